@@ -1,0 +1,10 @@
+// The handheld's programming interface, as the programs see it.
+#pragma once
+
+#include "ce/types.h"
+#include "ce/kernel.h"
+#include "ce/wstring.h"
+#include "ce/gdi.h"
+#include "ce/user.h"
+#include "ce/resources.h"
+#include "ce/registry.h"

@@ -1,0 +1,95 @@
+// Program modules and their compiled resources (.res), as the layer uses them
+// inside: finding, and parsing dialog templates, menus, menu bars and
+// accelerator tables.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "ce/types.h"
+#include "ce/user.h"
+
+namespace ppc::resources {
+
+// Registers a module from the bytes of a .res file (kept by the caller for
+// the life of the process) and returns its instance handle. Malformed entries
+// are reported and skipped; what parses stays usable.
+HINSTANCE RegisterModule(std::span<const uint8_t> resFile, std::u16string_view name);
+// The running program's module (registered at start from the embedded .res).
+HINSTANCE ProgramInstance();
+void SetProgramInstance(HINSTANCE instance);
+
+// The bytes of a resource, or nothing. Type and name are ids (MAKEINTRESOURCE)
+// or texts, compared without regard to case.
+std::optional<std::span<const uint8_t>> Find(HINSTANCE module, LPCWSTR type, LPCWSTR name);
+
+// An id or a text, as templates name classes, titles and menus.
+struct NameOrId {
+    bool isId = false;
+    WORD id = 0;
+    std::u16string text;
+};
+
+struct DialogItem {
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    short x = 0, y = 0, cx = 0, cy = 0;
+    DWORD id = 0;
+    NameOrId windowClass;  // ids: 0x80 button, 0x81 edit, 0x82 static, 0x83 list box, 0x84 scroll bar, 0x85 combo box
+    NameOrId title;
+    std::vector<uint8_t> creationData;
+};
+
+struct DialogTemplate {
+    bool extended = false;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    short x = 0, y = 0, cx = 0, cy = 0;
+    NameOrId menu;
+    NameOrId windowClass;
+    std::u16string title;
+    WORD pointSize = 0;  // only with DS_SETFONT
+    WORD weight = 0;
+    BYTE italic = 0;
+    std::u16string face;
+    std::vector<DialogItem> items;
+};
+
+// Parses a DLGTEMPLATE or DLGTEMPLATEEX. When the template lies inside a
+// registered module's resources its size bounds the parse; a truncated or
+// malformed template gives nothing.
+std::optional<DialogTemplate> ParseDialogTemplate(const void* dialogTemplate);
+std::optional<DialogTemplate> ParseDialogTemplate(std::span<const uint8_t> bytes);
+
+struct MenuItem {
+    UINT id = 0;
+    UINT flags = 0;  // MF_POPUP 0x10, MF_GRAYED 0x01, MF_CHECKED 0x08, MF_SEPARATOR 0x800
+    std::u16string text;
+    std::vector<MenuItem> popup;
+};
+// The menu behind a menu handle (from LoadMenu), or nothing.
+const std::vector<MenuItem>* MenuItems(HMENU menu);
+std::optional<std::vector<MenuItem>> ParseMenu(std::span<const uint8_t> bytes);
+
+// The shell's menu bar data (a raw data resource of 16-bit words).
+struct MenuBarButton {
+    short image = 0;
+    WORD command = 0;
+    BYTE state = 0;
+    BYTE style = 0;
+    WORD labelString = 0;
+    WORD popupIndex = 0;
+};
+struct MenuBarTemplate {
+    WORD menuId = 0;
+    std::vector<MenuBarButton> buttons;
+};
+std::optional<MenuBarTemplate> ParseMenuBar(std::span<const uint8_t> bytes);
+
+// The entries of an accelerator table handle, or nothing.
+const std::vector<ACCEL>* AcceleratorEntries(HACCEL table);
+
+}  // namespace ppc::resources
