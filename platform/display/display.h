@@ -1,0 +1,89 @@
+// The device's screen and input, behind one interface with two backends:
+// an SDL2 window on the host, or nothing shown at all (headless).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gdi/surface.h"
+
+namespace ppc::display {
+
+constexpr int ScreenWidth = 240;
+constexpr int ScreenHeight = 320;
+
+struct InputEvent {
+    enum class Kind {
+        StylusDown,  // x, y in screen pixels
+        StylusMove,
+        StylusUp,
+        KeyDown,     // virtualKey (VK_*), with control/shift held
+        KeyUp,
+        Character,   // character: one UTF-16 unit typed
+        Quit,        // the host asked the device to close (window closed)
+    };
+    Kind kind = Kind::Quit;
+    int x = 0;
+    int y = 0;
+    int virtualKey = 0;
+    bool control = false;
+    bool shift = false;
+    char16_t character = 0;
+};
+
+class Display {
+public:
+    virtual ~Display() = default;
+    // The screen changed: the backend shows `screen` when it next presents.
+    // Never blocks on the host; presenting is coalesced to about 60 a second.
+    virtual void Present(const gdi::Surface& screen) = 0;
+    // Waits at most `timeoutMilliseconds` (0: just polls) for host input and
+    // returns what arrived, in order. Headless: sleeps the timeout (or until Wake), returns nothing.
+    virtual std::vector<InputEvent> Wait(int timeoutMilliseconds) = 0;
+    // Ends a Wait early from another thread or a signal handler (async-signal-safe).
+    virtual void Wake() = 0;
+    // Whether an edit control has the focus: the window backend takes text input only then.
+    virtual void SetTextInput(bool enabled) = 0;
+    virtual bool IsHeadless() const = 0;
+};
+
+// PPC_DISPLAY=window|headless; the default is window when the host has a display
+// (DISPLAY or WAYLAND_DISPLAY set), else headless. A window that cannot be
+// opened is reported and falls back to headless.
+std::unique_ptr<Display> CreateDisplay();
+std::unique_ptr<Display> CreateHeadlessDisplay();
+
+// Writes the surface as a 24-bit PNG. Returns false (with a message in `error`) on failure.
+bool WritePng(const gdi::Surface& surface, const std::string& path, std::string* error);
+// Reads a PNG back into a surface (tests compare screenshots with it).
+std::optional<gdi::Surface> ReadPng(const std::string& path, std::string* error);
+
+// The device script: one command per line.
+struct ScriptCommand {
+    enum class Kind { Tap, Down, Up, Key, Type, Button, Wait, Snap };
+    Kind kind = Kind::Tap;
+    int line = 0;          // 1-based line in the file
+    int x = 0, y = 0;      // tap, down, up
+    int virtualKey = 0;    // key: VK_* code, or 0 with `character` set for a printable key
+    char16_t character = 0;
+    bool control = false, shift = false;
+    std::u16string text;   // type: the rest of the line; button: the label
+    int milliseconds = 0;  // wait
+    std::string path;      // snap: host path of the PNG
+};
+struct ScriptError {
+    int line = 0;
+    std::string message;  // names the line and what is wrong
+};
+// Parses a whole script; the first bad line gives an error.
+struct Script {
+    std::vector<ScriptCommand> commands;
+    std::optional<ScriptError> error;
+};
+Script ParseScript(const std::string& text);
+Script LoadScript(const std::string& path);
+
+}  // namespace ppc::display
