@@ -2,7 +2,10 @@
 // handling and the soft input panel.
 #pragma once
 
+#ifndef RC_INVOKED
+
 #include "windows.h"
+#include "ce/shell_styles.h"
 
 typedef struct tagSHMENUBARINFO {
     DWORD cbSize;
@@ -49,19 +52,6 @@ typedef struct tagSHACTIVATEINFO {
 
 #define SHA_INPUTDIALOG 0x00000001
 
-// Tool bar button states and styles, as the menu bar resource uses them.
-#define I_IMAGENONE (-2)
-#define TBSTATE_CHECKED 0x01
-#define TBSTATE_PRESSED 0x02
-#define TBSTATE_ENABLED 0x04
-#define TBSTATE_HIDDEN 0x08
-#define TBSTYLE_BUTTON 0x0000
-#define TBSTYLE_SEP 0x0001
-#define TBSTYLE_CHECK 0x0002
-#define TBSTYLE_GROUP 0x0004
-#define TBSTYLE_DROPDOWN 0x0008
-#define TBSTYLE_AUTOSIZE 0x0010
-
 BOOL SHCreateMenuBar(SHMENUBARINFO* info);
 BOOL SHInitDialog(SHINITDLGINFO* info);
 BOOL SHHandleWMActivate(HWND window, WPARAM wParam, LPARAM lParam, SHACTIVATEINFO* info, DWORD flags);
@@ -75,3 +65,6 @@ BOOL SipShowIM(DWORD flags);
 
 #define SPI_SETSIPINFO 224
 #define SPI_GETSIPINFO 225
+#else
+#include "ce/shell_styles.h"
+#endif
