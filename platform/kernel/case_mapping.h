@@ -1,0 +1,20 @@
+// Unicode simple case mapping of 16-bit units, independent of the host locale.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace ppc::kernel {
+
+// Units first, first + stride, ... up to last map to themselves + delta.
+struct CaseRun {
+    char16_t first;
+    char16_t last;
+    uint8_t stride;
+    int32_t delta;
+};
+
+char16_t UpperCase(char16_t unit);
+char16_t LowerCase(char16_t unit);
+
+}  // namespace ppc::kernel

@@ -1,0 +1,104 @@
+// Device paths ("\Windows\Notes.exe") to host paths under the device root.
+#include <system_error>
+#include <vector>
+
+#include "kernel/case_mapping.h"
+#include "kernel/device.h"
+
+namespace ppc::kernel {
+namespace {
+
+bool SameIgnoringCase(std::u16string_view left, std::u16string_view right) {
+    if (left.size() != right.size()) {
+        return false;
+    }
+    for (size_t index = 0; index < left.size(); ++index) {
+        if (UpperCase(left[index]) != UpperCase(right[index])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The components of the path, or nothing when one could lead out of the root.
+std::optional<std::vector<std::u16string_view>> Components(std::u16string_view path) {
+    std::vector<std::u16string_view> components;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find_first_of(u"\\/", start);
+        if (end == std::u16string_view::npos) {
+            end = path.size();
+        }
+        const std::u16string_view component = path.substr(start, end - start);
+        start = end + 1;
+        if (component.empty() || component == u".") {
+            continue;
+        }
+        // ".." could climb out; ':' marks a drive ("C:") or a stream, and NUL
+        // would cut the host name short.
+        if (component == u".." || component.find_first_of(std::u16string_view(u":\0", 2)) != component.npos) {
+            return std::nullopt;
+        }
+        components.push_back(component);
+    }
+    return components;
+}
+
+// The host entry of the folder whose name matches, preferring an exact match.
+std::filesystem::path MatchEntry(const std::filesystem::path& folder, std::u16string_view component) {
+    const std::string exact = ToUtf8(component);
+    std::error_code error;
+    if (std::filesystem::exists(std::filesystem::symlink_status(folder / exact, error))) {
+        return exact;
+    }
+    for (std::filesystem::directory_iterator entries(folder, error), end; !error && entries != end;
+         entries.increment(error)) {
+        const std::string name = entries->path().filename().string();
+        if (SameIgnoringCase(ToUtf16(name), component)) {
+            return name;
+        }
+    }
+    return exact;
+}
+
+bool IsWithin(const std::filesystem::path& path, const std::filesystem::path& root) {
+    auto rootPart = root.begin();
+    auto pathPart = path.begin();
+    for (; rootPart != root.end(); ++rootPart, ++pathPart) {
+        if (rootPart->empty()) {
+            continue;  // the trailing separator of "dir/"
+        }
+        if (pathPart == path.end() || *pathPart != *rootPart) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> MapDevicePath(std::u16string_view devicePath) {
+    const auto components = Components(devicePath);
+    if (!components) {
+        return std::nullopt;
+    }
+    const std::filesystem::path& root = DeviceRoot();
+    std::filesystem::path host = root;
+    for (const std::u16string_view component : *components) {
+        host /= MatchEntry(host, component);
+    }
+    // A symbolic link inside the root may point anywhere: judge where the
+    // path really leads.
+    std::error_code error;
+    const std::filesystem::path realRoot = std::filesystem::weakly_canonical(root, error);
+    if (error) {
+        return std::nullopt;
+    }
+    const std::filesystem::path realPath = std::filesystem::weakly_canonical(host, error);
+    if (error || !IsWithin(realPath, realRoot)) {
+        return std::nullopt;
+    }
+    return host;
+}
+
+}  // namespace ppc::kernel
