@@ -1,4 +1,5 @@
 // Device paths ("\Windows\Notes.exe") to host paths under the device root.
+#include <deque>
 #include <system_error>
 #include <vector>
 
@@ -62,17 +63,58 @@ std::filesystem::path MatchEntry(const std::filesystem::path& folder, std::u16st
 }
 
 bool IsWithin(const std::filesystem::path& path, const std::filesystem::path& root) {
-    auto rootPart = root.begin();
     auto pathPart = path.begin();
-    for (; rootPart != root.end(); ++rootPart, ++pathPart) {
-        if (rootPart->empty()) {
+    for (const auto& rootPart : root) {
+        if (rootPart.empty()) {
             continue;  // the trailing separator of "dir/"
         }
-        if (pathPart == path.end() || *pathPart != *rootPart) {
+        if (pathPart == path.end() || *pathPart != rootPart) {
             return false;
         }
+        ++pathPart;
     }
     return true;
+}
+
+// Where the path really leads, following symbolic links the way the host
+// will, including links whose target does not exist (yet): creating a file
+// through such a link would create it at the target.
+std::optional<std::filesystem::path> RealLocation(const std::filesystem::path& realRoot,
+                                                  const std::filesystem::path& relative) {
+    constexpr int kMaximumLinks = 40;  // as the host gives up (ELOOP)
+    std::deque<std::filesystem::path> pending(relative.begin(), relative.end());
+    std::filesystem::path current = realRoot;
+    int links = 0;
+    while (!pending.empty()) {
+        const std::filesystem::path component = pending.front();
+        pending.pop_front();
+        if (component.empty() || component == ".") {
+            continue;
+        }
+        if (component == "..") {
+            current = current.parent_path();
+            continue;
+        }
+        std::filesystem::path next = current / component;
+        std::error_code error;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(next, error))) {
+            current = std::move(next);
+            continue;
+        }
+        if (++links > kMaximumLinks) {
+            return std::nullopt;
+        }
+        const std::filesystem::path target = std::filesystem::read_symlink(next, error);
+        if (error) {
+            return std::nullopt;
+        }
+        if (target.is_absolute()) {
+            current = target.root_path();
+        }
+        const std::filesystem::path targetRelative = target.relative_path();
+        pending.insert(pending.begin(), targetRelative.begin(), targetRelative.end());
+    }
+    return current;
 }
 
 }  // namespace
@@ -90,12 +132,12 @@ std::optional<std::filesystem::path> MapDevicePath(std::u16string_view devicePat
     // A symbolic link inside the root may point anywhere: judge where the
     // path really leads.
     std::error_code error;
-    const std::filesystem::path realRoot = std::filesystem::weakly_canonical(root, error);
+    const std::filesystem::path realRoot = std::filesystem::canonical(root, error);
     if (error) {
         return std::nullopt;
     }
-    const std::filesystem::path realPath = std::filesystem::weakly_canonical(host, error);
-    if (error || !IsWithin(realPath, realRoot)) {
+    const auto real = RealLocation(realRoot, host.lexically_relative(root));
+    if (!real || !IsWithin(*real, realRoot)) {
         return std::nullopt;
     }
     return host;

@@ -1,0 +1,46 @@
+// Time services of ce/kernel.h, from the device clock.
+#include <time.h>
+
+#include <cerrno>
+
+#include "ce/kernel.h"
+#include "kernel/device.h"
+
+namespace {
+
+SYSTEMTIME ToSystemTime(const ppc::kernel::LocalDateTime& time) {
+    SYSTEMTIME result{};
+    result.wYear = static_cast<WORD>(time.year);
+    result.wMonth = static_cast<WORD>(time.month);
+    result.wDayOfWeek = static_cast<WORD>(time.dayOfWeek);
+    result.wDay = static_cast<WORD>(time.day);
+    result.wHour = static_cast<WORD>(time.hour);
+    result.wMinute = static_cast<WORD>(time.minute);
+    result.wSecond = static_cast<WORD>(time.second);
+    result.wMilliseconds = static_cast<WORD>(time.millisecond);
+    return result;
+}
+
+}  // namespace
+
+void GetLocalTime(LPSYSTEMTIME time) {
+    if (time != nullptr) {
+        *time = ToSystemTime(ppc::kernel::LocalNow());
+    }
+}
+
+// The device keeps no time zone: its system time is its local time.
+void GetSystemTime(LPSYSTEMTIME time) { GetLocalTime(time); }
+
+// Wraps after 49.7 days, as on the device.
+DWORD GetTickCount() { return static_cast<DWORD>(ppc::kernel::MonotonicMilliseconds()); }
+
+void Sleep(DWORD milliseconds) {
+    if (milliseconds == 0) {
+        sched_yield();
+        return;
+    }
+    timespec remaining{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000};
+    while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
+    }
+}

@@ -1,0 +1,237 @@
+// printf-style formatting into 16-bit text. Numbers are formatted by the
+// host's snprintf (from a narrow conversion we build) and then widened.
+#include "kernel/wide_format.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
+
+#include "kernel/device.h"
+
+namespace ppc::kernel {
+namespace {
+
+enum class Size { Default, Short, Long, LongLong };
+
+struct Conversion {
+    std::string flags;
+    int width = 0;
+    int precision = -1;  // none
+    bool leftAlign = false;
+    Size size = Size::Default;
+    bool narrow = false;  // h on s/c
+    bool wide = false;    // l or w on s/c
+};
+
+std::string NarrowSpecification(const Conversion& conversion, std::string_view length, char type) {
+    std::string specification = "%" + conversion.flags;
+    if (conversion.width > 0) {
+        specification += std::to_string(conversion.width);
+    }
+    if (conversion.precision >= 0) {
+        specification += "." + std::to_string(conversion.precision);
+    }
+    specification += length;
+    specification += type;
+    return specification;
+}
+
+template <typename Value>
+void AppendNumber(std::u16string& out, const Conversion& conversion, std::string_view length, char type,
+                  Value value) {
+    const std::string specification = NarrowSpecification(conversion, length, type);
+    const int needed = std::snprintf(nullptr, 0, specification.c_str(), value);
+    if (needed <= 0) {
+        return;
+    }
+    std::string text(static_cast<size_t>(needed) + 1, '\0');
+    std::snprintf(text.data(), text.size(), specification.c_str(), value);
+    text.resize(static_cast<size_t>(needed));
+    for (const char character : text) {
+        out += static_cast<char16_t>(static_cast<unsigned char>(character));
+    }
+}
+
+void AppendPadded(std::u16string& out, const Conversion& conversion, std::u16string_view text) {
+    if (conversion.precision >= 0 && text.size() > static_cast<size_t>(conversion.precision)) {
+        text = text.substr(0, static_cast<size_t>(conversion.precision));
+    }
+    const size_t padding =
+        conversion.width > 0 && static_cast<size_t>(conversion.width) > text.size() ? conversion.width - text.size() : 0;
+    if (!conversion.leftAlign) {
+        out.append(padding, u' ');
+    }
+    out += text;
+    if (conversion.leftAlign) {
+        out.append(padding, u' ');
+    }
+}
+
+std::u16string_view WideArgument(const char16_t* text) {
+    return text == nullptr ? std::u16string_view(u"(null)") : std::u16string_view(text);
+}
+
+std::u16string NarrowArgument(const char* text) {
+    // Narrow texts of the programs are ASCII or Latin-1 on the device; take
+    // valid UTF-8 as such too so host texts survive.
+    return text == nullptr ? std::u16string(u"(null)") : ToUtf16(text);
+}
+
+// Integers: the device's long is 32 bits, so %ld reads a host long (what a
+// caller passing `long` pushes) and keeps its low 32 bits.
+void AppendInteger(std::u16string& out, const Conversion& conversion, char type, va_list& arguments) {
+    const bool isSigned = type == 'd' || type == 'i';
+    switch (conversion.size) {
+        case Size::LongLong:
+            if (isSigned) {
+                AppendNumber(out, conversion, "ll", type, va_arg(arguments, long long));
+            } else {
+                AppendNumber(out, conversion, "ll", type, va_arg(arguments, unsigned long long));
+            }
+            return;
+        case Size::Long:
+            if (isSigned) {
+                AppendNumber(out, conversion, "", type, static_cast<int32_t>(va_arg(arguments, long)));
+            } else {
+                AppendNumber(out, conversion, "", type, static_cast<uint32_t>(va_arg(arguments, unsigned long)));
+            }
+            return;
+        case Size::Short:
+            if (isSigned) {
+                AppendNumber(out, conversion, "", type, static_cast<int>(static_cast<short>(va_arg(arguments, int))));
+            } else {
+                AppendNumber(out, conversion, "", type,
+                             static_cast<unsigned>(static_cast<unsigned short>(va_arg(arguments, unsigned))));
+            }
+            return;
+        case Size::Default:
+            if (isSigned) {
+                AppendNumber(out, conversion, "", type, va_arg(arguments, int));
+            } else {
+                AppendNumber(out, conversion, "", type, va_arg(arguments, unsigned));
+            }
+            return;
+    }
+}
+
+// Reads flags, width, precision and size; returns the position of the type.
+const char16_t* ReadConversion(const char16_t* cursor, Conversion& conversion, va_list& arguments) {
+    for (;; ++cursor) {
+        const char16_t flag = *cursor;
+        if (flag == u'-') {
+            conversion.leftAlign = true;
+        } else if (flag != u'+' && flag != u'0' && flag != u' ' && flag != u'#') {
+            break;
+        }
+        conversion.flags += static_cast<char>(flag);
+    }
+    if (*cursor == u'*') {
+        conversion.width = va_arg(arguments, int);
+        if (conversion.width < 0) {
+            conversion.leftAlign = true;
+            conversion.flags += '-';
+            conversion.width = conversion.width == INT32_MIN ? 0 : -conversion.width;
+        }
+        ++cursor;
+    } else {
+        for (; *cursor >= u'0' && *cursor <= u'9'; ++cursor) {
+            conversion.width = std::min(conversion.width * 10 + (*cursor - u'0'), 100000);
+        }
+    }
+    if (*cursor == u'.') {
+        ++cursor;
+        conversion.precision = 0;
+        if (*cursor == u'*') {
+            conversion.precision = va_arg(arguments, int);
+            if (conversion.precision < 0) {
+                conversion.precision = -1;
+            }
+            ++cursor;
+        } else {
+            for (; *cursor >= u'0' && *cursor <= u'9'; ++cursor) {
+                conversion.precision = std::min(conversion.precision * 10 + (*cursor - u'0'), 100000);
+            }
+        }
+    }
+    if (*cursor == u'h') {
+        conversion.size = Size::Short;
+        conversion.narrow = true;
+        ++cursor;
+    } else if (*cursor == u'l' && cursor[1] == u'l') {
+        conversion.size = Size::LongLong;
+        cursor += 2;
+    } else if (*cursor == u'l' || *cursor == u'w') {
+        conversion.size = Size::Long;
+        conversion.wide = true;
+        ++cursor;
+    } else if (cursor[0] == u'I' && cursor[1] == u'6' && cursor[2] == u'4') {
+        conversion.size = Size::LongLong;
+        cursor += 3;
+    } else if (cursor[0] == u'I' && cursor[1] == u'3' && cursor[2] == u'2') {
+        cursor += 3;
+    }
+    return cursor;
+}
+
+}  // namespace
+
+std::u16string FormatWide(const char16_t* format, va_list arguments) {
+    std::u16string out;
+    va_list remaining;
+    va_copy(remaining, arguments);
+    for (const char16_t* cursor = format; *cursor != 0; ++cursor) {
+        if (*cursor != u'%') {
+            out += *cursor;
+            continue;
+        }
+        Conversion conversion;
+        cursor = ReadConversion(cursor + 1, conversion, remaining);
+        const char16_t type = *cursor;
+        switch (type) {
+            case 0:
+                --cursor;  // a lone '%' at the end prints nothing
+                break;
+            case u'%':
+                out += u'%';
+                break;
+            case u's':
+            case u'S':
+                if ((type == u's' && !conversion.narrow) || conversion.wide) {
+                    AppendPadded(out, conversion, WideArgument(va_arg(remaining, const char16_t*)));
+                } else {
+                    AppendPadded(out, conversion, NarrowArgument(va_arg(remaining, const char*)));
+                }
+                break;
+            case u'c':
+            case u'C': {
+                const int value = va_arg(remaining, int);
+                const bool wide = (type == u'c' && !conversion.narrow) || conversion.wide;
+                const char16_t character =
+                    wide ? static_cast<char16_t>(value) : static_cast<char16_t>(static_cast<unsigned char>(value));
+                AppendPadded(out, conversion, std::u16string_view(&character, 1));
+                break;
+            }
+            case u'd': case u'i': case u'u': case u'x': case u'X': case u'o':
+                AppendInteger(out, conversion, static_cast<char>(type), remaining);
+                break;
+            case u'p': {
+                conversion.precision = static_cast<int>(2 * sizeof(void*));
+                conversion.flags.clear();
+                const auto address = reinterpret_cast<uintptr_t>(va_arg(remaining, void*));
+                AppendNumber(out, conversion, "ll", 'X', static_cast<unsigned long long>(address));
+                break;
+            }
+            case u'f': case u'F': case u'e': case u'E': case u'g': case u'G': case u'a': case u'A':
+                AppendNumber(out, conversion, "", static_cast<char>(type), va_arg(remaining, double));
+                break;
+            default:
+                // An unknown conversion prints its letter, as the platform does.
+                out += type;
+                break;
+        }
+    }
+    va_end(remaining);
+    return out;
+}
+
+}  // namespace ppc::kernel

@@ -1,0 +1,35 @@
+// Runs one kernel service in a fresh process and prints what it saw:
+//   kernel_probe root              -> the device root
+//   kernel_probe clock             -> LocalNow() as "Y-M-D H:M dayOfWeek"
+//   kernel_probe trace COUNT TEXT  -> COUNT trace lines "PID INDEX TEXT"
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "kernel/device.h"
+
+int main(int argc, char** argv) {
+    const std::string_view command = argc > 1 ? argv[1] : "";
+    if (command == "root") {
+        std::printf("%s\n", ppc::kernel::DeviceRoot().c_str());
+        return 0;
+    }
+    if (command == "clock") {
+        const auto now = ppc::kernel::LocalNow();
+        std::printf("%04d-%02d-%02d %02d:%02d %d\n", now.year, now.month, now.day, now.hour, now.minute,
+                    now.dayOfWeek);
+        return 0;
+    }
+    if (command == "trace" && argc == 4) {
+        const int count = std::atoi(argv[2]);
+        for (int index = 0; index < count; ++index) {
+            ppc::kernel::Trace(std::to_string(::getpid()) + " " + std::to_string(index) + " " + argv[3]);
+        }
+        return 0;
+    }
+    std::fprintf(stderr, "usage: kernel_probe root | clock | trace COUNT TEXT\n");
+    return 2;
+}
