@@ -42,6 +42,8 @@ public:
     virtual void Present(const gdi::Surface& screen) = 0;
     // Waits at most `timeoutMilliseconds` (0: just polls) for host input and
     // returns what arrived, in order. Headless: sleeps the timeout (or until Wake), returns nothing.
+    // A negative timeout waits without limit. A Wake before the Wait is kept:
+    // that Wait returns at once.
     virtual std::vector<InputEvent> Wait(int timeoutMilliseconds) = 0;
     // Ends a Wait early from another thread or a signal handler (async-signal-safe).
     virtual void Wake() = 0;
@@ -68,6 +70,8 @@ struct ScriptCommand {
     int line = 0;          // 1-based line in the file
     int x = 0, y = 0;      // tap, down, up
     int virtualKey = 0;    // key: VK_* code, or 0 with `character` set for a printable key
+    // key: what the press types (u'a', u'A' with shift+, u' '); 0 for editing
+    // keys and ctrl+ shortcuts, which type nothing.
     char16_t character = 0;
     bool control = false, shift = false;
     std::u16string text;   // type: the rest of the line; button: the label

@@ -1,0 +1,280 @@
+#include "display/sdl_display.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+
+#include "display/sdl_key_map.h"
+#include "kernel/device.h"
+
+namespace ppc::display {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// About 60 frames a second: enough for a stylus, and the program never waits on vsync.
+constexpr milliseconds FrameInterval{16};
+// Wake may come from a signal handler, where SDL_PushEvent is not safe; Wait
+// checks the flag between slices this long.
+constexpr milliseconds WakeCheckInterval{10};
+constexpr int LargestScale = 3;
+
+// COLORREF's byte order (0x00BBGGRR): the screen goes to the texture unconverted.
+constexpr Uint32 ScreenFormat = SDL_PIXELFORMAT_XBGR8888;
+
+struct VideoSubsystem {
+    VideoSubsystem() = default;
+    VideoSubsystem(const VideoSubsystem&) = delete;
+    VideoSubsystem& operator=(const VideoSubsystem&) = delete;
+    ~VideoSubsystem() {
+        if (started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    bool started = false;
+};
+
+struct WindowDeleter {
+    void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+    void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
+    void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
+};
+
+// The largest whole factor at which the screen fits the usable desktop.
+int ChooseScale() {
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+    return std::clamp(std::min(usable.w / ScreenWidth, usable.h / ScreenHeight), 1, LargestScale);
+}
+
+}  // namespace
+
+struct SdlDisplay::Host {
+    // Declared first so that it closes last, after the window and its renderer.
+    VideoSubsystem video;
+    std::unique_ptr<SDL_Window, WindowDeleter> window;
+    std::unique_ptr<SDL_Renderer, WindowDeleter> renderer;
+    std::unique_ptr<SDL_Texture, WindowDeleter> texture;
+    int scale = 1;
+
+    std::vector<uint32_t> frame = std::vector<uint32_t>(size_t(ScreenWidth) * ScreenHeight, 0);
+    bool dirty = true;
+    Clock::time_point lastShown{};
+
+    bool stylusDown = false;
+    bool textInput = false;
+    std::atomic<bool> woken{false};
+    static_assert(std::atomic<bool>::is_always_lock_free, "Wake must be async-signal-safe");
+
+    void Draw() {
+        SDL_UpdateTexture(texture.get(), nullptr, frame.data(), ScreenWidth * int(sizeof(uint32_t)));
+        SDL_SetRenderDrawColor(renderer.get(), 0, 0, 0, 255);
+        SDL_RenderClear(renderer.get());
+        SDL_RenderCopy(renderer.get(), texture.get(), nullptr, nullptr);
+    }
+
+    void ShowFrameIfDue() {
+        const auto now = Clock::now();
+        if (!dirty || now - lastShown < FrameInterval) return;
+        Draw();
+        SDL_RenderPresent(renderer.get());
+        dirty = false;
+        lastShown = now;
+    }
+
+    void Translate(const SDL_Event& event, std::vector<InputEvent>& events) {
+        using Kind = InputEvent::Kind;
+        auto stylus = [&](Kind kind, int x, int y) {
+            InputEvent input;
+            input.kind = kind;
+            // A press or drag beside the screen (a larger window) lands on its edge.
+            input.x = std::clamp(x, 0, ScreenWidth - 1);
+            input.y = std::clamp(y, 0, ScreenHeight - 1);
+            events.push_back(input);
+        };
+        switch (event.type) {
+            case SDL_MOUSEBUTTONDOWN:
+                if (event.button.button != SDL_BUTTON_LEFT) break;
+                stylusDown = true;
+                stylus(Kind::StylusDown, event.button.x, event.button.y);
+                break;
+            case SDL_MOUSEMOTION:
+                if (stylusDown) stylus(Kind::StylusMove, event.motion.x, event.motion.y);
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (event.button.button != SDL_BUTTON_LEFT || !stylusDown) break;
+                stylusDown = false;
+                stylus(Kind::StylusUp, event.button.x, event.button.y);
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                InputEvent input;
+                input.kind = event.type == SDL_KEYDOWN ? Kind::KeyDown : Kind::KeyUp;
+                input.virtualKey = VirtualKeyFromSdl(event.key.keysym.sym);
+                input.control = (event.key.keysym.mod & KMOD_CTRL) != 0;
+                input.shift = (event.key.keysym.mod & KMOD_SHIFT) != 0;
+                if (input.virtualKey != 0) events.push_back(input);
+                break;
+            }
+            case SDL_TEXTINPUT:
+                // Only an edit control with the focus takes text.
+                if (!textInput) break;
+                for (const char16_t unit : kernel::ToUtf16(event.text.text)) {
+                    InputEvent input;
+                    input.kind = Kind::Character;
+                    input.character = unit;
+                    events.push_back(input);
+                }
+                break;
+            case SDL_WINDOWEVENT:
+                if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    dirty = true;
+                }
+                break;
+            case SDL_QUIT: events.push_back(InputEvent{}); break;
+            default: break;
+        }
+    }
+};
+
+std::unique_ptr<SdlDisplay> SdlDisplay::Open(std::string* error) {
+    auto fail = [error](const std::string& what) -> std::unique_ptr<SdlDisplay> {
+        if (error) *error = what + ": " + SDL_GetError();
+        return nullptr;
+    };
+    // The program handles its own signals; SDL would turn Ctrl+C into a quit event.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+
+    auto host = std::make_unique<Host>();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("SDL cannot start its video");
+    host->video.started = true;
+
+    host->scale = ChooseScale();
+    const std::string& program = kernel::ProgramName();
+    const std::string title = program.empty() ? "Pocket PC" : program;
+    host->window.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        ScreenWidth * host->scale, ScreenHeight * host->scale, SDL_WINDOW_RESIZABLE));
+    if (!host->window) return fail("SDL cannot create the window");
+    host->renderer.reset(SDL_CreateRenderer(host->window.get(), -1, 0));
+    if (!host->renderer) return fail("SDL cannot draw in the window");
+    // Mouse coordinates then arrive in screen pixels, and pixels stay square.
+    if (SDL_RenderSetLogicalSize(host->renderer.get(), ScreenWidth, ScreenHeight) != 0 ||
+        SDL_RenderSetIntegerScale(host->renderer.get(), SDL_TRUE) != 0) {
+        return fail("SDL cannot scale the screen");
+    }
+    host->texture.reset(SDL_CreateTexture(host->renderer.get(), ScreenFormat, SDL_TEXTUREACCESS_STREAMING, ScreenWidth,
+                                          ScreenHeight));
+    if (!host->texture) return fail("SDL cannot create the screen's texture");
+    SDL_SetTextureScaleMode(host->texture.get(), SDL_ScaleModeNearest);
+    // SDL starts with text input on; it stays off until an edit control has the focus.
+    SDL_StopTextInput();
+    return std::unique_ptr<SdlDisplay>(new SdlDisplay(std::move(host)));
+}
+
+SdlDisplay::SdlDisplay(std::unique_ptr<Host> host) : host_(std::move(host)) {}
+SdlDisplay::~SdlDisplay() = default;
+
+void SdlDisplay::Present(const gdi::Surface& screen) {
+    // Only the part that overlaps the device's screen is shown.
+    const int width = std::min(screen.width, ScreenWidth);
+    const int height = std::min(screen.height, ScreenHeight);
+    if (screen.pixels.size() < size_t(std::max(screen.width, 0)) * size_t(std::max(screen.height, 0))) return;
+    for (int y = 0; y < height; ++y) {
+        std::copy_n(screen.pixels.begin() + ptrdiff_t(y) * screen.width, width,
+                    host_->frame.begin() + ptrdiff_t(y) * ScreenWidth);
+    }
+    host_->dirty = true;
+}
+
+std::vector<InputEvent> SdlDisplay::Wait(int timeoutMilliseconds) {
+    const auto deadline = Clock::now() + milliseconds(timeoutMilliseconds);
+    std::vector<InputEvent> events;
+    for (;;) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) host_->Translate(event, events);
+        host_->ShowFrameIfDue();
+        const bool woken = host_->woken.exchange(false);
+        if (woken || !events.empty()) break;
+
+        const auto now = Clock::now();
+        if (timeoutMilliseconds >= 0 && now >= deadline) break;
+        auto slice = std::chrono::duration_cast<milliseconds>(WakeCheckInterval);
+        if (timeoutMilliseconds >= 0) slice = std::min(slice, std::chrono::ceil<milliseconds>(deadline - now));
+        // A pending frame goes out on time even while the host is quiet.
+        if (host_->dirty) slice = std::min(slice, std::chrono::ceil<milliseconds>(host_->lastShown + FrameInterval - now));
+        if (slice.count() > 0) SDL_WaitEventTimeout(nullptr, int(slice.count()));
+    }
+    return events;
+}
+
+void SdlDisplay::Wake() { host_->woken.store(true); }
+
+void SdlDisplay::SetTextInput(bool enabled) {
+    if (enabled == host_->textInput) return;
+    host_->textInput = enabled;
+    if (enabled) SDL_StartTextInput();
+    else SDL_StopTextInput();
+}
+
+int SdlDisplay::Scale() const { return host_->scale; }
+
+void SdlDisplay::PushMouseForTesting(Mouse action, int windowX, int windowY) {
+    SDL_Event event{};
+    if (action == Mouse::Move) {
+        event.motion.type = SDL_MOUSEMOTION;
+        event.motion.windowID = SDL_GetWindowID(host_->window.get());
+        event.motion.state = host_->stylusDown ? SDL_BUTTON_LMASK : 0;
+        event.motion.x = windowX;
+        event.motion.y = windowY;
+    } else {
+        event.button.type = action == Mouse::Press ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        event.button.windowID = SDL_GetWindowID(host_->window.get());
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.state = action == Mouse::Press ? SDL_PRESSED : SDL_RELEASED;
+        event.button.clicks = 1;
+        event.button.x = windowX;
+        event.button.y = windowY;
+    }
+    SDL_PushEvent(&event);
+}
+
+void SdlDisplay::PushKeyForTesting(bool pressed, const char* sdlKeyName, bool control, bool shift) {
+    SDL_Event event{};
+    event.key.type = pressed ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.windowID = SDL_GetWindowID(host_->window.get());
+    event.key.state = pressed ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.sym = SDL_GetKeyFromName(sdlKeyName);
+    event.key.keysym.scancode = SDL_GetScancodeFromKey(event.key.keysym.sym);
+    event.key.keysym.mod = Uint16((control ? KMOD_LCTRL : 0) | (shift ? KMOD_LSHIFT : 0));
+    SDL_PushEvent(&event);
+}
+
+void SdlDisplay::PushTextForTesting(const char* utf8) {
+    SDL_Event event{};
+    event.text.type = SDL_TEXTINPUT;
+    event.text.windowID = SDL_GetWindowID(host_->window.get());
+    SDL_strlcpy(event.text.text, utf8, sizeof event.text.text);
+    SDL_PushEvent(&event);
+}
+
+void SdlDisplay::PushQuitForTesting() {
+    SDL_Event event{};
+    event.quit.type = SDL_QUIT;
+    SDL_PushEvent(&event);
+}
+
+gdi::Surface SdlDisplay::DrawnForTesting() {
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(host_->renderer.get(), &width, &height);
+    gdi::Surface drawn(width, height);
+    host_->Draw();
+    SDL_RenderReadPixels(host_->renderer.get(), nullptr, ScreenFormat, drawn.pixels.data(), width * int(sizeof(uint32_t)));
+    for (uint32_t& pixel : drawn.pixels) pixel &= 0x00FFFFFF;
+    return drawn;
+}
+
+}  // namespace ppc::display
