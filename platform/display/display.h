@@ -69,7 +69,7 @@ struct ScriptCommand {
     Kind kind = Kind::Tap;
     int line = 0;          // 1-based line in the file
     int x = 0, y = 0;      // tap, down, up
-    int virtualKey = 0;    // key: VK_* code, or 0 with `character` set for a printable key
+    int virtualKey = 0;    // key: VK_* code (letters and digits: their upper-case ASCII code)
     // key: what the press types (u'a', u'A' with shift+, u' '); 0 for editing
     // keys and ctrl+ shortcuts, which type nothing.
     char16_t character = 0;

@@ -54,7 +54,7 @@ public:
         }
         if (ready > 0) {
             uint64_t count = 0;
-            [[maybe_unused]] ssize_t read_ = read(descriptor_, &count, sizeof count);
+            [[maybe_unused]] ssize_t drained = read(descriptor_, &count, sizeof count);
         }
     }
 

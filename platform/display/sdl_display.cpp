@@ -179,10 +179,12 @@ SdlDisplay::SdlDisplay(std::unique_ptr<Host> host) : host_(std::move(host)) {}
 SdlDisplay::~SdlDisplay() = default;
 
 void SdlDisplay::Present(const gdi::Surface& screen) {
+    if (screen.width <= 0 || screen.height <= 0 || screen.pixels.size() < size_t(screen.width) * size_t(screen.height)) {
+        return;  // not a whole surface: nothing to show from it
+    }
     // Only the part that overlaps the device's screen is shown.
     const int width = std::min(screen.width, ScreenWidth);
     const int height = std::min(screen.height, ScreenHeight);
-    if (screen.pixels.size() < size_t(std::max(screen.width, 0)) * size_t(std::max(screen.height, 0))) return;
     for (int y = 0; y < height; ++y) {
         std::copy_n(screen.pixels.begin() + ptrdiff_t(y) * screen.width, width,
                     host_->frame.begin() + ptrdiff_t(y) * ScreenWidth);
@@ -202,7 +204,7 @@ std::vector<InputEvent> SdlDisplay::Wait(int timeoutMilliseconds) {
 
         const auto now = Clock::now();
         if (timeoutMilliseconds >= 0 && now >= deadline) break;
-        auto slice = std::chrono::duration_cast<milliseconds>(WakeCheckInterval);
+        milliseconds slice = WakeCheckInterval;
         if (timeoutMilliseconds >= 0) slice = std::min(slice, std::chrono::ceil<milliseconds>(deadline - now));
         // A pending frame goes out on time even while the host is quiet.
         if (host_->dirty) slice = std::min(slice, std::chrono::ceil<milliseconds>(host_->lastShown + FrameInterval - now));
