@@ -1,0 +1,81 @@
+#include "gdi/canvas.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace ppc::gdi {
+
+bool IsEmpty(const RECT& rectangle) { return rectangle.left >= rectangle.right || rectangle.top >= rectangle.bottom; }
+
+RECT Intersection(const RECT& a, const RECT& b) {
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+}
+
+// Saturates instead of overflowing: programs pass huge rectangles to mean "everything".
+static LONG Shift(LONG value, int by) {
+    int64_t shifted = int64_t(value) + by;
+    return LONG(std::clamp<int64_t>(shifted, INT32_MIN, INT32_MAX));
+}
+
+RECT Offset(const RECT& rectangle, int dx, int dy) {
+    return {Shift(rectangle.left, dx), Shift(rectangle.top, dy), Shift(rectangle.right, dx), Shift(rectangle.bottom, dy)};
+}
+
+Canvas::Canvas(Surface& surface, POINT origin, std::span<const RECT> clip) : surface_(surface), origin_(origin) {
+    RECT bounds{0, 0, surface.width, surface.height};
+    if (clip.empty()) {
+        if (!IsEmpty(bounds)) clips_.push_back(bounds);
+        return;
+    }
+    for (const RECT& rectangle : clip) {
+        RECT part = Intersection(rectangle, bounds);
+        if (!IsEmpty(part)) clips_.push_back(part);
+    }
+}
+
+Canvas::Canvas(const Context& context) : Canvas(*context.surface(), context.origin, context.clip) {}
+
+void Canvas::Restrict(const RECT& logical) {
+    RECT onSurface = Offset(logical, origin_.x, origin_.y);
+    std::vector<RECT> narrowed;
+    for (const RECT& clip : clips_) {
+        RECT part = Intersection(clip, onSurface);
+        if (!IsEmpty(part)) narrowed.push_back(part);
+    }
+    clips_ = std::move(narrowed);
+}
+
+bool Canvas::Visible(int x, int y) const {
+    int64_t sx = int64_t(x) + origin_.x;
+    int64_t sy = int64_t(y) + origin_.y;
+    for (const RECT& clip : clips_)
+        if (sx >= clip.left && sx < clip.right && sy >= clip.top && sy < clip.bottom) return true;
+    return false;
+}
+
+RECT Canvas::VisibleBounds() const {
+    if (clips_.empty()) return {0, 0, 0, 0};
+    RECT bounds = clips_.front();
+    for (const RECT& clip : clips_) {
+        bounds.left = std::min(bounds.left, clip.left);
+        bounds.top = std::min(bounds.top, clip.top);
+        bounds.right = std::max(bounds.right, clip.right);
+        bounds.bottom = std::max(bounds.bottom, clip.bottom);
+    }
+    return Offset(bounds, -origin_.x, -origin_.y);
+}
+
+void Canvas::Plot(int x, int y, uint32_t colour) {
+    if (Visible(x, y)) surface_.Set(x + origin_.x, y + origin_.y, colour);
+}
+
+void Canvas::Fill(const RECT& logical, uint32_t colour) {
+    ForEachVisible(logical, [&](const RECT& part) {
+        for (int y = part.top; y < part.bottom; ++y) {
+            auto row = surface_.pixels.begin() + ptrdiff_t(y) * surface_.width;
+            std::fill(row + part.left, row + part.right, colour);
+        }
+    });
+}
+
+}  // namespace ppc::gdi

@@ -1,0 +1,108 @@
+// DrawText: formatted text in a rectangle, as the handheld lays it out.
+#include <string>
+
+#include "ce/kernel.h"
+#include "gdi/canvas.h"
+#include "gdi/fonts.h"
+#include "gdi/object_table.h"
+#include "gdi/text_layout.h"
+#include "gdi/text_painter.h"
+#include "kernel/device.h"
+
+using namespace ppc::gdi;
+
+namespace {
+
+constexpr UINT TabStopMask = 0xFF00;
+constexpr int DefaultTabCharacters = 8;
+
+std::u16string_view Characters(LPCWSTR text, int count) {
+    if (count >= 0) return {text, size_t(count)};
+    return std::u16string_view(text);
+}
+
+// Draws one laid-out line with its cell's top-left at (x, top): tabs move to
+// their stops, the prefixed character is underlined.
+void PaintLine(Canvas& canvas, FontFace& face, const Context& context, const LayoutLine& line, int x, int top,
+               const TextMeasure& measure) {
+    const FontMetrics& metrics = face.Metrics();
+    if (context.backgroundMode == OPAQUE) canvas.Fill({x, top, x + line.width, top + metrics.height}, context.backgroundColour);
+    const LOGFONT& font = context.font.object->description;
+    TextDecoration decoration{font.lfUnderline != 0, font.lfStrikeOut != 0};
+    std::u16string_view rest(line.text);
+    int offset = 0;
+    while (true) {
+        size_t tab = measure.tabStop > 0 ? rest.find(u'\t') : std::u16string_view::npos;
+        std::u16string_view run = rest.substr(0, tab);
+        PaintText(canvas, face, x + offset, top, run, context.textColour, {}, decoration);
+        offset += MeasureText(face, run);
+        if (tab == std::u16string_view::npos) break;
+        offset = (offset / measure.tabStop + 1) * measure.tabStop;
+        rest.remove_prefix(tab + 1);
+    }
+    if (line.underlined >= 0) {
+        std::u16string_view text(line.text);
+        int start = x + LineWidth(text.substr(0, size_t(line.underlined)), measure);
+        int end = x + LineWidth(text.substr(0, size_t(line.underlined) + 1), measure);
+        PaintUnderline(canvas, metrics, start, end, top, context.textColour);
+    }
+}
+
+}  // namespace
+
+int DrawText(HDC context, LPCWSTR text, int count, LPRECT rectangle, UINT format) {
+    auto lock = LockDrawing();
+    auto target = Require<Context>(context);
+    if (!target) return 0;
+    if (!text || !rectangle) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    // With DT_TABSTOP the second byte is the tab size, not flags.
+    int tabCharacters = DefaultTabCharacters;
+    if (format & DT_TABSTOP) {
+        tabCharacters = int((format & TabStopMask) >> 8);
+        format &= ~TabStopMask;
+    }
+    auto face = SelectedFace(*target);
+    if (!face) return 0;
+    const FontMetrics& metrics = face->Metrics();
+
+    TextMeasure measure;
+    measure.runWidth = [&](std::u16string_view run) { return MeasureText(*face, run); };
+    measure.tabStop = (format & DT_EXPANDTABS) ? tabCharacters * metrics.averageWidth : 0;
+    const RECT bounds = *rectangle;
+    std::vector<LayoutLine> lines = LayoutText(Characters(text, count), format, bounds.right - bounds.left, measure);
+
+    int lineHeight = metrics.height + ((format & DT_EXTERNALLEADING) ? metrics.externalLeading : 0);
+    int textHeight = lineHeight * int(lines.size());
+    // DT_VCENTER and DT_BOTTOM act only on a single line.
+    int top = bounds.top;
+    bool placed = (format & DT_SINGLELINE) && (format & (DT_VCENTER | DT_BOTTOM));
+    if (placed && (format & DT_VCENTER))
+        top = bounds.top + (bounds.bottom - bounds.top - lineHeight) / 2;
+    else if (placed)
+        top = bounds.bottom - lineHeight;
+    int result = placed ? top + textHeight - bounds.top : textHeight;
+
+    if (format & DT_CALCRECT) {
+        // One line: the rectangle shrinks or grows to the text; several: the
+        // width stays and the bottom moves.
+        if (lines.size() == 1) rectangle->right = bounds.left + lines.front().width;
+        rectangle->bottom = bounds.top + textHeight;
+        return result;
+    }
+
+    Canvas canvas(*target);
+    if (!(format & DT_NOCLIP)) canvas.Restrict(bounds);
+    for (const LayoutLine& line : lines) {
+        int x = bounds.left;
+        if (format & DT_CENTER)
+            x = bounds.left + (bounds.right - bounds.left - line.width) / 2;
+        else if (format & DT_RIGHT)
+            x = bounds.right - line.width;
+        PaintLine(canvas, *face, *target, line, x, top, measure);
+        top += lineHeight;
+    }
+    return result;
+}

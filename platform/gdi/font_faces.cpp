@@ -1,0 +1,185 @@
+#include "gdi/font_faces.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <tuple>
+
+#include "gdi/font_finder.h"
+#include "kernel/device.h"
+
+namespace ppc::gdi {
+
+struct FontFace::Handles {
+    FT_Face face = nullptr;
+    ~Handles() {
+        if (face) FT_Done_Face(face);
+    }
+};
+
+namespace {
+
+constexpr int DefaultCharacterHeight = 12;
+
+// The library outlives every face: the cache is declared after it and so is
+// destroyed first.
+struct Library {
+    FT_Library library = nullptr;
+    std::mutex mutex;
+    std::map<std::tuple<std::string, LONG, bool>, std::shared_ptr<FontFace>> faces;
+    std::set<std::string> failed;
+
+    Library() {
+        if (FT_Init_FreeType(&library) != 0) library = nullptr;
+    }
+    ~Library() {
+        faces.clear();
+        if (library) FT_Done_FreeType(library);
+    }
+};
+
+Library& TheLibrary() {
+    static Library library;
+    return library;
+}
+
+int RoundedScale(long value, long numerator, long denominator) {
+    if (denominator <= 0) return 0;
+    long long product = (long long)value * numerator;
+    long long half = denominator / 2;
+    return int(product >= 0 ? (product + half) / denominator : -((-product + half) / denominator));
+}
+
+// Windows-style vertical metrics come from the OS/2 table's win ascent and
+// descent; fonts without one fall back to the horizontal header.
+FontMetrics Measure(FT_Face face, LONG logicalHeight, int* emPixels) {
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    const auto* header = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
+    long unitsPerEm = face->units_per_EM > 0 ? face->units_per_EM : 2048;
+    long winAscent = os2 && os2->usWinAscent ? os2->usWinAscent : face->ascender;
+    long winDescent = os2 && os2->usWinAscent ? os2->usWinDescent : -face->descender;
+    long cellUnits = std::max(1L, winAscent + winDescent);
+
+    FontMetrics metrics;
+    int em;
+    if (logicalHeight > 0) {
+        em = std::max(1, RoundedScale(logicalHeight, unitsPerEm, cellUnits));
+        metrics.ascent = RoundedScale(winAscent, logicalHeight, cellUnits);
+        metrics.descent = int(logicalHeight) - metrics.ascent;
+    } else {
+        em = logicalHeight < 0 ? int(std::min<int64_t>(-int64_t(logicalHeight), 0x7FFF)) : DefaultCharacterHeight;
+        metrics.ascent = RoundedScale(winAscent, em, unitsPerEm);
+        metrics.descent = RoundedScale(winDescent, em, unitsPerEm);
+    }
+    metrics.height = metrics.ascent + metrics.descent;
+    metrics.internalLeading = std::max(0, metrics.height - em);
+    if (header) {
+        // The line gap the font asks for beyond its win ascent and descent.
+        long gap = header->Line_Gap - (cellUnits - (header->Ascender - header->Descender));
+        metrics.externalLeading = std::max(0, RoundedScale(gap, em, unitsPerEm));
+    }
+    if (os2 && os2->xAvgCharWidth > 0) metrics.averageWidth = RoundedScale(os2->xAvgCharWidth, em, unitsPerEm);
+    metrics.maxWidth = RoundedScale(face->max_advance_width, em, unitsPerEm);
+    metrics.underlineOffset = std::max(1, RoundedScale(-face->underline_position, em, unitsPerEm));
+    metrics.underlineThickness = std::max(1, RoundedScale(face->underline_thickness, em, unitsPerEm));
+    metrics.underlineOffset = std::min(metrics.underlineOffset, std::max(1, metrics.descent - metrics.underlineThickness));
+    if (os2 && os2->version != 0xFFFF && os2->yStrikeoutSize > 0) {
+        metrics.strikeOutOffset = RoundedScale(os2->yStrikeoutPosition, em, unitsPerEm);
+        metrics.strikeOutThickness = std::max(1, RoundedScale(os2->yStrikeoutSize, em, unitsPerEm));
+    } else {
+        metrics.strikeOutOffset = metrics.ascent / 3;
+    }
+    if (os2 && os2->version != 0xFFFF) {
+        metrics.firstCharacter = char16_t(os2->usFirstCharIndex);
+        metrics.lastCharacter = char16_t(os2->usLastCharIndex);
+    }
+    *emPixels = em;
+    return metrics;
+}
+
+std::u16string FaceName(const LOGFONT& font) {
+    std::u16string name;
+    for (WCHAR c : font.lfFaceName) {
+        if (c == 0) break;
+        name.push_back(c);
+    }
+    return name;
+}
+
+}  // namespace
+
+FontFace::FontFace(std::unique_ptr<Handles> handles, FontMetrics metrics, bool oblique)
+    : handles_(std::move(handles)), metrics_(metrics), oblique_(oblique) {
+    if (metrics_.averageWidth == 0) metrics_.averageWidth = GlyphFor(U'x').advance;
+}
+
+FontFace::~FontFace() = default;
+
+const Glyph& FontFace::GlyphFor(char32_t character) {
+    auto known = glyphs_.find(character);
+    if (known != glyphs_.end()) return known->second;
+
+    Glyph glyph;
+    FT_Face face = handles_->face;
+    FT_UInt index = FT_Get_Char_Index(face, character);
+    if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO) == 0) {
+        FT_GlyphSlot slot = face->glyph;
+        if (oblique_ && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+            // Faces without an italic file lean by about 12 degrees.
+            FT_Matrix shear{0x10000, 0x0366A, 0, 0x10000};
+            FT_Outline_Transform(&slot->outline, &shear);
+        }
+        glyph.advance = int((slot->advance.x + 32) >> 6);
+        if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) == 0 && slot->bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
+            const FT_Bitmap& bitmap = slot->bitmap;
+            glyph.left = slot->bitmap_left;
+            glyph.top = slot->bitmap_top;
+            glyph.width = int(bitmap.width);
+            glyph.rows = int(bitmap.rows);
+            glyph.ink.resize(size_t(glyph.width) * size_t(glyph.rows));
+            for (int row = 0; row < glyph.rows; ++row) {
+                const unsigned char* bits = bitmap.buffer + ptrdiff_t(row) * bitmap.pitch;
+                for (int column = 0; column < glyph.width; ++column)
+                    glyph.ink[size_t(row) * size_t(glyph.width) + size_t(column)] = (bits[column >> 3] >> (7 - (column & 7))) & 1;
+            }
+        }
+    }
+    return glyphs_.emplace(character, std::move(glyph)).first->second;
+}
+
+std::shared_ptr<FontFace> OpenFontFace(const std::filesystem::path& file, LONG logicalHeight, bool oblique) {
+    Library& library = TheLibrary();
+    std::lock_guard lock(library.mutex);
+    auto key = std::make_tuple(file.string(), logicalHeight, oblique);
+    if (auto known = library.faces.find(key); known != library.faces.end()) return known->second;
+
+    auto handles = std::make_unique<FontFace::Handles>();
+    if (!library.library || FT_New_Face(library.library, file.c_str(), 0, &handles->face) != 0 ||
+        !FT_IS_SCALABLE(handles->face)) {
+        if (library.failed.insert(file.string()).second)
+            kernel::Warn("font file " + file.string() + " cannot be read by FreeType; text in it cannot be drawn");
+        return nullptr;
+    }
+    int em = 0;
+    FontMetrics metrics = Measure(handles->face, logicalHeight, &em);
+    FT_Set_Pixel_Sizes(handles->face, 0, FT_UInt(em));
+    auto face = std::make_shared<FontFace>(std::move(handles), metrics, oblique);
+    library.faces.emplace(key, face);
+    return face;
+}
+
+std::shared_ptr<FontFace> FaceForFont(const LOGFONT& font) {
+    bool bold = font.lfWeight >= 600;
+    auto file = FindFontFile(FaceName(font), bold);
+    if (!file) return nullptr;
+    return OpenFontFace(*file, font.lfHeight, font.lfItalic != 0);
+}
+
+}  // namespace ppc::gdi

@@ -1,0 +1,130 @@
+#include "gdi/font_finder.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "kernel/device.h"
+
+namespace ppc::gdi {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<fs::path> SystemFontFolders() {
+    return {"/usr/share/wine/fonts", "/usr/share/fonts/truetype/dejavu"};
+}
+
+struct Finder {
+    std::mutex mutex;
+    std::vector<fs::path> defaultFolders = SystemFontFolders();
+    std::map<std::pair<bool, bool>, std::optional<fs::path>> found;  // (tahoma, bold) -> file
+    std::set<std::string> warned;
+};
+
+Finder& TheFinder() {
+    static Finder finder;
+    return finder;
+}
+
+std::string Lower(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return lower;
+}
+
+bool IsTahoma(std::u16string_view faceName) {
+    return Lower(kernel::ToUtf8(faceName)) == "tahoma";
+}
+
+std::vector<fs::path> SearchFolders(const Finder& finder) {
+    std::vector<fs::path> folders;
+    if (const char* extra = std::getenv("PPC_FONT_PATH")) {
+        std::string_view list(extra);
+        while (!list.empty()) {
+            size_t colon = list.find(':');
+            std::string_view folder = list.substr(0, colon);
+            if (!folder.empty()) folders.emplace_back(folder);
+            list = colon == std::string_view::npos ? std::string_view{} : list.substr(colon + 1);
+        }
+    }
+    folders.insert(folders.end(), finder.defaultFolders.begin(), finder.defaultFolders.end());
+    return folders;
+}
+
+// File names are matched without regard to case: fonts copied from other
+// systems are often called Tahoma.ttf.
+std::optional<fs::path> FindIn(const std::vector<fs::path>& folders, std::string_view fileName) {
+    std::string wanted = Lower(fileName);
+    for (const fs::path& folder : folders) {
+        std::error_code error;
+        fs::path exact = folder / fileName;
+        if (fs::is_regular_file(exact, error)) return exact;
+        for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+            if (Lower(entry->path().filename().string()) == wanted && entry->is_regular_file(error)) return entry->path();
+        }
+    }
+    return std::nullopt;
+}
+
+std::string Describe(const std::vector<fs::path>& folders) {
+    std::string text;
+    for (const fs::path& folder : folders) text += (text.empty() ? "" : ":") + folder.string();
+    return text.empty() ? "(no folders)" : text;
+}
+
+void WarnOnce(Finder& finder, const std::string& message) {
+    if (finder.warned.insert(message).second) kernel::Warn(message);
+}
+
+std::optional<fs::path> Search(Finder& finder, bool tahoma, bool bold) {
+    std::vector<std::string_view> candidates;
+    if (tahoma)
+        candidates = bold ? std::vector<std::string_view>{"tahomabd.ttf", "DejaVuSans-Bold.ttf", "tahoma.ttf", "DejaVuSans.ttf"}
+                          : std::vector<std::string_view>{"tahoma.ttf", "DejaVuSans.ttf"};
+    else
+        candidates = bold ? std::vector<std::string_view>{"DejaVuSans-Bold.ttf", "DejaVuSans.ttf", "tahomabd.ttf", "tahoma.ttf"}
+                          : std::vector<std::string_view>{"DejaVuSans.ttf", "tahoma.ttf"};
+    std::vector<fs::path> folders = SearchFolders(finder);
+    for (std::string_view candidate : candidates) {
+        auto file = FindIn(folders, candidate);
+        if (!file) continue;
+        if (candidate != candidates.front())
+            WarnOnce(finder, "font file " + std::string(candidates.front()) + " not found in " + Describe(folders) +
+                                 "; using " + file->string() + " instead");
+        return file;
+    }
+    std::string looked;
+    for (std::string_view candidate : candidates) looked += (looked.empty() ? "" : ", ") + std::string(candidate);
+    WarnOnce(finder, "no font file found (looked for " + looked + " in " + Describe(folders) +
+                         "): text cannot be drawn; install fonts-wine and fonts-dejavu or set PPC_FONT_PATH");
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<fs::path> FindFontFile(std::u16string_view faceName, bool bold) {
+    Finder& finder = TheFinder();
+    std::lock_guard lock(finder.mutex);
+    std::pair key{IsTahoma(faceName), bold};
+    auto known = finder.found.find(key);
+    if (known != finder.found.end()) return known->second;
+    auto file = Search(finder, key.first, bold);
+    finder.found.emplace(key, file);
+    return file;
+}
+
+void SetDefaultFontFolders(std::vector<fs::path> folders) {
+    Finder& finder = TheFinder();
+    std::lock_guard lock(finder.mutex);
+    finder.defaultFolders = std::move(folders);
+    finder.found.clear();
+    finder.warned.clear();
+}
+
+void RestoreDefaultFontFolders() { SetDefaultFontFolders(SystemFontFolders()); }
+
+}  // namespace ppc::gdi

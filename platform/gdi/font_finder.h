@@ -1,0 +1,25 @@
+// Which font file draws a face. "Tahoma" is Wine's Tahoma; every other face
+// (Verdana, empty, unknown) is DejaVu Sans, which has the same broad shapes.
+// Folders listed in PPC_FONT_PATH (colon-separated) are searched before the
+// system's font folders.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace ppc::gdi {
+
+// The file for a face and weight, or nothing when no usable font file exists
+// at all. A missing preferred file is reported once, naming what is used
+// instead.
+std::optional<std::filesystem::path> FindFontFile(std::u16string_view faceName, bool bold);
+
+// For tests: search these folders instead of the system's (after
+// PPC_FONT_PATH). Forgets earlier findings and warnings, so a test may also
+// change PPC_FONT_PATH and then call this.
+void SetDefaultFontFolders(std::vector<std::filesystem::path> folders);
+void RestoreDefaultFontFolders();
+
+}  // namespace ppc::gdi

@@ -1,0 +1,15 @@
+// The font a context draws text with.
+#pragma once
+
+#include <memory>
+
+#include "gdi/font_faces.h"
+#include "gdi/objects.h"
+
+namespace ppc::gdi {
+
+// The face of the context's selected font; null (with ERROR_FILE_NOT_FOUND
+// set, and the missing files reported once) when no font file can be used.
+std::shared_ptr<FontFace> SelectedFace(const Context& context);
+
+}  // namespace ppc::gdi

@@ -1,0 +1,161 @@
+#include "gdi/object_table.h"
+
+#include <cstring>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "ce/kernel.h"
+
+namespace ppc::gdi {
+namespace {
+
+struct Table {
+    std::recursive_mutex mutex;
+    std::unordered_map<uintptr_t, Object> objects;
+    // Starts away from 0 so that small integers (system colour numbers passed
+    // as brushes) never look like handles.
+    uintptr_t next = 0x10000;
+    std::unordered_map<int, uintptr_t> stock;
+    std::unordered_set<uintptr_t> stockHandles;
+    uintptr_t stockBitmap = 0;
+};
+
+Table& TheTable() {
+    static Table table;
+    return table;
+}
+
+uintptr_t Key(const void* handle) { return reinterpret_cast<uintptr_t>(handle); }
+
+std::shared_ptr<Font> SystemFont() {
+    auto font = std::make_shared<Font>();
+    font->description.lfHeight = -12;  // 9 points at 96 dots per inch
+    font->description.lfWeight = FW_NORMAL;
+    const char16_t face[] = u"Tahoma";
+    std::memcpy(font->description.lfFaceName, face, sizeof face);
+    return font;
+}
+
+std::shared_ptr<Brush> SolidBrush(COLORREF colour) { return std::make_shared<Brush>(Brush{colour, false}); }
+std::shared_ptr<Pen> SolidPen(COLORREF colour) { return std::make_shared<Pen>(Pen{PS_SOLID, 1, colour}); }
+
+std::optional<Object> MakeStock(int index) {
+    switch (index) {
+        case WHITE_BRUSH: return SolidBrush(0xFFFFFF);
+        case LTGRAY_BRUSH: return SolidBrush(0xC0C0C0);
+        case GRAY_BRUSH: return SolidBrush(0x808080);
+        case DKGRAY_BRUSH: return SolidBrush(0x404040);
+        case BLACK_BRUSH: return SolidBrush(0x000000);
+        case NULL_BRUSH: return std::make_shared<Brush>(Brush{0, true});
+        case WHITE_PEN: return SolidPen(0xFFFFFF);
+        case BLACK_PEN: return SolidPen(0x000000);
+        case NULL_PEN: return std::make_shared<Pen>(Pen{PS_NULL, 1, 0});
+        case SYSTEM_FONT:
+        case DEFAULT_GUI_FONT: return SystemFont();
+        default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
+std::unique_lock<std::recursive_mutex> LockDrawing() { return std::unique_lock(TheTable().mutex); }
+
+void* AddObject(Object object) {
+    Table& table = TheTable();
+    std::lock_guard lock(table.mutex);
+    uintptr_t handle = table.next;
+    table.next += 4;
+    table.objects.emplace(handle, std::move(object));
+    return reinterpret_cast<void*>(handle);
+}
+
+const Object* FindAnyObject(const void* handle) {
+    Table& table = TheTable();
+    std::lock_guard lock(table.mutex);
+    auto found = table.objects.find(Key(handle));
+    return found == table.objects.end() ? nullptr : &found->second;
+}
+
+bool RemoveObject(const void* handle) {
+    Table& table = TheTable();
+    std::lock_guard lock(table.mutex);
+    return table.objects.erase(Key(handle)) > 0;
+}
+
+void SetInvalidHandleError() { SetLastError(ERROR_INVALID_HANDLE); }
+
+void* StockObject(int index) {
+    Table& table = TheTable();
+    std::lock_guard lock(table.mutex);
+    if (auto found = table.stock.find(index); found != table.stock.end()) return reinterpret_cast<void*>(found->second);
+    auto object = MakeStock(index);
+    if (!object) return nullptr;
+    void* handle = AddObject(std::move(*object));
+    table.stock.emplace(index, Key(handle));
+    table.stockHandles.insert(Key(handle));
+    return handle;
+}
+
+bool IsStockObject(const void* handle) {
+    Table& table = TheTable();
+    std::lock_guard lock(table.mutex);
+    return table.stockHandles.contains(Key(handle));
+}
+
+void* StockBitmap() {
+    Table& table = TheTable();
+    std::lock_guard lock(table.mutex);
+    if (table.stockBitmap == 0) {
+        // The desktop's default bitmap is monochrome; this device has no
+        // monochrome surfaces, so it is a 24-bit white pixel.
+        auto bitmap = std::make_shared<Bitmap>(Bitmap{std::make_shared<Surface>(1, 1, 0xFFFFFF)});
+        table.stockBitmap = Key(AddObject(bitmap));
+        table.stockHandles.insert(table.stockBitmap);
+    }
+    return reinterpret_cast<void*>(table.stockBitmap);
+}
+
+bool IsSelectedAnywhere(const void* handle) {
+    Table& table = TheTable();
+    std::lock_guard lock(table.mutex);
+    for (const auto& [key, object] : table.objects) {
+        auto* context = std::get_if<std::shared_ptr<Context>>(&object);
+        if (!context) continue;
+        const Context& c = **context;
+        if (c.bitmap.handle == handle || c.brush.handle == handle || c.pen.handle == handle || c.font.handle == handle)
+            return true;
+    }
+    return false;
+}
+
+bool IsBitmapSelectedElsewhere(const void* bitmap, const Context* except) {
+    Table& table = TheTable();
+    std::lock_guard lock(table.mutex);
+    for (const auto& [key, object] : table.objects) {
+        auto* context = std::get_if<std::shared_ptr<Context>>(&object);
+        if (context && context->get() != except && (*context)->bitmap.handle == bitmap) return true;
+    }
+    return false;
+}
+
+template <class Kind>
+static Selected<Kind> SelectStock(int index) {
+    void* handle = StockObject(index);
+    return {handle, FindObject<Kind>(handle)};
+}
+
+std::shared_ptr<Context> NewContext(bool memory) {
+    auto context = std::make_shared<Context>();
+    context->memory = memory;
+    if (memory) {
+        void* bitmap = StockBitmap();
+        context->bitmap = {bitmap, FindObject<Bitmap>(bitmap)};
+    }
+    context->brush = SelectStock<Brush>(WHITE_BRUSH);
+    context->pen = SelectStock<Pen>(BLACK_PEN);
+    context->font = SelectStock<Font>(SYSTEM_FONT);
+    return context;
+}
+
+}  // namespace ppc::gdi

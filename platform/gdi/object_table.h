@@ -1,0 +1,60 @@
+// The handle table of the drawing layer: contexts, bitmaps, brushes, pens,
+// fonts and icons. Handles are non-null multiples of 4 and never reused, so a
+// deleted handle stays invalid instead of naming a newer object.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <variant>
+
+#include "gdi/objects.h"
+
+namespace ppc::gdi {
+
+using Object = std::variant<std::shared_ptr<Context>, std::shared_ptr<Bitmap>, std::shared_ptr<Brush>,
+                            std::shared_ptr<Pen>, std::shared_ptr<Font>, std::shared_ptr<Icon>>;
+
+// Every public drawing call holds this lock for its whole run: programs may
+// draw from several threads, and FreeType faces are not shared safely.
+std::unique_lock<std::recursive_mutex> LockDrawing();
+
+// Adds an object and returns its new handle.
+void* AddObject(Object object);
+// The object behind a handle, or null when the handle is invalid (deleted,
+// never made). Callers hold the drawing lock while they use the pointer.
+const Object* FindAnyObject(const void* handle);
+// The same, null also when the handle names another kind of object.
+template <class Kind>
+std::shared_ptr<Kind> FindObject(const void* handle) {
+    const Object* object = FindAnyObject(handle);
+    if (!object) return nullptr;
+    auto* typed = std::get_if<std::shared_ptr<Kind>>(object);
+    return typed ? *typed : nullptr;
+}
+// Removes a handle; false if it was not in the table.
+bool RemoveObject(const void* handle);
+
+void SetInvalidHandleError();
+// Like FindObject, but sets ERROR_INVALID_HANDLE when there is none.
+template <class Kind>
+std::shared_ptr<Kind> Require(const void* handle) {
+    auto object = FindObject<Kind>(handle);
+    if (!object) SetInvalidHandleError();
+    return object;
+}
+
+// Stock objects: made once, never deleted.
+void* StockObject(int index);
+bool IsStockObject(const void* handle);
+// The 1 x 1 bitmap that a new memory context holds.
+void* StockBitmap();
+
+// Whether any context has this object selected.
+bool IsSelectedAnywhere(const void* handle);
+// A context, other than `except`, that has this bitmap selected.
+bool IsBitmapSelectedElsewhere(const void* bitmap, const Context* except);
+
+// A context with the defaults of a new one: the stock brush, pen and font.
+std::shared_ptr<Context> NewContext(bool memory);
+
+}  // namespace ppc::gdi
