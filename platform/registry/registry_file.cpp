@@ -1,0 +1,105 @@
+#include "registry/registry_file.h"
+
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "ce/kernel.h"
+#include "kernel/device.h"
+#include "registry/atomic_file.h"
+#include "registry/file_lock.h"
+#include "registry/registry_encoding.h"
+#include "registry/registry_text.h"
+
+namespace ppc::registry {
+namespace {
+
+std::filesystem::path LockFilePath() { return kernel::DeviceRoot() / "registry.lock"; }
+
+// Each damaged file content is reported once per process, not on every read.
+void WarnUnreadable(const std::filesystem::path& file, const std::string& bytes, const ParsedRegistry& parsed) {
+    static std::mutex mutex;
+    static std::set<size_t> reported;
+    {
+        std::lock_guard lock(mutex);
+        if (!reported.insert(std::hash<std::string>{}(bytes)).second) {
+            return;
+        }
+    }
+    for (const UnreadableLine& line : parsed.unreadable) {
+        kernel::Warn(file.string() + ":" + std::to_string(line.number) + ": unreadable line skipped: " + line.reason);
+    }
+}
+
+struct Loaded {
+    bool ok = false;
+    std::string bytes;
+    ParsedRegistry parsed;
+};
+
+Loaded Load(const std::filesystem::path& file) {
+    Loaded loaded;
+    if (const std::string failure = ReadWholeFile(file, loaded.bytes); !failure.empty()) {
+        kernel::Warn(failure);
+        return loaded;
+    }
+    loaded.parsed = ParseRegistryText(DecodeRegistryBytes(loaded.bytes));
+    WarnUnreadable(file, loaded.bytes, loaded.parsed);
+    loaded.ok = true;
+    return loaded;
+}
+
+// Keeps the damaged original under a name not yet taken, before the rewrite
+// drops its unreadable lines.
+bool CopyAside(const std::filesystem::path& file, const std::string& bytes) {
+    std::filesystem::path aside = file.string() + ".unreadable";
+    for (int number = 2; std::filesystem::exists(aside); ++number) {
+        aside = file.string() + ".unreadable." + std::to_string(number);
+    }
+    if (const std::string failure = ReplaceFile(aside, bytes); !failure.empty()) {
+        kernel::Warn(failure);
+        return false;
+    }
+    kernel::Warn("the unreadable lines of \"" + file.string() + "\" are kept in \"" + aside.string() + "\"");
+    return true;
+}
+
+}  // namespace
+
+std::filesystem::path RegistryFilePath() {
+    return kernel::MapDevicePath(u"\\registry.reg").value_or(kernel::DeviceRoot() / "registry.reg");
+}
+
+RegistryTree ReadRegistry() {
+    const FileLock lock(LockFilePath(), FileLock::Mode::Shared);
+    return std::move(Load(RegistryFilePath()).parsed.tree);
+}
+
+int32_t UpdateRegistry(const RegistryChange& change) {
+    const FileLock lock(LockFilePath(), FileLock::Mode::Exclusive);
+    if (!lock.locked()) {
+        return ERROR_ACCESS_DENIED;
+    }
+    const std::filesystem::path file = RegistryFilePath();
+    Loaded loaded = Load(file);
+    if (!loaded.ok) {
+        // Writing now would replace content we could not read.
+        return ERROR_ACCESS_DENIED;
+    }
+    bool changed = false;
+    const int32_t result = change(loaded.parsed.tree, changed);
+    if (result != ERROR_SUCCESS || !changed) {
+        return result;
+    }
+    if (!loaded.parsed.unreadable.empty() && !CopyAside(file, loaded.bytes)) {
+        return ERROR_ACCESS_DENIED;
+    }
+    const std::string failure = ReplaceFile(file, EncodeRegistryText(FormatRegistryText(loaded.parsed.tree)));
+    if (!failure.empty()) {
+        kernel::Warn(failure);
+        return ERROR_ACCESS_DENIED;
+    }
+    return ERROR_SUCCESS;
+}
+
+}  // namespace ppc::registry
