@@ -50,6 +50,8 @@ public:
     // Whether an edit control has the focus: the window backend takes text input only then.
     virtual void SetTextInput(bool enabled) = 0;
     virtual bool IsHeadless() const = 0;
+    // Another program asked this one to come to the front: show its window above the host's others.
+    virtual void Raise() {}
 };
 
 // PPC_DISPLAY=window|headless; the default is window when the host has a display

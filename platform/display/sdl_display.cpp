@@ -280,3 +280,9 @@ gdi::Surface SdlDisplay::DrawnForTesting() {
 }
 
 }  // namespace ppc::display
+
+namespace ppc::display {
+void SdlDisplay::Raise() {
+    if (host_->window) SDL_RaiseWindow(host_->window.get());
+}
+}  // namespace ppc::display

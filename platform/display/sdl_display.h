@@ -21,6 +21,7 @@ public:
     void Wake() override;
     void SetTextInput(bool enabled) override;
     bool IsHeadless() const override { return false; }
+    void Raise() override;
 
     // The whole factor the screen is shown at.
     int Scale() const;

@@ -226,3 +226,6 @@ BOOL MessageBeep(UINT type);
 #define COLOR_HIGHLIGHTTEXT 14
 #define COLOR_STATIC 25
 #define COLOR_STATICTEXT 26
+
+// The program's entry point, which the program defines.
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPWSTR commandLine, int showCommand);

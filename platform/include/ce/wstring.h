@@ -4,6 +4,11 @@
 #pragma once
 
 #include <cstdarg>
+// The host library's wchar_t routines come first, so that its own using-
+// declarations see only them and not these 16-bit overloads.
+#include <cwchar>
+#include <cwctype>
+#include <string>
 
 #include "ce/types.h"
 

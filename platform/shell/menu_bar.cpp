@@ -1,0 +1,179 @@
+// The soft-key menu bar at the bottom of the screen, made from the program's
+// menu bar data: its buttons with their labels, and the input panel button
+// in the middle.
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "aygshell.h"
+#include "controls/control_drawing.h"
+#include "kernel/device.h"
+#include "resources/module.h"
+#include "shell/shell.h"
+#include "shell/shell_state.h"
+#include "windows/classes.h"
+#include "windows/window.h"
+
+namespace ppc::shell {
+
+namespace {
+
+constexpr COLORREF BarColour = RGB(16, 50, 120);
+constexpr COLORREF LabelColour = RGB(255, 255, 255);
+constexpr RECT InputPanelButton{104, 3, 136, 23};
+
+struct MenuBarButtonPlace {
+    std::u16string label;
+    WORD command = 0;
+    BYTE style = 0;
+    WORD popupIndex = 0;
+    RECT area{};
+};
+
+struct MenuBarState {
+    HWND owner = nullptr;
+    HMENU menu = nullptr;
+    std::vector<MenuBarButtonPlace> buttons;
+};
+
+MenuBarState* StateOf(HWND handle) {
+    windows::Window* window = windows::FindWindowObject(handle);
+    return window ? static_cast<MenuBarState*>(window->controlState.get()) : nullptr;
+}
+
+HFONT LabelFont() {
+    LOGFONT description{};
+    description.lfHeight = -12;
+    description.lfWeight = FW_BOLD;
+    std::copy_n(u"Tahoma", 7, description.lfFaceName);
+    return CreateFontIndirect(&description);
+}
+
+void DrawKeyboardGlyph(HDC context) {
+    controls::FrameSolid(context, RECT{InputPanelButton.left + 6, 8, InputPanelButton.right - 6, 19}, LabelColour);
+    for (int row = 0; row < 2; ++row)
+        for (int key = 0; key < 5; ++key) {
+            int x = InputPanelButton.left + 8 + key * 3 + (row ? 1 : 0);
+            controls::FillSolid(context, RECT{x, 10 + row * 3, x + 2, 12 + row * 3}, LabelColour);
+        }
+    controls::FillSolid(context, RECT{InputPanelButton.left + 10, 16, InputPanelButton.right - 10, 17}, LabelColour);
+}
+
+LRESULT CALLBACK MenuBarProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+    MenuBarState* state = StateOf(handle);
+    switch (message) {
+        case WM_PAINT: {
+            PAINTSTRUCT paint;
+            HDC context = BeginPaint(handle, &paint);
+            controls::FillSolid(context, RECT{0, 0, 240, MenuBarHeight}, BarColour);
+            if (state) {
+                HFONT font = LabelFont();
+                HGDIOBJ previous = SelectObject(context, font);
+                SetBkMode(context, TRANSPARENT);
+                SetTextColor(context, LabelColour);
+                for (const MenuBarButtonPlace& button : state->buttons) {
+                    RECT area = button.area;
+                    DrawText(context, button.label.c_str(), -1, &area, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+                }
+                SelectObject(context, previous);
+                DeleteObject(font);
+            }
+            DrawKeyboardGlyph(context);
+            EndPaint(handle, &paint);
+            return 0;
+        }
+        case WM_LBUTTONDOWN: {
+            POINT point{short(LOWORD(lParam)), short(HIWORD(lParam))};
+            if (PtInRect(&InputPanelButton, point)) {
+                SipShowIM(InputPanelUp() ? SIPF_OFF : SIPF_ON);
+                return 0;
+            }
+            if (!state) return 0;
+            for (const MenuBarButtonPlace& button : state->buttons) {
+                if (!PtInRect(&button.area, point)) continue;
+                if ((button.style & TBSTYLE_DROPDOWN) && state->menu) {
+                    RECT bar;
+                    GetWindowRect(handle, &bar);
+                    OpenPopupMenu(state->menu, button.popupIndex, POINT{bar.left + button.area.left, bar.top}, state->owner);
+                } else {
+                    PostMessage(state->owner, WM_COMMAND, MAKEWPARAM(button.command, 0), 0);
+                }
+                return 0;
+            }
+            return 0;
+        }
+        case WM_ERASEBKGND:
+            return 1;
+        default:
+            return DefWindowProc(handle, message, wParam, lParam);
+    }
+}
+
+// Buttons sit from the left, each as wide as its label.
+void PlaceButtons(MenuBarState& state) {
+    HDC context = CreateCompatibleDC(nullptr);
+    HFONT font = LabelFont();
+    HGDIOBJ previous = SelectObject(context, font);
+    int x = 4;
+    for (MenuBarButtonPlace& button : state.buttons) {
+        SIZE extent{};
+        GetTextExtentPoint32(context, button.label.c_str(), int(button.label.size()), &extent);
+        int width = std::max<int>(extent.cx + 16, 40);
+        button.area = RECT{x, 0, x + width, MenuBarHeight};
+        x += width;
+    }
+    SelectObject(context, previous);
+    DeleteObject(font);
+    DeleteDC(context);
+}
+
+}  // namespace
+
+void RegisterMenuBarClass() { windows::RegisterSystemClass(u"menu_worker", MenuBarProc); }
+
+}  // namespace ppc::shell
+
+using namespace ppc::shell;
+
+BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
+    if (!info || info->cbSize < sizeof(DWORD) * 2) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    auto state = std::make_shared<MenuBarState>();
+    state->owner = info->hwndParent;
+    if (info->dwFlags & SHCMBF_HMENU) {
+        ppc::kernel::NotImplemented("SHCreateMenuBar", "SHCMBF_HMENU");
+        return FALSE;
+    }
+    if (!(info->dwFlags & SHCMBF_EMPTYBAR)) {
+        auto data = ppc::resources::Find(info->hInstRes, RT_RCDATA, MAKEINTRESOURCE(info->nToolBarId));
+        auto bar = data ? ppc::resources::ParseMenuBar(*data) : std::nullopt;
+        if (!bar) {
+            ppc::kernel::Warn("menu bar " + std::to_string(info->nToolBarId) + " is missing or cannot be read");
+            SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+            return FALSE;
+        }
+        state->menu = LoadMenu(info->hInstRes, MAKEINTRESOURCE(bar->menuId));
+        for (const auto& button : bar->buttons) {
+            MenuBarButtonPlace place;
+            WCHAR label[64] = {};
+            LoadString(info->hInstRes, button.labelString, label, 64);
+            place.label = label;
+            place.command = button.command;
+            place.style = button.style;
+            place.popupIndex = button.popupIndex;
+            state->buttons.push_back(place);
+        }
+        PlaceButtons(*state);
+    }
+    DWORD style = WS_POPUP | ((info->dwFlags & SHCMBF_HIDDEN) ? 0 : WS_VISIBLE);
+    HWND bar = CreateWindowEx(WS_EX_TOPMOST, u"menu_worker", u"", style, 0, 320 - MenuBarHeight, 240, MenuBarHeight,
+                              info->hwndParent, nullptr, info->hInstRes, nullptr);
+    ppc::windows::Window* window = ppc::windows::FindWindowObject(bar);
+    if (!window) return FALSE;
+    window->controlState = state;
+    InvalidateRect(bar, nullptr, TRUE);
+    info->hwndMB = bar;
+    return TRUE;
+}

@@ -1,0 +1,32 @@
+// The Pocket PC shell's part of the device: the navigation bar, the menu
+// bars, pop-up menus and the soft input panel.
+#pragma once
+
+#include "windows.h"
+#include "display/display.h"
+#include "gdi/surface.h"
+
+namespace ppc::shell {
+
+constexpr int NavigationBarHeight = 26;
+constexpr int MenuBarHeight = 26;
+constexpr RECT InputPanelRectangle{0, 214, 240, 294};
+
+// Draws the navigation bar into the top rows of the screen.
+void DrawNavigationBar(gdi::Surface& screen);
+// A stylus press that the shell takes for itself (navigation bar, closing an
+// open pop-up menu); true when it was consumed.
+bool HandleStylusDown(int x, int y);
+// The "ok" button of the navigation bar, when the active window asked for one.
+bool NavigationOkShown();
+RECT NavigationOkRectangle();
+// The window whose title the navigation bar shows changed.
+void ActiveWindowChanged();
+bool InputPanelUp();
+void SetInputPanel(bool up);
+// Registers the shell's window classes (menu bar, pop-up menu, input panel).
+void RegisterShellClasses();
+// Whether a window belongs to the shell and must not take the activation.
+bool IsShellWindow(HWND window);
+
+}  // namespace ppc::shell

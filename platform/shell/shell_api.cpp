@@ -1,0 +1,95 @@
+// The shell's calls for full-screen dialogs and activation handling.
+#include "aygshell.h"
+#include "kernel/device.h"
+#include "shell/shell.h"
+#include "shell/shell_state.h"
+#include "windows/classes.h"
+#include "windows/session.h"
+#include "windows/window.h"
+
+namespace ppc::shell {
+
+void RegisterMenuBarClass();
+void RegisterPopupMenuClass();
+void RegisterInputPanelClass();
+
+ShellState& State() {
+    static ShellState* state = new ShellState;
+    return *state;
+}
+
+void RegisterShellClasses() {
+    RegisterMenuBarClass();
+    RegisterPopupMenuClass();
+    RegisterInputPanelClass();
+}
+
+bool IsShellWindow(HWND handle) {
+    windows::Window* window = windows::FindWindowObject(handle);
+    if (!window || !window->windowClass || !window->windowClass->system) return false;
+    const std::u16string& name = window->windowClass->name;
+    return name == u"menu_worker" || name == u"MenuPopup" || name == u"SipWndClass";
+}
+
+}  // namespace ppc::shell
+
+using namespace ppc;
+
+BOOL SHInitDialog(SHINITDLGINFO* info) {
+    if (!info) return FALSE;
+    windows::Window* window = windows::FindWindowObject(info->hDlg);
+    if (!window) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    if (!(info->dwMask & SHIDIM_FLAGS)) return TRUE;
+    DWORD flags = info->dwFlags;
+    if (flags & SHIDIF_DONEBUTTON) {
+        if (window->dialog)
+            window->dialog->doneButton = true;
+        else
+            window->exStyle |= WS_EX_CAPTIONOKBTN;
+    }
+    if (flags & (SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_FULLSCREENNOMENUBAR))
+        MoveWindow(info->hDlg, 0, shell::NavigationBarHeight, 240, 320 - shell::NavigationBarHeight, TRUE);
+    else if (flags & SHIDIF_SIZEDLG)
+        MoveWindow(info->hDlg, 0, shell::NavigationBarHeight, 240, 320 - shell::NavigationBarHeight - shell::MenuBarHeight,
+                   TRUE);
+    if (flags & SHIDIF_SIPDOWN) shell::SetInputPanel(false);
+    shell::ActiveWindowChanged();
+    return TRUE;
+}
+
+BOOL SHHandleWMActivate(HWND handle, WPARAM wParam, LPARAM, SHACTIVATEINFO* info, DWORD) {
+    if (!info || !windows::FindWindowObject(handle)) return FALSE;
+    if (LOWORD(wParam) == WA_INACTIVE) {
+        // Remember where the focus was and how the input panel stood, to
+        // restore both when the window comes back.
+        HWND focus = GetFocus();
+        info->hwndLastFocus = (focus == handle || IsChild(handle, focus)) ? focus : nullptr;
+        info->fSipUp = shell::InputPanelUp() ? 1 : 0;
+        info->fSipOnDeactivation = 1;
+        info->fActive = 0;
+        return TRUE;
+    }
+    bool returning = info->fSipOnDeactivation != 0;
+    info->fActive = 1;
+    HWND restore = info->hwndLastFocus;
+    if (restore && (restore == handle || IsChild(handle, restore)) && IsWindowVisible(restore))
+        SetFocus(restore);
+    else
+        SetFocus(handle);
+    if (returning) shell::SetInputPanel(info->fSipUp != 0);
+    return TRUE;
+}
+
+BOOL SHHandleWMSettingChange(HWND handle, WPARAM, LPARAM, SHACTIVATEINFO* info) {
+    // The device does not resize windows for the input panel, so a change of
+    // its settings asks nothing of the window.
+    return info && windows::FindWindowObject(handle) ? TRUE : FALSE;
+}
+
+BOOL SHSipPreference(HWND handle, int state) {
+    ppc::kernel::NotImplemented("SHSipPreference", std::to_string(state));
+    return FALSE;
+}

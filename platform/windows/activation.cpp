@@ -1,0 +1,254 @@
+// Visibility, z-order, activation, the keyboard focus and the stylus capture.
+#include <algorithm>
+
+#include "kernel/device.h"
+#include "shell/shell.h"
+#include "windows/instances.h"
+#include "windows/session.h"
+#include "windows/window.h"
+
+using namespace ppc::windows;
+
+namespace ppc::windows {
+
+void InvalidateWhole(Window& window, bool erase);  // painting.cpp
+void FocusChanged(HWND focus);                      // controls decide on text input
+
+namespace {
+
+void MoveToFront(std::vector<HWND>& order, HWND handle) {
+    auto found = std::find(order.begin(), order.end(), handle);
+    if (found == order.end()) return;
+    order.erase(found);
+    // Topmost windows (the input panel, menus) stay above the others.
+    auto position = order.end();
+    Window* window = FindWindowObject(handle);
+    if (window && !(window->exStyle & WS_EX_TOPMOST)) {
+        while (position != order.begin()) {
+            Window* above = FindWindowObject(*(position - 1));
+            if (!above || !(above->exStyle & WS_EX_TOPMOST)) break;
+            --position;
+        }
+    }
+    order.insert(position, handle);
+}
+
+bool CanActivate(HWND handle) {
+    Window* window = FindWindowObject(handle);
+    return window && !window->IsChild() && window->IsVisibleFlag() && !(window->style & WS_DISABLED) &&
+           !shell::IsShellWindow(handle);
+}
+
+void Activate(HWND handle, WORD how) {
+    Session& session = CurrentSession();
+    HWND previous = session.active;
+    if (previous == handle) return;
+    if (FindWindowObject(previous)) Send(previous, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(handle));
+    // The focus does not stay behind in a window that is no longer active.
+    if (session.focus && TopLevelOf(session.focus) != handle) {
+        HWND focus = session.focus;
+        session.focus = nullptr;
+        Send(focus, WM_KILLFOCUS, 0, 0);
+        FocusChanged(nullptr);
+    }
+    session.active = handle;
+    Window* window = FindWindowObject(handle);
+    if (!window) {
+        shell::ActiveWindowChanged();
+        return;
+    }
+    MoveToFront(TopLevelWindows(), handle);
+    if (window->owner)
+        if (Window* owner = FindWindowObject(window->owner)) owner->lastActivePopup = handle;
+    MarkScreenDirty();
+    shell::ActiveWindowChanged();
+    kernel::Trace("foreground " + kernel::TraceQuote(window->windowClass->name) + " " + kernel::TraceQuote(window->title));
+    Send(handle, WM_ACTIVATE, MAKEWPARAM(how, 0), reinterpret_cast<LPARAM>(FindWindowObject(previous) ? previous : nullptr));
+}
+
+}  // namespace
+
+void ActivateNextAfter(HWND leaving) {
+    Window* window = FindWindowObject(leaving);
+    HWND next = nullptr;
+    // The owner comes back first, as when a dialog ends.
+    if (window && window->owner && CanActivate(window->owner)) next = window->owner;
+    if (!next) {
+        auto& order = TopLevelWindows();
+        for (auto other = order.rbegin(); other != order.rend(); ++other)
+            if (*other != leaving && CanActivate(*other)) {
+                next = *other;
+                break;
+            }
+    }
+    Activate(next, WA_ACTIVE);
+}
+
+void ActivateForeground(HWND handle, bool ownedToo) {
+    Window* window = FindWindowObject(handle);
+    if (!window) return;
+    HWND target = TopLevelOf(handle);
+    if (ownedToo) {
+        Window* topLevel = FindWindowObject(target);
+        if (topLevel && CanActivate(topLevel->lastActivePopup) &&
+            FindWindowObject(topLevel->lastActivePopup)->owner == target)
+            target = topLevel->lastActivePopup;
+    }
+    if (!CanActivate(target)) {
+        // Its owned window (a modal dialog) keeps it disabled: raise that one.
+        for (HWND other : TopLevelWindows()) {
+            Window* candidate = FindWindowObject(other);
+            if (candidate && candidate->owner == target && CanActivate(other)) target = other;
+        }
+    }
+    if (ownedToo && target != TopLevelOf(handle)) MoveToFront(TopLevelWindows(), TopLevelOf(handle));
+    if (CurrentSession().active == target) {
+        // Already active here: the program still comes to the front.
+        kernel::Trace("foreground " + kernel::TraceQuote(FindWindowObject(target)->windowClass->name) + " " +
+                      kernel::TraceQuote(FindWindowObject(target)->title));
+        return;
+    }
+    Activate(target, WA_ACTIVE);
+}
+
+}  // namespace ppc::windows
+
+BOOL ShowWindow(HWND handle, int command) {
+    Window* window = FindWindowObject(handle);
+    if (!window) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    bool wasVisible = window->IsVisibleFlag();
+    bool show = command != SW_HIDE && command != SW_MINIMIZE;
+    if (show != wasVisible) {
+        Send(handle, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
+        window = FindWindowObject(handle);
+        if (!window) return wasVisible;
+        if (show) {
+            window->style |= WS_VISIBLE;
+            InvalidateWhole(*window, true);
+        } else {
+            window->style &= ~WS_VISIBLE;
+            Session& session = CurrentSession();
+            if (session.focus && (session.focus == handle || IsChild(handle, session.focus))) SetFocus(nullptr);
+            if (!window->IsChild() && session.active == handle) ActivateNextAfter(handle);
+        }
+        MarkScreenDirty();
+    }
+    bool activates = command == SW_SHOW || command == SW_SHOWNORMAL || command == SW_RESTORE;
+    if (show && activates && !window->IsChild() && CanActivate(handle)) Activate(handle, WA_ACTIVE);
+    return wasVisible ? TRUE : FALSE;
+}
+
+BOOL IsWindowVisible(HWND handle) {
+    Window* window = FindWindowObject(handle);
+    return window && IsReallyVisible(*window) ? TRUE : FALSE;
+}
+
+BOOL EnableWindow(HWND handle, BOOL enable) {
+    Window* window = FindWindowObject(handle);
+    if (!window) return FALSE;
+    bool wasDisabled = (window->style & WS_DISABLED) != 0;
+    if (bool(enable) == wasDisabled) {
+        if (enable)
+            window->style &= ~WS_DISABLED;
+        else
+            window->style |= WS_DISABLED;
+        Session& session = CurrentSession();
+        if (!enable && session.focus && (session.focus == handle || IsChild(handle, session.focus))) SetFocus(nullptr);
+        Send(handle, WM_ENABLE, enable ? TRUE : FALSE, 0);
+    }
+    return wasDisabled ? TRUE : FALSE;
+}
+
+BOOL IsWindowEnabled(HWND handle) {
+    Window* window = FindWindowObject(handle);
+    return window && !(window->style & WS_DISABLED) ? TRUE : FALSE;
+}
+
+BOOL BringWindowToTop(HWND handle) {
+    Window* window = FindWindowObject(handle);
+    if (!window) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    if (window->IsChild()) {
+        if (Window* parent = FindWindowObject(window->parent)) MoveToFront(parent->children, handle);
+        MarkScreenDirty();
+        return TRUE;
+    }
+    MoveToFront(TopLevelWindows(), handle);
+    MarkScreenDirty();
+    if (CanActivate(handle)) Activate(handle, WA_ACTIVE);
+    return TRUE;
+}
+
+BOOL SetForegroundWindow(HWND handle) {
+    // Bit 0 of the handle asks for the window's last active owned window too.
+    bool ownedToo = (reinterpret_cast<uintptr_t>(handle) & 1) != 0;
+    HWND real = reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(handle) & ~uintptr_t(1));
+    if (!FindWindowObject(real)) {
+        if (IsForeignHandle(real)) return RequestForeignForeground(real, ownedToo) ? TRUE : FALSE;
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    ActivateForeground(real, ownedToo);
+    return TRUE;
+}
+
+HWND GetForegroundWindow() { return CurrentSession().active; }
+
+HWND SetActiveWindow(HWND handle) {
+    HWND previous = CurrentSession().active;
+    if (!FindWindowObject(handle)) return nullptr;
+    HWND topLevel = TopLevelOf(handle);
+    if (!CanActivate(topLevel)) return nullptr;
+    Activate(topLevel, WA_ACTIVE);
+    return previous;
+}
+
+HWND GetActiveWindow() { return CurrentSession().active; }
+
+HWND SetFocus(HWND handle) {
+    Session& session = CurrentSession();
+    HWND previous = session.focus;
+    if (handle) {
+        Window* window = FindWindowObject(handle);
+        if (!window || (window->style & WS_DISABLED)) return nullptr;
+        if (previous == handle) return previous;
+        HWND topLevel = TopLevelOf(handle);
+        if (topLevel != session.active && CanActivate(topLevel)) Activate(topLevel, WA_ACTIVE);
+        if (!FindWindowObject(handle)) return nullptr;
+        previous = session.focus;
+        if (previous == handle) return previous;
+    } else if (!previous) {
+        return nullptr;
+    }
+    session.focus = handle;
+    if (FindWindowObject(previous)) Send(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(handle), 0);
+    // The focus may have moved again while the previous window heard of it.
+    if (session.focus == handle && handle) Send(handle, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
+    FocusChanged(session.focus);
+    return FindWindowObject(previous) ? previous : nullptr;
+}
+
+HWND GetFocus() { return CurrentSession().focus; }
+
+HWND SetCapture(HWND handle) {
+    Session& session = CurrentSession();
+    HWND previous = session.capture;
+    session.capture = FindWindowObject(handle) ? handle : nullptr;
+    if (previous && previous != session.capture) Send(previous, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(handle));
+    return previous;
+}
+
+BOOL ReleaseCapture() {
+    Session& session = CurrentSession();
+    HWND previous = session.capture;
+    session.capture = nullptr;
+    if (previous) Send(previous, WM_CAPTURECHANGED, 0, 0);
+    return TRUE;
+}
+
+HWND GetCapture() { return CurrentSession().capture; }

@@ -1,0 +1,52 @@
+// Puts the screen together from the windows' backing stores: each window
+// paints only itself, and the screen shows them stacked, children inside
+// their parents, as the device clips them.
+#include <algorithm>
+#include <cstring>
+
+#include "display/display.h"
+#include "shell/shell.h"
+#include "windows/session.h"
+#include "windows/window.h"
+
+namespace ppc::windows {
+
+namespace {
+
+constexpr uint32_t DesktopColour = 0x00FFFFFF;
+
+void CopyWindow(gdi::Surface& screen, const Window& window, POINT origin, const RECT& clip) {
+    if (!window.surface) return;
+    RECT target{origin.x, origin.y, origin.x + window.surface->width, origin.y + window.surface->height};
+    RECT visible = RectIntersection(target, clip);
+    if (RectEmpty(visible)) return;
+    int width = visible.right - visible.left;
+    for (int y = visible.top; y < visible.bottom; ++y) {
+        const uint32_t* source = &window.surface->pixels[size_t(y - origin.y) * window.surface->width + (visible.left - origin.x)];
+        std::memcpy(&screen.pixels[size_t(y) * screen.width + visible.left], source, size_t(width) * sizeof(uint32_t));
+    }
+}
+
+void ComposeTree(gdi::Surface& screen, HWND handle, POINT parentOrigin, const RECT& clip) {
+    const Window* window = FindWindowObject(handle);
+    if (!window || !window->IsVisibleFlag()) return;
+    POINT origin{parentOrigin.x + window->rectangle.left, parentOrigin.y + window->rectangle.top};
+    RECT own{origin.x, origin.y, origin.x + window->Width(), origin.y + window->Height()};
+    RECT inner = RectIntersection(own, clip);
+    if (RectEmpty(inner)) return;
+    CopyWindow(screen, *window, origin, inner);
+    for (HWND child : window->children) ComposeTree(screen, child, origin, inner);
+}
+
+}  // namespace
+
+const gdi::Surface& ComposeScreen() {
+    static gdi::Surface* screen = new gdi::Surface(display::ScreenWidth, display::ScreenHeight);
+    std::fill(screen->pixels.begin(), screen->pixels.end(), DesktopColour);
+    RECT whole{0, 0, display::ScreenWidth, display::ScreenHeight};
+    for (HWND topLevel : TopLevelWindows()) ComposeTree(*screen, topLevel, POINT{0, 0}, whole);
+    shell::DrawNavigationBar(*screen);
+    return *screen;
+}
+
+}  // namespace ppc::windows

@@ -1,0 +1,123 @@
+// Invalid areas, WM_PAINT and the windows' drawing contexts.
+#include <map>
+
+#include "kernel/device.h"
+#include "windows/session.h"
+#include "windows/window.h"
+
+using namespace ppc::windows;
+
+namespace ppc::windows {
+
+namespace {
+// Contexts handed out for windows, so that ReleaseDC and EndPaint find them.
+std::map<HDC, HWND>& WindowContexts() {
+    static auto* contexts = new std::map<HDC, HWND>;
+    return *contexts;
+}
+
+HDC ContextFor(Window& window, std::vector<RECT> clip) {
+    HDC context = gdi::CreateSurfaceContext(window.surface, POINT{0, 0}, std::move(clip));
+    if (context) WindowContexts()[context] = window.handle;
+    return context;
+}
+
+void ReleaseContext(HDC context) {
+    WindowContexts().erase(context);
+    gdi::DestroySurfaceContext(context);
+    MarkScreenDirty();
+}
+}  // namespace
+
+void InvalidateWhole(Window& window, bool erase) {
+    window.invalid.Clear();
+    window.invalid.Add(ClientRectangle(window));
+    if (erase) window.eraseNeeded = true;
+}
+
+}  // namespace ppc::windows
+
+HDC GetDC(HWND handle) {
+    Window* window = FindWindowObject(handle);
+    if (!window) {
+        if (handle) return nullptr;
+        ppc::kernel::NotImplemented("GetDC", "the whole screen");
+        return nullptr;
+    }
+    return ContextFor(*window, {});
+}
+
+HDC GetWindowDC(HWND handle) { return GetDC(handle); }
+
+int ReleaseDC(HWND handle, HDC context) {
+    auto found = WindowContexts().find(context);
+    if (found == WindowContexts().end()) return 0;
+    ReleaseContext(context);
+    return 1;
+}
+
+HDC BeginPaint(HWND handle, LPPAINTSTRUCT paint) {
+    Window* window = FindWindowObject(handle);
+    if (!window || !paint) return nullptr;
+    Region area = window->invalid;
+    area.Intersect(ClientRectangle(*window));
+    bool erase = window->eraseNeeded;
+    window->invalid.Clear();
+    window->eraseNeeded = false;
+    *paint = PAINTSTRUCT{};
+    paint->rcPaint = area.Bounds();
+    // An empty update area still gets a context, which draws nothing.
+    std::vector<RECT> clip = area.Rectangles();
+    if (clip.empty()) clip.push_back(RECT{0, 0, 0, 0});
+    paint->hdc = ContextFor(*window, clip);
+    paint->fErase = FALSE;
+    if (erase) paint->fErase = Send(handle, WM_ERASEBKGND, reinterpret_cast<WPARAM>(paint->hdc), 0) ? FALSE : TRUE;
+    return paint->hdc;
+}
+
+BOOL EndPaint(HWND handle, const PAINTSTRUCT* paint) {
+    if (!paint) return FALSE;
+    if (Window* window = FindWindowObject(handle)) window->painted = true;
+    if (WindowContexts().count(paint->hdc)) ReleaseContext(paint->hdc);
+    return TRUE;
+}
+
+BOOL InvalidateRect(HWND handle, const RECT* rectangle, BOOL erase) {
+    if (!handle) {
+        for (HWND topLevel : TopLevelWindows()) InvalidateRect(topLevel, rectangle, erase);
+        return TRUE;
+    }
+    Window* window = FindWindowObject(handle);
+    if (!window) return FALSE;
+    RECT area = rectangle ? *rectangle : ClientRectangle(*window);
+    area = RectIntersection(area, ClientRectangle(*window));
+    window->invalid.Add(area);
+    if (erase) window->eraseNeeded = true;
+    return TRUE;
+}
+
+BOOL ValidateRect(HWND handle, const RECT* rectangle) {
+    Window* window = FindWindowObject(handle);
+    if (!window) return FALSE;
+    if (rectangle)
+        window->invalid.Subtract(*rectangle);
+    else
+        window->invalid.Clear();
+    if (window->invalid.Empty()) window->eraseNeeded = false;
+    return TRUE;
+}
+
+BOOL UpdateWindow(HWND handle) {
+    Window* window = FindWindowObject(handle);
+    if (!window) return FALSE;
+    if (!window->invalid.Empty() && IsReallyVisible(*window)) Send(handle, WM_PAINT, 0, 0);
+    return TRUE;
+}
+
+BOOL GetUpdateRect(HWND handle, LPRECT rectangle, BOOL erase) {
+    Window* window = FindWindowObject(handle);
+    if (!window) return FALSE;
+    RECT bounds = window->invalid.Bounds();
+    if (rectangle) *rectangle = bounds;
+    return window->invalid.Empty() ? FALSE : TRUE;
+}

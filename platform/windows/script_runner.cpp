@@ -1,0 +1,134 @@
+#include "windows/script_runner.h"
+
+#include <algorithm>
+
+#include "kernel/device.h"
+#include "shell/shell.h"
+#include "windows/input.h"
+#include "windows/window.h"
+
+namespace ppc::windows {
+
+namespace {
+
+using Event = display::InputEvent;
+
+[[noreturn]] void StopScript(int line, const std::string& message) {
+    kernel::Warn("script line " + std::to_string(line) + ": " + message);
+    ExitProgram(2);
+}
+
+std::u16string Folded(std::u16string_view text) {
+    std::u16string folded;
+    for (char16_t character : text)
+        if (character != u'&') folded.push_back(towupper(character));
+    return folded;
+}
+
+void QueueTap(Session& session, POINT point) {
+    session.input.push_back(Event{Event::Kind::StylusDown, int(point.x), int(point.y)});
+    session.input.push_back(Event{Event::Kind::StylusUp, int(point.x), int(point.y)});
+}
+
+// A button with this label in the active window (a dialog or message box).
+HWND FindButton(HWND handle, const std::u16string& label) {
+    Window* window = FindWindowObject(handle);
+    if (!window) return nullptr;
+    for (HWND child : window->children) {
+        Window* control = FindWindowObject(child);
+        if (!control || !control->IsVisibleFlag()) continue;
+        if (control->windowClass && Folded(control->windowClass->name) == u"BUTTON" &&
+            Folded(control->title) == label)
+            return child;
+        if (HWND inner = FindButton(child, label)) return inner;
+    }
+    return nullptr;
+}
+
+void PressButton(Session& session, const display::ScriptCommand& command) {
+    std::u16string label = Folded(command.text);
+    if (HWND button = FindButton(session.active, label)) {
+        Window* window = FindWindowObject(button);
+        POINT origin = ScreenOrigin(*window);
+        POINT centre{origin.x + window->Width() / 2, origin.y + window->Height() / 2};
+        if (WindowAtScreenPoint(centre) == button)
+            QueueTap(session, centre);
+        else
+            PostMessage(button, BM_CLICK, 0, 0);  // covered (by the input panel, say): press it directly
+        return;
+    }
+    if (label == u"OK" && shell::NavigationOkShown()) {
+        RECT ok = shell::NavigationOkRectangle();
+        QueueTap(session, POINT{(ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2});
+        return;
+    }
+    StopScript(command.line, "no button \"" + kernel::ToUtf8(command.text) + "\" in the active window");
+}
+
+}  // namespace
+
+bool StepScript(Session& session) {
+    if (session.waiting) {
+        // Time passes only as the script says, so runs are repeatable: jump
+        // to the next timer inside the wait, or to its end.
+        uint64_t now = kernel::MonotonicMilliseconds();
+        uint64_t next = session.waitUntil;
+        for (const Timer& timer : session.timers) next = std::min(next, timer.due);
+        if (next > now) kernel::AdvanceClock(next - now);
+        if (kernel::MonotonicMilliseconds() >= session.waitUntil) session.waiting = false;
+        return true;
+    }
+    if (session.scriptNext >= session.script.size()) {
+        if (session.scriptError) StopScript(session.scriptError->line, session.scriptError->message);
+        session.scriptFinished = true;
+        session.scripted = false;
+        return false;
+    }
+    const display::ScriptCommand& command = session.script[session.scriptNext++];
+    using Kind = display::ScriptCommand::Kind;
+    switch (command.kind) {
+        case Kind::Tap:
+            QueueTap(session, POINT{command.x, command.y});
+            break;
+        case Kind::Down:
+            session.input.push_back(Event{Event::Kind::StylusDown, command.x, command.y});
+            break;
+        case Kind::Up:
+            session.input.push_back(Event{Event::Kind::StylusUp, command.x, command.y});
+            break;
+        case Kind::Key: {
+            Event down{Event::Kind::KeyDown};
+            down.virtualKey = command.virtualKey;
+            down.control = command.control;
+            down.shift = command.shift;
+            Event up = down;
+            up.kind = Event::Kind::KeyUp;
+            session.input.push_back(down);
+            session.input.push_back(up);
+            break;
+        }
+        case Kind::Type:
+            for (char16_t character : command.text) {
+                Event typed{Event::Kind::Character};
+                typed.character = character;
+                session.input.push_back(typed);
+            }
+            break;
+        case Kind::Button:
+            PressButton(session, command);
+            break;
+        case Kind::Wait:
+            session.waiting = true;
+            session.waitUntil = kernel::MonotonicMilliseconds() + uint64_t(std::max(command.milliseconds, 0));
+            break;
+        case Kind::Snap: {
+            std::string error;
+            if (!display::WritePng(ComposeScreen(), command.path, &error))
+                StopScript(command.line, "cannot write the screenshot: " + error);
+            break;
+        }
+    }
+    return true;
+}
+
+}  // namespace ppc::windows

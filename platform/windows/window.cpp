@@ -1,0 +1,104 @@
+#include "windows/window.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace ppc::windows {
+
+namespace {
+struct WindowTable {
+    std::map<uintptr_t, std::unique_ptr<Window>> windows;
+    std::vector<HWND> topLevel;
+    uint32_t next = 1;
+};
+// Never destroyed: programs' static objects may still call in while the
+// process exits.
+WindowTable& Table() {
+    static WindowTable* table = new WindowTable;
+    return *table;
+}
+}  // namespace
+
+// Handle values carry the process id in their high half, so that a handle
+// found in another program's window list says where it lives; the low bits
+// stay clear because programs set bit 0 to ask for owned windows too.
+HWND NewWindowHandle() {
+    uint64_t value = (uint64_t(uint32_t(getpid())) << 32) | (uint64_t(Table().next++) << 4);
+    return reinterpret_cast<HWND>(uintptr_t(value));
+}
+
+Window* FindWindowObject(HWND handle) {
+    auto& windows = Table().windows;
+    auto found = windows.find(reinterpret_cast<uintptr_t>(handle));
+    if (found == windows.end()) return nullptr;
+    return found->second.get();
+}
+
+Window& AddWindow(std::unique_ptr<Window> window) {
+    Window& added = *window;
+    Table().windows[reinterpret_cast<uintptr_t>(window->handle)] = std::move(window);
+    return added;
+}
+
+void RemoveWindow(HWND handle) {
+    auto& topLevel = Table().topLevel;
+    topLevel.erase(std::remove(topLevel.begin(), topLevel.end(), handle), topLevel.end());
+    Table().windows.erase(reinterpret_cast<uintptr_t>(handle));
+}
+
+std::vector<HWND>& TopLevelWindows() { return Table().topLevel; }
+
+RECT ClientRectangle(const Window& window) { return RECT{0, 0, window.Width(), window.Height()}; }
+
+POINT ScreenOrigin(const Window& window) {
+    POINT origin{window.rectangle.left, window.rectangle.top};
+    const Window* current = &window;
+    while (current->IsChild()) {
+        const Window* parent = FindWindowObject(current->parent);
+        if (!parent) break;
+        origin.x += parent->rectangle.left;
+        origin.y += parent->rectangle.top;
+        current = parent;
+    }
+    return origin;
+}
+
+bool IsReallyVisible(const Window& window) {
+    const Window* current = &window;
+    while (current) {
+        if (!current->IsVisibleFlag()) return false;
+        if (!current->IsChild()) return true;
+        current = FindWindowObject(current->parent);
+    }
+    return false;
+}
+
+HWND TopLevelOf(HWND handle) {
+    Window* window = FindWindowObject(handle);
+    while (window && window->IsChild()) {
+        Window* parent = FindWindowObject(window->parent);
+        if (!parent) break;
+        window = parent;
+    }
+    return window ? window->handle : nullptr;
+}
+
+void ResizeSurface(Window& window) {
+    int width = std::max(0, window.Width());
+    int height = std::max(0, window.Height());
+    if (window.surface && window.surface->width == width && window.surface->height == height) return;
+    auto surface = std::make_shared<gdi::Surface>(width, height, 0x00FFFFFF);
+    if (window.surface) {
+        // Keep what was drawn where it still fits; the rest waits for a repaint.
+        int commonWidth = std::min(width, window.surface->width);
+        int commonHeight = std::min(height, window.surface->height);
+        for (int y = 0; y < commonHeight; ++y)
+            std::memcpy(&surface->pixels[size_t(y) * width], &window.surface->pixels[size_t(y) * window.surface->width],
+                        size_t(commonWidth) * sizeof(uint32_t));
+    }
+    window.surface = std::move(surface);
+}
+
+}  // namespace ppc::windows
