@@ -93,14 +93,21 @@ const RegistryKey* RegistryTree::Find(std::u16string_view path) const {
 
 bool RegistryTree::Create(std::u16string_view path) {
     bool created = false;
+    std::u16string stored;  // the path in the case of the keys that exist
     // Each prefix ending before a separator is an ancestor, then the key itself.
-    for (size_t end = path.find(u'\\'); ; end = path.find(u'\\', end + 1)) {
-        const std::u16string_view prefix = path.substr(0, end);
-        const auto [entry, inserted] = keys_.try_emplace(Fold(prefix), RegistryKey{std::u16string(prefix), {}});
-        created = inserted;
+    for (size_t start = 0; start <= path.size();) {
+        size_t end = path.find(u'\\', start);
         if (end == std::u16string_view::npos) {
-            break;
+            end = path.size();
         }
+        if (!stored.empty()) {
+            stored += u'\\';
+        }
+        stored += path.substr(start, end - start);
+        const auto [entry, inserted] = keys_.try_emplace(Fold(stored), RegistryKey{stored, {}});
+        stored = entry->second.path;
+        created = inserted;
+        start = end + 1;
     }
     return created;
 }

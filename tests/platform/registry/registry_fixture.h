@@ -1,0 +1,33 @@
+// Each registry test gets a fresh device root.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ce/kernel.h"
+#include "ce/registry.h"
+#include "temporary_folder.h"
+
+namespace ppc::testing {
+
+class RegistryFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+
+    std::filesystem::path RegistryFile() const { return folder_.path() / "registry.reg"; }
+    std::string ReadFileBytes(const std::filesystem::path& file) const;
+    void WriteFileBytes(const std::filesystem::path& file, std::string_view bytes) const;
+
+    // Opens (creating) a key, failing the test if that fails.
+    HKEY CreateKey(HKEY base, const char16_t* path);
+    // A value's bytes through RegQueryValueEx; the type into *type.
+    std::vector<BYTE> Query(HKEY key, const char16_t* name, DWORD* type = nullptr);
+
+    TemporaryFolder folder_;
+};
+
+std::vector<BYTE> Bytes(std::u16string_view text, bool terminated = true);
+
+}  // namespace ppc::testing
