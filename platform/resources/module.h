@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ce/types.h"
@@ -25,6 +26,14 @@ void SetProgramInstance(HINSTANCE instance);
 // The bytes of a resource, or nothing. Type and name are ids (MAKEINTRESOURCE)
 // or texts, compared without regard to case.
 std::optional<std::span<const uint8_t>> Find(HINSTANCE module, LPCWSTR type, LPCWSTR name);
+
+// String `id` of the module's string tables, in place (not terminated), or
+// nothing when it is missing or empty.
+std::optional<std::u16string_view> StringResource(HINSTANCE module, UINT id);
+
+// The icon of the group `name` whose images come closest to size x size
+// pixels, with the most colours among those (LoadIcon asks for 32).
+HICON LoadIconOfSize(HINSTANCE module, LPCWSTR name, int size);
 
 // An id or a text, as templates name classes, titles and menus.
 struct NameOrId {
@@ -54,6 +63,7 @@ struct DialogTemplate {
     WORD pointSize = 0;  // only with DS_SETFONT
     WORD weight = 0;
     BYTE italic = 0;
+    BYTE charset = 0;
     std::u16string face;
     std::vector<DialogItem> items;
 };
@@ -63,6 +73,14 @@ struct DialogTemplate {
 // malformed template gives nothing.
 std::optional<DialogTemplate> ParseDialogTemplate(const void* dialogTemplate);
 std::optional<DialogTemplate> ParseDialogTemplate(std::span<const uint8_t> bytes);
+
+// Menu item flags as menu templates store them.
+inline constexpr UINT MenuGrayed = 0x01;
+inline constexpr UINT MenuDisabled = 0x02;
+inline constexpr UINT MenuChecked = 0x08;
+inline constexpr UINT MenuPopup = 0x10;
+inline constexpr UINT MenuEnd = 0x80;  // last of its list; not kept in MenuItem::flags
+inline constexpr UINT MenuSeparator = 0x800;
 
 struct MenuItem {
     UINT id = 0;
@@ -89,7 +107,14 @@ struct MenuBarTemplate {
 };
 std::optional<MenuBarTemplate> ParseMenuBar(std::span<const uint8_t> bytes);
 
-// The entries of an accelerator table handle, or nothing.
+// The entries of an accelerator table handle, or nothing. fVirt holds the
+// FVIRTKEY... flags; the end marker (0x80) of the resource is not kept.
 const std::vector<ACCEL>* AcceleratorEntries(HACCEL table);
+std::optional<std::vector<ACCEL>> ParseAccelerators(std::span<const uint8_t> bytes);
+// Tables made from entries (CreateAcceleratorTable), released with
+// DestroyAcceleratorHandle. Tables loaded from resources live as long as
+// their module and cannot be destroyed.
+HACCEL CreateAcceleratorHandle(std::vector<ACCEL> entries);
+bool DestroyAcceleratorHandle(HACCEL table);
 
 }  // namespace ppc::resources

@@ -1,0 +1,292 @@
+#!/usr/bin/env python3
+"""Draws vesperon's pictures and writes them beside its resource script.
+
+    python3 tools/pictures/draw_vesperon_pictures.py [output folder]
+
+The output folder defaults to search/resources. It writes
+  vesperon.ico    the program icon: a magnifier over a calendar page, 32 x 32
+                  and 16 x 16, each in 16 colours (4 bits) and 256 colours
+                  (8 bits), with a transparency mask;
+  search_tab.bmp  the selected search tab, 45 x 28, 24 bits, for the
+                  light-blue banner RGB(212, 222, 244).
+Shapes are described in continuous coordinates and sampled several times per
+pixel, so the 256-colour and 24-bit pictures get smooth edges; the 16-colour
+icons use the standard palette's colours with hard edges, as such icons do.
+"""
+
+import os
+import struct
+import sys
+
+# --- shapes: each answers whether a point lies inside ----------------------
+
+
+def rounded_rectangle(left, top, right, bottom, radius):
+    def inside(x, y):
+        if not (left <= x <= right and top <= y <= bottom):
+            return False
+        corner_x = min(max(x, left + radius), right - radius)
+        corner_y = min(max(y, top + radius), bottom - radius)
+        return (x - corner_x) ** 2 + (y - corner_y) ** 2 <= radius ** 2
+    return inside
+
+
+def rectangle(left, top, right, bottom):
+    return lambda x, y: left <= x <= right and top <= y <= bottom
+
+
+def disc(centre_x, centre_y, radius):
+    return lambda x, y: (x - centre_x) ** 2 + (y - centre_y) ** 2 <= radius ** 2
+
+
+def ring(centre_x, centre_y, outer, inner):
+    def inside(x, y):
+        distance = (x - centre_x) ** 2 + (y - centre_y) ** 2
+        return inner ** 2 <= distance <= outer ** 2
+    return inside
+
+
+def stroke(x0, y0, x1, y1, width):
+    """A straight line of the given width with round ends."""
+    def inside(x, y):
+        dx, dy = x1 - x0, y1 - y0
+        t = max(0.0, min(1.0, ((x - x0) * dx + (y - y0) * dy) / (dx * dx + dy * dy)))
+        return (x - x0 - t * dx) ** 2 + (y - y0 - t * dy) ** 2 <= (width / 2) ** 2
+    return inside
+
+
+def clipped(shape, clip):
+    return lambda x, y: shape(x, y) and clip(x, y)
+
+
+# --- rendering ---------------------------------------------------------------
+
+
+def render(width, height, layers, samples, background=None):
+    """Layers are (shape, colour) pairs, later ones on top; a colour is an
+    (r, g, b) tuple or a function of (x, y) giving one. Returns rows of
+    (r, g, b, coverage) with coverage 0..1 of the picture over the
+    background (None: transparent)."""
+    rows = []
+    for py in range(height):
+        row = []
+        for px in range(width):
+            total = [0.0, 0.0, 0.0]
+            covered = 0
+            for sy in range(samples):
+                for sx in range(samples):
+                    x = px + (sx + 0.5) / samples
+                    y = py + (sy + 0.5) / samples
+                    colour = background
+                    for shape, paint in layers:
+                        if shape(x, y):
+                            colour = paint(x, y) if callable(paint) else paint
+                    if colour is not None:
+                        covered += 1
+                        for i in range(3):
+                            total[i] += colour[i]
+            count = samples * samples
+            if covered:
+                # Colour of the covered part only: the mask decides the rest.
+                row.append(tuple(round(c / covered) for c in total) + (covered / count,))
+            else:
+                row.append((0, 0, 0, 0.0))
+        rows.append(row)
+    return rows
+
+
+def vertical_gradient(top, bottom, top_colour, bottom_colour):
+    def paint(x, y):
+        t = max(0.0, min(1.0, (y - top) / (bottom - top)))
+        return tuple(round(a + (b - a) * t) for a, b in zip(top_colour, bottom_colour))
+    return paint
+
+
+# --- the icon ----------------------------------------------------------------
+
+# The standard 16-colour palette.
+STANDARD_16 = [
+    (0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0),
+    (0, 0, 128), (128, 0, 128), (0, 128, 128), (192, 192, 192),
+    (128, 128, 128), (255, 0, 0), (0, 255, 0), (255, 255, 0),
+    (0, 0, 255), (255, 0, 255), (0, 255, 255), (255, 255, 255),
+]
+
+# Colours of the icon in full colour, and in the standard palette.
+RICH = {
+    "page": (255, 255, 255), "edge": (52, 72, 112), "header": (47, 95, 179),
+    "header_low": (31, 70, 150), "ring": (40, 44, 52), "day": (178, 192, 216),
+    "today": (232, 96, 44), "glass": (198, 232, 250), "rim": (28, 40, 64),
+    "shine": (255, 255, 255), "handle": (92, 60, 30),
+}
+PLAIN = {
+    "page": (255, 255, 255), "edge": (0, 0, 128), "header": (0, 0, 255),
+    "header_low": (0, 0, 255), "ring": (0, 0, 0), "day": (192, 192, 192),
+    "today": (255, 0, 0), "glass": (0, 255, 255), "rim": (0, 0, 0),
+    "shine": (255, 255, 255), "handle": (128, 0, 0),
+}
+
+
+def icon_layers(size, colours):
+    return large_icon_layers(colours) if size == 32 else small_icon_layers(colours)
+
+
+def large_icon_layers(colours):
+    """The 32 x 32 icon."""
+    inner = rounded_rectangle(3.2, 6.2, 23.8, 27.8, 1.6)
+    layers = [
+        (rounded_rectangle(2, 5, 25, 29, 2.5), colours["edge"]),
+        (inner, colours["page"]),
+        (clipped(rectangle(0, 0, 32, 12), inner), vertical_gradient(6, 12, colours["header"], colours["header_low"])),
+        (rounded_rectangle(7, 2.5, 9.5, 8.5, 1.2), colours["ring"]),
+        (rounded_rectangle(17.5, 2.5, 20, 8.5, 1.2), colours["ring"]),
+    ]
+    days = [(x, y) for y in (14.5, 18.5, 22.5) for x in (5.5, 10, 14.5, 19)]
+    for index, (x, y) in enumerate(days):
+        colour = colours["today"] if index == 1 else colours["day"]
+        layers.append((rectangle(x, y, x + 3, y + 2.4), colour))
+    centre_x, centre_y, radius = 20, 19.5, 7
+    layers += [
+        (stroke(centre_x + 5.5, centre_y + 5.5, 29.5, 29, 4.2), colours["handle"]),
+        (disc(centre_x, centre_y, radius - 1.2), colours["glass"]),
+        (ring(centre_x, centre_y, radius, radius - 2.2), colours["rim"]),
+        (clipped(ring(centre_x, centre_y, radius - 3.2, radius - 4.6),
+                 lambda x, y: x < centre_x - 0.5 and y < centre_y - 0.5), colours["shine"]),
+    ]
+    return layers
+
+
+def small_icon_layers(colours):
+    """The 16 x 16 icon: the same picture fitted to whole pixels, with fewer,
+    larger days so that it stays readable."""
+    layers = [
+        (rectangle(1, 2, 12, 15), colours["edge"]),
+        (rectangle(2, 3, 11, 14), colours["page"]),
+        (rectangle(2, 3, 11, 6), colours["header"]),
+        (rectangle(3, 1, 4, 4), colours["ring"]),
+        (rectangle(8, 1, 9, 4), colours["ring"]),
+        (rectangle(3, 7, 5, 9), colours["day"]),
+        (rectangle(6, 7, 8, 9), colours["today"]),
+        (rectangle(3, 10, 5, 12), colours["day"]),
+    ]
+    centre_x, centre_y, radius = 10.5, 10, 3.6
+    layers += [
+        (stroke(13, 12.5, 15, 14.5, 2.2), colours["handle"]),
+        (disc(centre_x, centre_y, radius - 0.5), colours["glass"]),
+        (ring(centre_x, centre_y, radius, radius - 1.1), colours["rim"]),
+    ]
+    return layers
+
+
+def nearest(palette, colour):
+    return min(range(len(palette)),
+               key=lambda i: sum((a - b) ** 2 for a, b in zip(palette[i], colour)))
+
+
+def palette_of(rows, most):
+    """Up to `most` colours for the picture: the most frequent ones, after
+    folding near-equal shades together."""
+    counts = {}
+    for row in rows:
+        for r, g, b, coverage in row:
+            if coverage >= 0.5:
+                key = (r & 0xF8, g & 0xF8, b & 0xF8)
+                counts.setdefault(key, []).append((r, g, b))
+    ranked = sorted(counts.values(), key=len, reverse=True)[:most]
+    return [tuple(round(sum(c[i] for c in group) / len(group)) for i in range(3)) for group in ranked]
+
+
+def icon_image(size, bits):
+    """A BITMAPINFOHEADER image of an icon: header, palette, colour bits and
+    AND mask, rows bottom first, height doubled."""
+    if bits == 4:
+        rows = render(size, size, icon_layers(size, PLAIN), samples=1)
+        palette = STANDARD_16
+    else:
+        rows = render(size, size, icon_layers(size, RICH), samples=4 if size == 32 else 3)
+        # Entry 0 stays black for the transparent pixels.
+        palette = [(0, 0, 0)] + palette_of(rows, 255)
+        palette += [(0, 0, 0)] * (256 - len(palette))
+    colour_rows = []
+    mask_rows = []
+    for row in reversed(rows):
+        indices = []
+        mask = 0
+        for x, (r, g, b, coverage) in enumerate(row):
+            if coverage >= 0.5:
+                indices.append(nearest(palette, (r, g, b)))
+            else:
+                indices.append(0)
+                mask |= 1 << (31 - x)
+        if bits == 4:
+            packed = bytes((indices[i] << 4) | indices[i + 1] for i in range(0, size, 2))
+        else:
+            packed = bytes(indices)
+        colour_rows.append(packed + bytes(-len(packed) % 4))
+        mask_rows.append(struct.pack(">I", mask)[: (size + 7) // 8] + bytes(-((size + 7) // 8) % 4))
+    bits_data = b"".join(colour_rows) + b"".join(mask_rows)
+    header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, bits, 0, len(bits_data), 0, 0, 0, 0)
+    palette_data = b"".join(struct.pack("BBBB", b, g, r, 0) for r, g, b in palette)
+    return header + palette_data + bits_data
+
+
+def icon_file(images):
+    """An .ico file: the directory, then each image. `images` are
+    (size, bits, data) tuples."""
+    directory = struct.pack("<HHH", 0, 1, len(images))
+    offset = len(directory) + 16 * len(images)
+    entries = b""
+    for size, bits, data in images:
+        colour_count = 16 if bits == 4 else 0
+        entries += struct.pack("<BBBBHHII", size % 256, size % 256, colour_count, 0, 1, bits, len(data), offset)
+        offset += len(data)
+    return directory + entries + b"".join(data for _, _, data in images)
+
+
+# --- the search tab --------------------------------------------------------
+
+BANNER = (212, 222, 244)
+
+
+def search_tab_rows():
+    width, height = 45, 28
+    outline = rounded_rectangle(1, 1, 44, height + 6, 6)  # runs out at the bottom
+    body = rounded_rectangle(2, 2, 43, height + 6, 5)
+    lens_x, lens_y, lens_radius = 20.5, 12.5, 5.6
+    layers = [
+        (outline, (30, 74, 154)),
+        (body, vertical_gradient(2, height, (120, 160, 228), (56, 104, 200))),
+        (clipped(rounded_rectangle(3, 3, 42, height + 6, 4), rectangle(0, 3, 45, 4)), (168, 196, 240)),
+        (stroke(lens_x + 3.8, lens_y + 3.8, 28.5, 21.5, 2.6), (255, 255, 255)),
+        (disc(lens_x, lens_y, lens_radius - 1), (150, 186, 238)),
+        (ring(lens_x, lens_y, lens_radius, lens_radius - 1.8), (255, 255, 255)),
+    ]
+    return render(width, height, layers, samples=4, background=BANNER)
+
+
+def bmp_file(rows):
+    """A 24-bit bottom-up BMP file."""
+    height = len(rows)
+    width = len(rows[0])
+    stride = (width * 3 + 3) & ~3
+    pixels = b""
+    for row in reversed(rows):
+        line = b"".join(struct.pack("BBB", b, g, r) for r, g, b, _ in row)
+        pixels += line + bytes(stride - len(line))
+    header = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+    file_header = struct.pack("<2sIHHI", b"BM", 14 + len(header) + len(pixels), 0, 0, 14 + len(header))
+    return file_header + header + pixels
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "search", "resources")
+    images = [(size, bits, icon_image(size, bits)) for size in (32, 16) for bits in (4, 8)]
+    with open(os.path.join(folder, "vesperon.ico"), "wb") as out:
+        out.write(icon_file(images))
+    with open(os.path.join(folder, "search_tab.bmp"), "wb") as out:
+        out.write(bmp_file(search_tab_rows()))
+
+
+if __name__ == "__main__":
+    main()
