@@ -113,6 +113,26 @@ std::u16string FaceName(const LOGFONT& font) {
     return name;
 }
 
+// One byte a pixel from the rendered bitmap: one bit a pixel normally, or a
+// grey strike of an embedded bitmap cut at half intensity.
+void CopyInk(FT_GlyphSlot slot, Glyph& glyph) {
+    const FT_Bitmap& bitmap = slot->bitmap;
+    bool mono = bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
+    if (!mono && bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) return;
+    glyph.left = slot->bitmap_left;
+    glyph.top = slot->bitmap_top;
+    glyph.width = int(bitmap.width);
+    glyph.rows = int(bitmap.rows);
+    glyph.ink.resize(size_t(glyph.width) * size_t(glyph.rows));
+    for (int row = 0; row < glyph.rows; ++row) {
+        const unsigned char* bits = bitmap.buffer + ptrdiff_t(row) * bitmap.pitch;
+        for (int column = 0; column < glyph.width; ++column) {
+            bool ink = mono ? (bits[column >> 3] >> (7 - (column & 7))) & 1 : bits[column] >= 128;
+            glyph.ink[size_t(row) * size_t(glyph.width) + size_t(column)] = ink;
+        }
+    }
+}
+
 }  // namespace
 
 FontFace::FontFace(std::unique_ptr<Handles> handles, FontMetrics metrics, bool oblique)
@@ -129,7 +149,11 @@ const Glyph& FontFace::GlyphFor(char32_t character) {
     Glyph glyph;
     FT_Face face = handles_->face;
     FT_UInt index = FT_Get_Char_Index(face, character);
-    if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO) == 0) {
+    // Embedded bitmaps are used where the font has them (Wine's Tahoma has
+    // hand-made ones for small sizes), as the platform does; a leaning face
+    // needs outlines to lean.
+    FT_Int32 flags = FT_LOAD_TARGET_MONO | (oblique_ ? FT_LOAD_NO_BITMAP : 0);
+    if (FT_Load_Glyph(face, index, flags) == 0) {
         FT_GlyphSlot slot = face->glyph;
         if (oblique_ && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
             // Faces without an italic file lean by about 12 degrees.
@@ -137,19 +161,7 @@ const Glyph& FontFace::GlyphFor(char32_t character) {
             FT_Outline_Transform(&slot->outline, &shear);
         }
         glyph.advance = int((slot->advance.x + 32) >> 6);
-        if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) == 0 && slot->bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
-            const FT_Bitmap& bitmap = slot->bitmap;
-            glyph.left = slot->bitmap_left;
-            glyph.top = slot->bitmap_top;
-            glyph.width = int(bitmap.width);
-            glyph.rows = int(bitmap.rows);
-            glyph.ink.resize(size_t(glyph.width) * size_t(glyph.rows));
-            for (int row = 0; row < glyph.rows; ++row) {
-                const unsigned char* bits = bitmap.buffer + ptrdiff_t(row) * bitmap.pitch;
-                for (int column = 0; column < glyph.width; ++column)
-                    glyph.ink[size_t(row) * size_t(glyph.width) + size_t(column)] = (bits[column >> 3] >> (7 - (column & 7))) & 1;
-            }
-        }
+        if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) == 0) CopyInk(slot, glyph);
     }
     return glyphs_.emplace(character, std::move(glyph)).first->second;
 }

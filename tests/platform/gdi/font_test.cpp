@@ -1,0 +1,306 @@
+// Fonts: the height rule, weights, the system font, monochrome text pixels,
+// and what happens when font files are missing.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <set>
+
+#include "ce/kernel.h"
+#include "gdi/font_finder.h"
+#include "pictures.h"
+
+namespace ppc::gdi::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path DejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+HFONT MakeFont(const char16_t* face, LONG height, LONG weight = FW_NORMAL) {
+    LOGFONT description{};
+    description.lfHeight = height;
+    description.lfWeight = weight;
+    std::memcpy(description.lfFaceName, face, (std::char_traits<char16_t>::length(face) + 1) * sizeof(char16_t));
+    return CreateFontIndirect(&description);
+}
+
+// Every test starts from the system's font folders and no PPC_FONT_PATH.
+class FontTest : public ::testing::Test {
+protected:
+    void SetUp() override { Reset(); }
+    void TearDown() override { Reset(); }
+    static void Reset() {
+        ::unsetenv("PPC_FONT_PATH");
+        RestoreDefaultFontFolders();
+    }
+};
+
+// A context using a font, for one measurement.
+struct FontContext {
+    explicit FontContext(HFONT font) : canvas(1, 1), font(font) { previous = SelectObject(canvas.context(), font); }
+    ~FontContext() {
+        SelectObject(canvas.context(), previous);
+        DeleteObject(font);
+    }
+    TEXTMETRIC Metrics() const {
+        TEXTMETRIC metrics{};
+        EXPECT_TRUE(GetTextMetrics(canvas.context(), &metrics));
+        return metrics;
+    }
+    int Width(std::u16string_view text) const {
+        SIZE size{};
+        EXPECT_TRUE(GetTextExtentPoint32(canvas.context(), text.data(), int(text.size()), &size));
+        return size.cx;
+    }
+    MemoryCanvas canvas;
+    HFONT font;
+    HGDIOBJ previous;
+};
+
+// Rows of a surface that hold any pixel other than `background`.
+std::pair<int, int> InkRows(const Surface& surface, COLORREF background) {
+    int first = -1, last = -1;
+    for (int y = 0; y < surface.height; ++y)
+        for (int x = 0; x < surface.width; ++x)
+            if (surface.At(x, y) != background) {
+                if (first < 0) first = y;
+                last = y;
+            }
+    return {first, last};
+}
+
+struct HeightCase {
+    const char16_t* face;
+    LONG height;
+    LONG weight;
+};
+
+class FontHeightTest : public FontTest, public ::testing::WithParamInterface<HeightCase> {};
+
+// A positive height is the whole cell, a negative one the character (em)
+// height: the cell less its internal leading.
+TEST_P(FontHeightTest, PositiveIsTheCellNegativeTheCharacter) {
+    const HeightCase& font = GetParam();
+    TEXTMETRIC metrics = FontContext(MakeFont(font.face, font.height, font.weight)).Metrics();
+    EXPECT_EQ(metrics.tmHeight, metrics.tmAscent + metrics.tmDescent);
+    if (font.height > 0)
+        EXPECT_EQ(metrics.tmHeight, font.height);
+    else
+        EXPECT_EQ(metrics.tmHeight - metrics.tmInternalLeading, -font.height);
+    EXPECT_EQ(metrics.tmWeight, font.weight >= 600 ? FW_BOLD : FW_NORMAL);
+    EXPECT_GT(metrics.tmAveCharWidth, 0);
+    EXPECT_GE(metrics.tmMaxCharWidth, metrics.tmAveCharWidth);
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, FontHeightTest,
+                         ::testing::Values(HeightCase{u"Tahoma", -11, FW_NORMAL}, HeightCase{u"Tahoma", -12, FW_BOLD},
+                                           HeightCase{u"Tahoma", -20, FW_NORMAL}, HeightCase{u"Tahoma", 13, FW_NORMAL},
+                                           HeightCase{u"Tahoma", 20, 600}, HeightCase{u"Verdana", -11, FW_NORMAL},
+                                           HeightCase{u"Verdana", 16, FW_BOLD}, HeightCase{u"", -9, FW_NORMAL}));
+
+TEST_F(FontTest, NegativeHeightDrawsLargerLettersThanTheSamePositiveHeight) {
+    auto inkHeight = [](LONG height) {
+        MemoryCanvas canvas(40, 40);
+        HFONT font = MakeFont(u"Tahoma", height);
+        HGDIOBJ previous = SelectObject(canvas.context(), font);
+        ExtTextOut(canvas.context(), 2, 2, 0, nullptr, u"H", 1, nullptr);
+        SelectObject(canvas.context(), previous);
+        DeleteObject(font);
+        auto [first, last] = InkRows(canvas.surface(), White);
+        return last - first + 1;
+    };
+    EXPECT_GT(inkHeight(-24), inkHeight(24));
+    EXPECT_EQ(inkHeight(-24), inkHeight(-24)) << "rendering is deterministic";
+}
+
+TEST_F(FontTest, ZeroHeightIsTwelvePixelCharacters) {
+    TEXTMETRIC zero = FontContext(MakeFont(u"Tahoma", 0)).Metrics();
+    TEXTMETRIC twelve = FontContext(MakeFont(u"Tahoma", -12)).Metrics();
+    EXPECT_EQ(zero.tmHeight, twelve.tmHeight);
+    EXPECT_EQ(zero.tmAveCharWidth, twelve.tmAveCharWidth);
+}
+
+TEST_F(FontTest, WeightZeroIsNormalAndBoldIsWider) {
+    FontContext zero(MakeFont(u"Tahoma", -12, 0));
+    FontContext normal(MakeFont(u"Tahoma", -12, FW_NORMAL));
+    FontContext bold(MakeFont(u"Tahoma", -12, FW_BOLD));
+    EXPECT_EQ(zero.Metrics().tmWeight, FW_NORMAL);
+    EXPECT_EQ(zero.Width(u"Hello world"), normal.Width(u"Hello world"));
+    EXPECT_GT(bold.Width(u"Hello world"), normal.Width(u"Hello world"));
+}
+
+TEST_F(FontTest, SystemFontIsNinePointTahoma) {
+    MemoryCanvas fresh(60, 20);
+    FontContext tahoma(MakeFont(u"Tahoma", -12));
+    TEXTMETRIC system{};
+    ASSERT_TRUE(GetTextMetrics(fresh.context(), &system));
+    TEXTMETRIC expected = tahoma.Metrics();
+    EXPECT_EQ(system.tmHeight, expected.tmHeight);
+    EXPECT_EQ(system.tmAscent, expected.tmAscent);
+    EXPECT_EQ(system.tmAveCharWidth, expected.tmAveCharWidth);
+    EXPECT_EQ(system.tmWeight, FW_NORMAL);
+
+    MemoryCanvas withTahoma(60, 20);
+    HFONT font = MakeFont(u"Tahoma", -12);
+    HGDIOBJ previous = SelectObject(withTahoma.context(), font);
+    ExtTextOut(fresh.context(), 1, 1, 0, nullptr, u"Abgy", 4, nullptr);
+    ExtTextOut(withTahoma.context(), 1, 1, 0, nullptr, u"Abgy", 4, nullptr);
+    EXPECT_TRUE(SameImage(fresh.surface(), withTahoma.surface()));
+    SelectObject(withTahoma.context(), previous);
+    DeleteObject(font);
+}
+
+TEST_F(FontTest, ExtentAddsUpAndIsOneLineHigh) {
+    FontContext font(MakeFont(u"Tahoma", -11));
+    EXPECT_EQ(font.Width(u"Hello"), font.Width(u"He") + font.Width(u"llo"));
+    SIZE size{};
+    ASSERT_TRUE(GetTextExtentPoint32(font.canvas.context(), u"x", 1, &size));
+    EXPECT_EQ(size.cy, font.Metrics().tmHeight);
+    ASSERT_TRUE(GetTextExtentPoint32(font.canvas.context(), u"x", 0, &size));
+    EXPECT_EQ(size.cx, 0);
+}
+
+class MonochromeTest : public FontTest, public ::testing::WithParamInterface<HeightCase> {};
+
+// Every text pixel is exactly the text colour: no smoothing, no blending.
+TEST_P(MonochromeTest, TextPixelsAreExactlyTheTextColour) {
+    const HeightCase& face = GetParam();
+    MemoryCanvas canvas(200, 40, Green);
+    HFONT font = MakeFont(face.face, face.height, face.weight);
+    HGDIOBJ previous = SelectObject(canvas.context(), font);
+    SetTextColor(canvas.context(), Red);
+    SetBkMode(canvas.context(), TRANSPARENT);
+    const char16_t text[] = u"Quick brown fox, 0123 @&%";
+    ASSERT_TRUE(ExtTextOut(canvas.context(), 3, 5, 0, nullptr, text, UINT(std::size(text) - 1), nullptr));
+    std::set<COLORREF> colours(canvas.surface().pixels.begin(), canvas.surface().pixels.end());
+    EXPECT_EQ(colours, (std::set<COLORREF>{Green, Red})) << DumpImage(canvas.surface(), "text");
+    SelectObject(canvas.context(), previous);
+    DeleteObject(font);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faces, MonochromeTest,
+                         ::testing::Values(HeightCase{u"Tahoma", -11, FW_NORMAL}, HeightCase{u"Tahoma", -14, FW_BOLD},
+                                           HeightCase{u"Verdana", -13, FW_NORMAL}, HeightCase{u"Verdana", 18, FW_BOLD}));
+
+TEST_F(FontTest, OpaqueModeFillsTheTextCellTransparentDoesNot) {
+    for (int mode : {OPAQUE, TRANSPARENT}) {
+        SCOPED_TRACE(mode == OPAQUE ? "opaque" : "transparent");
+        MemoryCanvas canvas(60, 24, Green);
+        SetBkMode(canvas.context(), mode);
+        SetBkColor(canvas.context(), Blue);
+        SIZE size{};
+        ASSERT_TRUE(GetTextExtentPoint32(canvas.context(), u"Hi", 2, &size));
+        ASSERT_TRUE(ExtTextOut(canvas.context(), 4, 3, 0, nullptr, u"Hi", 2, nullptr));
+        const Surface& surface = canvas.surface();
+        for (int y = 0; y < surface.height; ++y)
+            for (int x = 0; x < surface.width; ++x) {
+                bool inCell = x >= 4 && x < 4 + size.cx && y >= 3 && y < 3 + size.cy;
+                COLORREF pixel = surface.At(x, y);
+                if (!inCell) {
+                    ASSERT_EQ(pixel, Green) << x << "," << y;
+                } else if (mode == OPAQUE) {
+                    ASSERT_TRUE(pixel == Blue || pixel == Black) << x << "," << y;
+                } else {
+                    ASSERT_TRUE(pixel == Green || pixel == Black) << x << "," << y;
+                }
+            }
+    }
+}
+
+TEST_F(FontTest, ExtTextOutOpaqueRectangleAndClipping) {
+    MemoryCanvas canvas(40, 20, Green);
+    SetBkMode(canvas.context(), TRANSPARENT);
+    SetBkColor(canvas.context(), Blue);
+    RECT box{2, 2, 12, 18};
+    ASSERT_TRUE(ExtTextOut(canvas.context(), 6, 3, ETO_OPAQUE | ETO_CLIPPED, &box, u"WWWW", 4, nullptr));
+    const Surface& surface = canvas.surface();
+    bool inkInBox = false;
+    for (int y = 0; y < surface.height; ++y)
+        for (int x = 0; x < surface.width; ++x) {
+            bool inBox = x >= 2 && x < 12 && y >= 2 && y < 18;
+            COLORREF pixel = surface.At(x, y);
+            if (!inBox) {
+                ASSERT_EQ(pixel, Green) << x << "," << y;
+            } else {
+                ASSERT_TRUE(pixel == Blue || pixel == Black) << x << "," << y;
+            }
+            inkInBox = inkInBox || pixel == Black;
+        }
+    EXPECT_TRUE(inkInBox);
+}
+
+class TemporaryFolder {
+public:
+    TemporaryFolder() {
+        std::string pattern = (fs::temp_directory_path() / "gdi-fonts-XXXXXX").string();
+        path_ = ::mkdtemp(pattern.data()) ? fs::path(pattern) : fs::path();
+    }
+    ~TemporaryFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+TEST_F(FontTest, WithoutAnyFontFileTextCallsFailWithAClearMessage) {
+    TemporaryFolder empty;
+    ::setenv("PPC_FONT_PATH", empty.path().c_str(), 1);
+    SetDefaultFontFolders({empty.path()});  // the system's folders hidden too
+
+    MemoryCanvas canvas(20, 20);
+    RECT box{0, 0, 20, 20};
+    ::testing::internal::CaptureStderr();
+    SetLastError(0);
+    EXPECT_EQ(DrawText(canvas.context(), u"text", -1, &box, 0), 0);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
+    SIZE size{};
+    EXPECT_FALSE(GetTextExtentPoint32(canvas.context(), u"text", 4, &size));
+    TEXTMETRIC metrics{};
+    EXPECT_FALSE(GetTextMetrics(canvas.context(), &metrics));
+    EXPECT_FALSE(ExtTextOut(canvas.context(), 0, 0, 0, nullptr, u"text", 4, nullptr));
+    std::string message = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(message.find("no font file found"), std::string::npos) << message;
+    EXPECT_NE(message.find("tahoma.ttf"), std::string::npos) << message;
+    EXPECT_NE(message.find(empty.path().string()), std::string::npos) << message;
+    EXPECT_EQ(message.find("no font file found"), message.rfind("no font file found")) << "told once: " << message;
+    EXPECT_TRUE(SameImage(canvas.surface(), Surface(20, 20, White))) << "nothing drawn";
+}
+
+TEST_F(FontTest, MissingTahomaFallsBackToDejaVuWithOneWarning) {
+    if (!fs::exists(DejaVuSans)) GTEST_SKIP() << "fonts-dejavu not installed";
+    TemporaryFolder folder;
+    fs::copy_file(DejaVuSans, folder.path() / "DejaVuSans.ttf");
+    SetDefaultFontFolders({folder.path()});
+
+    ::testing::internal::CaptureStderr();
+    FontContext tahoma(MakeFont(u"Tahoma", -12));
+    int width = tahoma.Width(u"Hello");
+    tahoma.Width(u"again");
+    std::string message = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(message.find("tahoma.ttf not found"), std::string::npos) << message;
+    EXPECT_NE(message.find("DejaVuSans.ttf instead"), std::string::npos) << message;
+    EXPECT_EQ(message.find("tahoma.ttf not found"), message.rfind("tahoma.ttf not found")) << "told once: " << message;
+    EXPECT_EQ(width, FontContext(MakeFont(u"Verdana", -12)).Width(u"Hello"));
+}
+
+TEST_F(FontTest, FontPathIsSearchedFirst) {
+    if (!fs::exists(DejaVuSans)) GTEST_SKIP() << "fonts-dejavu not installed";
+    int dejaVuWidth = FontContext(MakeFont(u"Verdana", -12)).Width(u"Hello world");
+    int tahomaWidth = FontContext(MakeFont(u"Tahoma", -12)).Width(u"Hello world");
+    ASSERT_NE(dejaVuWidth, tahomaWidth);
+
+    TemporaryFolder folder;
+    fs::copy_file(DejaVuSans, folder.path() / "Tahoma.ttf");  // matched without regard to case
+    ::setenv("PPC_FONT_PATH", ("/nonexistent:" + folder.path().string()).c_str(), 1);
+    RestoreDefaultFontFolders();  // forget what was found before
+    EXPECT_EQ(FontContext(MakeFont(u"Tahoma", -12)).Width(u"Hello world"), dejaVuWidth);
+}
+
+}  // namespace
+}  // namespace ppc::gdi::testing

@@ -1,0 +1,239 @@
+// The handle table: handle values, invalid and deleted handles, stock
+// objects, selection, and what a new context holds.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "ce/kernel.h"
+#include "pictures.h"
+
+namespace ppc::gdi::testing {
+namespace {
+
+TEST(HandleTest, HandlesAreNonNullMultiplesOfFour) {
+    HDC context = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(context, 2, 2);
+    HBRUSH brush = CreateSolidBrush(Red);
+    HPEN pen = CreatePen(PS_SOLID, 1, Red);
+    LOGFONT description{};
+    description.lfHeight = -11;
+    HFONT font = CreateFontIndirect(&description);
+    const void* handles[] = {context, bitmap, brush, pen, font, GetStockObject(WHITE_BRUSH)};
+    for (const void* handle : handles) {
+        ASSERT_NE(handle, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(handle) % 4, 0u);
+    }
+    EXPECT_TRUE(DeleteObject(bitmap));
+    EXPECT_TRUE(DeleteObject(brush));
+    EXPECT_TRUE(DeleteObject(pen));
+    EXPECT_TRUE(DeleteObject(font));
+    EXPECT_TRUE(DeleteDC(context));
+}
+
+struct InvalidCall {
+    const char* name;
+    std::function<bool(HDC context, HGDIOBJ object)> fails;
+};
+
+class InvalidHandleTest : public ::testing::TestWithParam<InvalidCall> {};
+
+// Each call is tried with a handle never made, a deleted one, and one of
+// the wrong kind; each must fail cleanly with ERROR_INVALID_HANDLE.
+TEST_P(InvalidHandleTest, FailsWithInvalidHandle) {
+    HDC deletedContext = CreateCompatibleDC(nullptr);
+    DeleteDC(deletedContext);
+    HBRUSH deletedBrush = CreateSolidBrush(Red);
+    DeleteObject(deletedBrush);
+    HDC live = CreateCompatibleDC(nullptr);
+    HGDIOBJ liveObject = CreateSolidBrush(Red);
+
+    struct Attempt {
+        const char* what;
+        HDC context;
+        HGDIOBJ object;
+    };
+    const Attempt attempts[] = {
+        {"never made", reinterpret_cast<HDC>(uintptr_t(0x7FFFFFF0)), reinterpret_cast<HGDIOBJ>(uintptr_t(0x7FFFFFF0))},
+        {"deleted", deletedContext, deletedBrush},
+        {"null", nullptr, nullptr},
+        {"wrong kind", static_cast<HDC>(liveObject), live},
+    };
+    for (const Attempt& attempt : attempts) {
+        SCOPED_TRACE(attempt.what);
+        SetLastError(0);
+        EXPECT_TRUE(GetParam().fails(attempt.context, attempt.object));
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
+    }
+    DeleteObject(liveObject);
+    DeleteDC(live);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, InvalidHandleTest,
+    ::testing::Values(
+        InvalidCall{"DeleteDC", [](HDC c, HGDIOBJ) { return !DeleteDC(c); }},
+        InvalidCall{"SelectObject", [](HDC c, HGDIOBJ) { return SelectObject(c, GetStockObject(BLACK_PEN)) == nullptr; }},
+        InvalidCall{"SelectObjectOfInvalid",
+                    [](HDC, HGDIOBJ o) {
+                        HDC live = CreateCompatibleDC(nullptr);
+                        bool failed = SelectObject(live, o) == nullptr;
+                        DeleteDC(live);
+                        return failed;
+                    }},
+        InvalidCall{"DeleteObject", [](HDC, HGDIOBJ o) { return !DeleteObject(o); }},
+        InvalidCall{"GetObject",
+                    [](HDC, HGDIOBJ o) {
+                        BITMAP bitmap;
+                        return GetObject(o, sizeof bitmap, &bitmap) == 0;
+                    }},
+        InvalidCall{"FillRect",
+                    [](HDC c, HGDIOBJ) {
+                        RECT r{0, 0, 1, 1};
+                        return FillRect(c, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))) == 0;
+                    }},
+        InvalidCall{"FillRectWithInvalidBrush",
+                    [](HDC, HGDIOBJ o) {
+                        MemoryCanvas canvas(1, 1);
+                        RECT r{0, 0, 1, 1};
+                        return FillRect(canvas.context(), &r, static_cast<HBRUSH>(o)) == 0;
+                    }},
+        InvalidCall{"Rectangle", [](HDC c, HGDIOBJ) { return !Rectangle(c, 0, 0, 2, 2); }},
+        InvalidCall{"LineTo", [](HDC c, HGDIOBJ) { return !LineTo(c, 2, 2); }},
+        InvalidCall{"SetPixel", [](HDC c, HGDIOBJ) { return SetPixel(c, 0, 0, Red) == CLR_INVALID; }},
+        InvalidCall{"BitBlt", [](HDC c, HGDIOBJ) { return !BitBlt(c, 0, 0, 1, 1, c, 0, 0, SRCCOPY); }},
+        InvalidCall{"SetTextColor", [](HDC c, HGDIOBJ) { return SetTextColor(c, Red) == CLR_INVALID; }},
+        InvalidCall{"DrawText",
+                    [](HDC c, HGDIOBJ) {
+                        RECT r{0, 0, 50, 50};
+                        return DrawText(c, u"x", -1, &r, 0) == 0;
+                    }},
+        InvalidCall{"GetTextMetrics",
+                    [](HDC c, HGDIOBJ) {
+                        TEXTMETRIC metrics;
+                        return !GetTextMetrics(c, &metrics);
+                    }},
+        InvalidCall{"GetDeviceCaps", [](HDC c, HGDIOBJ) { return GetDeviceCaps(c, HORZRES) == 0; }},
+        InvalidCall{"DrawIcon", [](HDC, HGDIOBJ o) {
+                        MemoryCanvas canvas(1, 1);
+                        return !DrawIcon(canvas.context(), 0, 0, static_cast<HICON>(o));
+                    }}),
+    [](const ::testing::TestParamInfo<InvalidCall>& info) { return info.param.name; });
+
+TEST(StockObjectTest, SurviveDeletion) {
+    for (int index : {WHITE_BRUSH, BLACK_BRUSH, NULL_BRUSH, WHITE_PEN, BLACK_PEN, NULL_PEN, SYSTEM_FONT, DEFAULT_GUI_FONT}) {
+        SCOPED_TRACE(index);
+        HGDIOBJ stock = GetStockObject(index);
+        ASSERT_NE(stock, nullptr);
+        EXPECT_TRUE(DeleteObject(stock));
+        EXPECT_EQ(GetStockObject(index), stock);
+        HDC context = CreateCompatibleDC(nullptr);
+        HGDIOBJ previous = SelectObject(context, stock);
+        EXPECT_NE(previous, nullptr) << "still a usable object";
+        DeleteDC(context);
+    }
+}
+
+TEST(ContextTest, NewMemoryContextHoldsTheDefaults) {
+    HDC context = CreateCompatibleDC(nullptr);
+    EXPECT_EQ(GetTextColor(context), Black);
+    EXPECT_EQ(GetBkMode(context), OPAQUE);
+    EXPECT_EQ(SetBkColor(context, Red), White);
+    EXPECT_EQ(SelectObject(context, GetStockObject(BLACK_BRUSH)), GetStockObject(WHITE_BRUSH));
+    EXPECT_EQ(SelectObject(context, GetStockObject(WHITE_PEN)), GetStockObject(BLACK_PEN));
+    EXPECT_EQ(SelectObject(context, GetStockObject(DEFAULT_GUI_FONT)), GetStockObject(SYSTEM_FONT));
+
+    HBITMAP bitmap = CreateCompatibleBitmap(context, 3, 2);
+    HGDIOBJ first = SelectObject(context, bitmap);
+    BITMAP description{};
+    ASSERT_EQ(GetObject(first, sizeof description, &description), int(sizeof description));
+    EXPECT_EQ(description.bmWidth, 1);
+    EXPECT_EQ(description.bmHeight, 1);
+    EXPECT_EQ(SelectObject(context, first), bitmap) << "SelectObject returns the previous object of that kind";
+    DeleteObject(bitmap);
+    DeleteDC(context);
+}
+
+TEST(ContextTest, CompatibleBitmapsAreAlways24Bit) {
+    HDC context = CreateCompatibleDC(nullptr);  // still holding its 1 x 1 bitmap
+    HBITMAP bitmap = CreateCompatibleBitmap(context, 5, 3);
+    BITMAP description{};
+    ASSERT_EQ(GetObject(bitmap, sizeof description, &description), int(sizeof description));
+    EXPECT_EQ(description.bmWidth, 5);
+    EXPECT_EQ(description.bmHeight, 3);
+    EXPECT_EQ(description.bmBitsPixel, 24);
+    EXPECT_EQ(description.bmPlanes, 1);
+    EXPECT_EQ(description.bmWidthBytes, 16);
+    DeleteObject(bitmap);
+    DeleteDC(context);
+}
+
+TEST(ContextTest, DeviceCapabilities) {
+    HDC context = CreateCompatibleDC(nullptr);
+    EXPECT_EQ(GetDeviceCaps(context, HORZRES), 240);
+    EXPECT_EQ(GetDeviceCaps(context, VERTRES), 320);
+    EXPECT_EQ(GetDeviceCaps(context, BITSPIXEL), 24);
+    EXPECT_EQ(GetDeviceCaps(context, PLANES), 1);
+    EXPECT_EQ(GetDeviceCaps(context, LOGPIXELSX), 96);
+    EXPECT_EQ(GetDeviceCaps(context, LOGPIXELSY), 96);
+    DeleteDC(context);
+}
+
+TEST(SelectionTest, ABitmapIsInOneContextAtATime) {
+    HDC first = CreateCompatibleDC(nullptr);
+    HDC second = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(first, 2, 2);
+    HGDIOBJ original = SelectObject(first, bitmap);
+    ASSERT_NE(original, nullptr);
+    EXPECT_EQ(SelectObject(second, bitmap), nullptr);
+    EXPECT_FALSE(DeleteObject(bitmap)) << "still selected";
+    SelectObject(first, original);
+    EXPECT_NE(SelectObject(second, bitmap), nullptr);
+    DeleteDC(second);
+    EXPECT_TRUE(DeleteObject(bitmap)) << "deleting the context released it";
+    DeleteDC(first);
+}
+
+TEST(SelectionTest, WindowContextsTakeNoBitmap) {
+    auto surface = std::make_shared<Surface>(2, 2);
+    HDC window = CreateSurfaceContext(surface, {0, 0}, {});
+    HBITMAP bitmap = CreateCompatibleBitmap(window, 2, 2);
+    EXPECT_EQ(SelectObject(window, bitmap), nullptr);
+    EXPECT_FALSE(DeleteDC(window)) << "window contexts are released by the window layer";
+    DestroySurfaceContext(window);
+    DeleteObject(bitmap);
+}
+
+TEST(GetObjectTest, FontGivesBackItsDescription) {
+    LOGFONT description{};
+    description.lfHeight = -13;
+    description.lfWeight = FW_BOLD;
+    std::memcpy(description.lfFaceName, u"Tahoma", sizeof u"Tahoma");
+    HFONT font = CreateFontIndirect(&description);
+    LOGFONT back{};
+    EXPECT_EQ(GetObject(font, 0, nullptr), int(sizeof(LOGFONT)));
+    ASSERT_EQ(GetObject(font, sizeof back, &back), int(sizeof back));
+    EXPECT_EQ(std::memcmp(&back, &description, sizeof back), 0);
+    DeleteObject(font);
+}
+
+TEST(IconTest, DrawsWithoutTransparentPixelsAndIsDestroyedOnce) {
+    const uint32_t pixels[] = {Red, Green, Blue, Black};
+    const bool transparent[] = {false, true, false, false};
+    HICON icon = CreateIconFromPixels(2, 2, pixels, transparent);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(IconSize(icon).cx, 2);
+    MemoryCanvas canvas(5, 4);
+    ASSERT_TRUE(DrawIcon(canvas.context(), 1, 1, icon));
+    ASSERT_TRUE(DrawIconEx(canvas.context(), 3, 0, icon, 2, 4, 0, nullptr, DI_NORMAL));
+    const std::map<char, COLORREF> legend{{'.', White}, {'#', Black}, {'r', Red}, {'b', Blue}};
+    EXPECT_TRUE(SameImage(canvas.surface(), Picture({"...r.", ".r.r.", ".b#b#", "...b#"}, legend)));
+    EXPECT_TRUE(DestroyIcon(icon));
+    SetLastError(0);
+    EXPECT_FALSE(DestroyIcon(icon));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(CreateIconFromPixels(2, 2, std::span(pixels, 3), transparent), nullptr) << "too few pixels";
+}
+
+}  // namespace
+}  // namespace ppc::gdi::testing
