@@ -69,8 +69,9 @@ HWND Create(HINSTANCE instance, const resources::DialogTemplate& description, HW
         state->font = CreateFontIndirect(&font);
     }
     MeasureFont(*state);
-    auto toPixelsX = [&](int units) { return MulDiv(units, state->baseWidth, 4); };
-    auto toPixelsY = [&](int units) { return MulDiv(units, state->baseHeight, 8); };
+    int baseWidth = state->baseWidth, baseHeight = state->baseHeight;
+    auto toPixelsX = [baseWidth](int units) { return MulDiv(units, baseWidth, 4); };
+    auto toPixelsY = [baseHeight](int units) { return MulDiv(units, baseHeight, 8); };
 
     int width = toPixelsX(description.cx), height = toPixelsY(description.cy);
     int x = toPixelsX(description.x), y = toPixelsY(description.y);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #define WINAPI
 #define CALLBACK
@@ -155,5 +156,10 @@ typedef const CLSID& REFCLSID;
 
 #define INFINITE 0xFFFFFFFF
 #define MAX_PATH 260
+
+#define ZeroMemory(destination, length) std::memset((destination), 0, (length))
+#define FillMemory(destination, length, fill) std::memset((destination), (fill), (length))
+#define CopyMemory(destination, source, length) std::memcpy((destination), (source), (length))
+#define MoveMemory(destination, source, length) std::memmove((destination), (source), (length))
 
 int MulDiv(int number, int numerator, int denominator);
