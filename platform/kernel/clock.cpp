@@ -111,6 +111,9 @@ ClockState& Clock() {
     return state;
 }
 
+// PPC_CLOCK is the time at process start, not at the first look at the clock.
+[[maybe_unused]] const bool clockStarted = (Clock(), true);
+
 }  // namespace
 
 uint64_t MonotonicMilliseconds() { return HostMonotonicMilliseconds() + advancedMilliseconds.load(); }

@@ -2,6 +2,7 @@
 // host's snprintf (from a narrow conversion we build) and then widened.
 #include "kernel/wide_format.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string_view>
