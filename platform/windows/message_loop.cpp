@@ -59,9 +59,11 @@ void PollDisplay(Session& session, int timeout) {
     }
 }
 
-// The shell closes a program by sending WM_CLOSE to its top-level window.
-void CloseProgram(Session& session) {
-    HWND target = session.active;
+// The shell closes a program by sending WM_CLOSE to its top-level window:
+// the active one when a script ends, the program's own main window when the
+// host asks (a signal, the host window's close button).
+void CloseProgram(Session& session, bool activeFirst) {
+    HWND target = activeFirst ? session.active : nullptr;
     if (!FindWindowObject(target) || session.closeAttempts > 0) {
         // The active window did not close the program (a dialog, say): try
         // the program's own top-level windows.
@@ -79,6 +81,8 @@ void CloseProgram(Session& session) {
 
 }  // namespace
 
+void WaitForHost(int timeout) { PollDisplay(CurrentSession(), timeout); }
+
 bool NextMessage(MSG& message, bool remove, bool wait) {
     Session& session = CurrentSession();
     uint64_t lastPoll = 0;
@@ -88,7 +92,7 @@ bool NextMessage(MSG& message, bool remove, bool wait) {
             PollDisplay(session, 0);
             lastPoll = now ? now : 1;
         }
-        if (session.closeRequested.exchange(false)) CloseProgram(session);
+        if (session.closeRequested.exchange(false)) CloseProgram(session, false);
         ServeForeignRequests();
 
         if (!session.posted.empty()) {
@@ -135,7 +139,7 @@ bool NextMessage(MSG& message, bool remove, bool wait) {
         }
         if (session.scripted && StepScript(session)) continue;
         if (session.scriptFinished && session.display && session.display->IsHeadless()) {
-            CloseProgram(session);
+            CloseProgram(session, true);
             if (session.closeAttempts > 3) {
                 kernel::Warn("the program did not close after its script ended");
                 kernel::Trace("exit 3");

@@ -69,13 +69,15 @@ void PressButton(Session& session, const display::ScriptCommand& command) {
 
 bool StepScript(Session& session) {
     if (session.waiting) {
-        // Time passes only as the script says, so runs are repeatable: jump
-        // to the next timer inside the wait, or to its end.
+        // The program runs on meanwhile: timers fire and host input arrives.
         uint64_t now = kernel::MonotonicMilliseconds();
+        if (now >= session.waitUntil) {
+            session.waiting = false;
+            return true;
+        }
         uint64_t next = session.waitUntil;
         for (const Timer& timer : session.timers) next = std::min(next, timer.due);
-        if (next > now) kernel::AdvanceClock(next - now);
-        if (kernel::MonotonicMilliseconds() >= session.waitUntil) session.waiting = false;
+        if (next > now) WaitForHost(int(next - now));
         return true;
     }
     if (session.scriptNext >= session.script.size()) {

@@ -63,6 +63,9 @@ void MarkScreenDirty();
 // and of modal loops). Returns false only for WM_QUIT.
 bool NextMessage(MSG& message, bool remove, bool wait);
 
+// Waits up to `timeout` milliseconds for input from the host (or a wake-up).
+void WaitForHost(int timeout);
+
 // Sends messages as the platform does, to a procedure of this process.
 LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -119,10 +119,11 @@ struct EmptyTemplate {
 
 const Sequence ModalDialogRun = {
     {"dialog", WM_INITDIALOG, 0},
+    // A window that is disabled loses the focus first.
+    {"main", WM_KILLFOCUS, 0},
     {"main", WM_ENABLE, FALSE},
     {"dialog", WM_SHOWWINDOW, TRUE},
     {"main", WM_ACTIVATE, WA_INACTIVE},
-    {"main", WM_KILLFOCUS, 0},
     {"dialog", WM_ACTIVATE, WA_ACTIVE},
     {"dialog", WM_PAINT, 0},
     {"dialog", WM_ERASEBKGND, 0},

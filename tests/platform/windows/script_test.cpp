@@ -75,12 +75,13 @@ protected:
 TEST_F(Script, CommandsArriveAsInputAndTheEndClosesTheProgram) {
     int code = RunProgram("tap 10 40\n# a comment\n\nkey ctrl+q\ntype ab\n");
     // The window starts at row 26, so the tap is at client row 14.
-    std::vector<std::string> expected{"down 10 14", "ctrl+q", "char a", "char b"};
+    // Ctrl+Q also types its control character (0x11), as the platform translates it.
+    std::vector<std::string> expected{"down 10 14", "ctrl+q", "char \x11", "char a", "char b"};
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(code, 3) << "the script's end sends WM_CLOSE, which destroys the window";
 }
 
-TEST_F(Script, WaitLetsTimersFireWithoutRealTimePassing) {
+TEST_F(Script, WaitLetsTheProgramRunAndItsTimersFire) {
     display::Script script = display::ParseScript("wait 500\n");
     windows::ResetSessionForTests(script.commands);
     WNDCLASS windowClass{};
