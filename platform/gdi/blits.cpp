@@ -42,7 +42,22 @@ void CopyPixels(Canvas& canvas, Placement to, const Source& source, Placement fr
     int64_t top = int64_t(to.y) + canvas.origin().y;
     Surface& destination = canvas.surface();
     std::vector<int> columns;
+    bool plainCopy = from.width == to.width && from.height == to.height && !transparent;
     canvas.ForEachVisible(logical, [&](const RECT& part) {
+        if (plainCopy) {
+            // Same size: whole rows at once, cut to the source's columns.
+            int64_t shift = source.origin.x + from.x - left;
+            int64_t first = std::max<int64_t>(part.left, -shift);
+            int64_t last = std::min<int64_t>(part.right, pixels.width - shift);
+            for (int y = part.top; first < last && y < part.bottom; ++y) {
+                int64_t row = source.origin.y + from.y + (y - top);
+                if (row < 0 || row >= pixels.height) continue;
+                const uint32_t* sourceRow = pixels.pixels.data() + row * pixels.width;
+                std::copy(sourceRow + first + shift, sourceRow + last + shift,
+                          destination.pixels.data() + ptrdiff_t(y) * destination.width + first);
+            }
+            return;
+        }
         columns.resize(size_t(part.right - part.left));
         for (int x = part.left; x < part.right; ++x) {
             int64_t offset = (x - left) * from.width / to.width;

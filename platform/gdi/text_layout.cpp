@@ -59,6 +59,7 @@ void Wrap(const LayoutLine& paragraph, int maxWidth, const TextMeasure& measure,
     size_t lineStart = 0;
     while (true) {
         size_t fitted = lineStart;  // end of the last word on this line
+        int fittedWidth = 0;
         bool hasWord = false;
         size_t next = text.size();  // where the following line starts
         bool broke = false;
@@ -68,13 +69,18 @@ void Wrap(const LayoutLine& paragraph, int maxWidth, const TextMeasure& measure,
             if (wordStart == text.size()) break;
             size_t wordEnd = wordStart;
             while (wordEnd < text.size() && !IsBlank(text[wordEnd])) ++wordEnd;
-            if (hasWord && LineWidth(std::u16string_view(text).substr(lineStart, wordEnd - lineStart), measure) > maxWidth) {
+            // Widths add up without tabs (no kerning), so only the new word is measured.
+            std::u16string_view all(text);
+            int width = measure.tabStop > 0 ? LineWidth(all.substr(lineStart, wordEnd - lineStart), measure)
+                                            : fittedWidth + measure.runWidth(all.substr(fitted, wordEnd - fitted));
+            if (hasWord && width > maxWidth) {
                 next = wordStart;
                 broke = true;
                 break;
             }
             hasWord = true;
             fitted = wordEnd;
+            fittedWidth = width;
         }
         if (!broke) {
             lines.push_back(Slice(paragraph, lineStart, text.size(), measure));
