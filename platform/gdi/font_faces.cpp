@@ -2,6 +2,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_ADVANCES_H
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 
@@ -57,6 +58,32 @@ int RoundedScale(long value, long numerator, long denominator) {
     return int(product >= 0 ? (product + half) / denominator : -((-product + half) / denominator));
 }
 
+// The average character width in font units, as OS/2 tables before version 3
+// define it: lower-case letters and the space weighted by how often they
+// occur in English. Later tables average every glyph, which CJK and symbol
+// glyphs inflate (Wine's Tahoma says 1226 where the device's says 1000).
+long AverageWidthUnits(FT_Face face, const TT_OS2* os2) {
+    if (os2 && os2->version != 0xFFFF && os2->version < 3 && os2->xAvgCharWidth > 0) return os2->xAvgCharWidth;
+    static constexpr int Weights[26] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6, 35, 20,
+                                        56, 56, 17, 4,  49, 56,  71, 31, 10, 18, 3,  18, 2};
+    long total = 0;
+    auto advance = [&](char32_t character) {
+        FT_Fixed units = 0;
+        FT_UInt index = FT_Get_Char_Index(face, character);
+        if (index && FT_Get_Advance(face, index, FT_LOAD_NO_SCALE, &units) == 0) return long(units);
+        return -1L;
+    };
+    for (int letter = 0; letter < 26; ++letter) {
+        long units = advance(U'a' + char32_t(letter));
+        if (units < 0) return os2 ? os2->xAvgCharWidth : 0;
+        total += units * Weights[letter];
+    }
+    long space = advance(U' ');
+    if (space < 0) return os2 ? os2->xAvgCharWidth : 0;
+    total += space * 166;
+    return (total + 500) / 1000;
+}
+
 // Windows-style vertical metrics come from the OS/2 table's win ascent and
 // descent; fonts without one fall back to the horizontal header.
 FontMetrics Measure(FT_Face face, LONG logicalHeight, int* emPixels) {
@@ -85,7 +112,7 @@ FontMetrics Measure(FT_Face face, LONG logicalHeight, int* emPixels) {
         long gap = header->Line_Gap - (cellUnits - (header->Ascender - header->Descender));
         metrics.externalLeading = std::max(0, RoundedScale(gap, em, unitsPerEm));
     }
-    if (os2 && os2->xAvgCharWidth > 0) metrics.averageWidth = RoundedScale(os2->xAvgCharWidth, em, unitsPerEm);
+    metrics.averageWidth = RoundedScale(AverageWidthUnits(face, os2), em, unitsPerEm);
     metrics.maxWidth = RoundedScale(face->max_advance_width, em, unitsPerEm);
     metrics.underlineOffset = std::max(1, RoundedScale(-face->underline_position, em, unitsPerEm));
     metrics.underlineThickness = std::max(1, RoundedScale(face->underline_thickness, em, unitsPerEm));
