@@ -7,6 +7,7 @@
 namespace ppc::controls {
 
 void RegisterStaticClass();
+void RegisterEditClass();
 
 namespace {
 
@@ -162,6 +163,7 @@ namespace ppc::windows {
 void RegisterControlClasses() {
     controls::RegisterButtonClass();
     controls::RegisterStaticClass();
+    controls::RegisterEditClass();
 }
 // Controls that take typed text ask the display for text input while focused.
 void FocusChanged(HWND focus) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "gdi/system_colours.h"
 #include "kernel/device.h"
 #include "shell/shell.h"
 
@@ -27,6 +28,11 @@ void EnsureSystemClasses() {
     static bool done = false;
     if (done) return;
     done = true;
+    // Brushes given as a system colour number plus one paint in that colour.
+    gdi::SetSystemColourSource([](int index) -> std::optional<COLORREF> {
+        if (index < 0 || index > COLOR_STATICTEXT) return std::nullopt;
+        return COLORREF(GetSysColor(index));
+    });
     RegisterControlClasses();
     RegisterDialogClass();
     shell::RegisterShellClasses();
