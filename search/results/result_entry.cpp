@@ -1,0 +1,46 @@
+#include "result_entry.h"
+
+void ClearEntries(ResultEntryList* list) {
+    ResultEntry* entry = list->head;
+    while (entry) {
+        ResultEntry* next = entry->next;
+        delete entry;
+        entry = next;
+    }
+    list->head = NULL;
+    list->count = 0;
+}
+
+void PushFrontEntry(ResultEntryList* list, ResultEntry* entry) {
+    entry->prev = NULL;
+    entry->next = list->head;
+    if (list->head) list->head->prev = entry;
+    list->head = entry;
+    list->count++;
+}
+
+void InsertEntrySorted(ResultEntryList* list, ResultEntry* entry) {
+    double key = (double)entry->sortIndex;
+    if (!list->head || (double)list->head->sortIndex > key) {
+        PushFrontEntry(list, entry);
+        return;
+    }
+    ResultEntry* after = list->head;
+    while (after->next && (double)after->next->sortIndex < key) after = after->next;
+    entry->prev = after;
+    entry->next = after->next;
+    if (after->next) after->next->prev = entry;
+    after->next = entry;
+    list->count++;
+}
+
+BOOL HitTestEntries(const ResultEntryList* list, LONG row, ULONG* oid, ResultKind* kind) {
+    for (const ResultEntry* entry = list->head; entry; entry = entry->next) {
+        if (entry->bandTop <= row && entry->bandBottom >= row) {
+            *oid = entry->oid;
+            *kind = entry->kind;
+            return TRUE;
+        }
+    }
+    return FALSE;
+}

@@ -1,0 +1,32 @@
+// Found items, kept in arrival order with the list rows each one occupies.
+#pragma once
+
+#include <windows.h>
+
+typedef LONG ResultKind;
+#define RESULT_CONTACT 1
+#define RESULT_APPOINTMENT 2
+#define RESULT_TASK 3
+
+#define RESULT_TEXT_LENGTH 700
+
+struct ResultEntry {
+    WCHAR text[RESULT_TEXT_LENGTH];
+    ULONG oid;
+    LONG sortIndex;
+    LONG bandTop;
+    LONG bandBottom;
+    ResultKind kind;
+    ResultEntry* next;
+    ResultEntry* prev;
+};
+
+struct ResultEntryList {
+    LONG count;
+    ResultEntry* head;
+};
+
+void ClearEntries(ResultEntryList* list);
+void PushFrontEntry(ResultEntryList* list, ResultEntry* entry);
+void InsertEntrySorted(ResultEntryList* list, ResultEntry* entry);
+BOOL HitTestEntries(const ResultEntryList* list, LONG row, ULONG* oid, ResultKind* kind);
