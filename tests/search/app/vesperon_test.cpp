@@ -2,6 +2,10 @@
 // and its single instance.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <algorithm>
 #include <fstream>
 
 #include "display/display.h"
@@ -160,6 +164,20 @@ TEST(Vesperon, ASecondStartBringsAnOpenAboutBoxForward) {
     EXPECT_TRUE(WaitForTrace(device, "foreground \"Dialog\" \"About Vesperon\"", 2))
         << "the box that the first window owns comes forward with it";
     EXPECT_EQ(Stop(first), 0);
+}
+
+TEST(Vesperon, AProgramThatWasKilledIsNotFoundAgain) {
+    DeviceFolder device;
+    pid_t first = Start(Program, device.Environment());
+    ASSERT_TRUE(WaitForTrace(device, "foreground \"VESPERON\""));
+    kill(first, SIGKILL);
+    waitpid(first, nullptr, 0);
+    ProgramRun second = RunProgram(Program, device.Environment("key ctrl+q\n"));
+    EXPECT_EQ(second.exitCode, 0) << second.errors;
+    std::vector<std::string> lines = device.TraceLines();
+    std::vector<std::string> expected{"start vesperon", "foreground \"VESPERON\" \"Vesperon Solution\"", "start vesperon",
+                                      "foreground \"VESPERON\" \"Vesperon Solution\"", "exit 0"};
+    EXPECT_EQ(lines, expected) << "the second started its own window instead of raising a dead one";
 }
 
 TEST(Vesperon, AMalformedScriptLineStopsTheProgramAndNamesTheLine) {
