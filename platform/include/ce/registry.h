@@ -1,6 +1,7 @@
 // The registry: keys and values kept in the device root.
 #pragma once
 
+#include "ce/kernel.h"
 #include "ce/types.h"
 
 typedef DWORD REGSAM;
