@@ -19,12 +19,14 @@ namespace ppc::resources {
 // the life of the process) and returns its instance handle. Malformed entries
 // are reported and skipped; what parses stays usable.
 HINSTANCE RegisterModule(std::span<const uint8_t> resFile, std::u16string_view name);
-// The running program's module (registered at start from the embedded .res).
+// The running program's module: the resources ppc_embed_resources compiled
+// into the program (the symbol ppc_program_resources), registered on first
+// use, or a module without resources when the program has none.
 HINSTANCE ProgramInstance();
 void SetProgramInstance(HINSTANCE instance);
 
 // The bytes of a resource, or nothing. Type and name are ids (MAKEINTRESOURCE)
-// or texts, compared without regard to case.
+// or texts, compared without regard to case. A NULL module is the program.
 std::optional<std::span<const uint8_t>> Find(HINSTANCE module, LPCWSTR type, LPCWSTR name);
 
 // String `id` of the module's string tables, in place (not terminated), or

@@ -52,9 +52,15 @@ HINSTANCE ProgramLocked(Registry& registry) {
         registry.programChosen = true;
         const unsigned char* embedded = ppc_program_resources;
         const unsigned long* embeddedSize = &ppc_program_resources_size;
+        std::u16string name = kernel::ToUtf16(kernel::ProgramName());
         if (embedded != nullptr && embeddedSize != nullptr) {
-            std::u16string name = kernel::ToUtf16(kernel::ProgramName());
             registry.program = Add(registry, std::span<const uint8_t>(embedded, *embeddedSize), name);
+        } else {
+            // A program without resources still has its instance.
+            auto module = std::make_unique<Module>();
+            module->name = name;
+            registry.modules.push_back(std::move(module));
+            registry.program = HandleOf(registry.modules.back().get());
         }
     }
     return registry.program;

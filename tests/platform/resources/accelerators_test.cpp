@@ -45,7 +45,8 @@ TEST(LoadAccelerators, GivesTheEntriesWithoutTheLastMarker) {
 }
 
 TEST(ParseAccelerators, StopsAtTheLastMarker) {
-    std::optional<std::vector<ACCEL>> entries = ParseAccelerators(Entries({{0x01, 'A', 1}, {0x81, 'B', 2}, {0x01, 'C', 3}}));
+    std::optional<std::vector<ACCEL>> entries =
+        ParseAccelerators(Entries({{0x01, 'A', 1}, {0x81, 'B', 2}, {0x01, 'C', 3}}));
     ASSERT_TRUE(entries);
     std::vector<Entry> expected = {{0x01, 'A', 1}, {0x01, 'B', 2}};
     EXPECT_EQ(AsTuples(*entries), expected);

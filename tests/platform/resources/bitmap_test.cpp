@@ -125,14 +125,15 @@ TEST_P(BadDib, IsRefusedWithAReason) {
 }
 
 std::vector<uint8_t> Without(std::vector<uint8_t> bytes, size_t count) {
-    bytes.resize(bytes.size() - count);
+    bytes.erase(bytes.end() - std::ptrdiff_t(count), bytes.end());
     return bytes;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     DecodeDib, BadDib,
     ::testing::Values(
-        BadDibCase{"BitsCutShort", Without(MakeDib(3, 2, 24, {}, {std::vector<uint8_t>(12), std::vector<uint8_t>(12)}), 1)},
+        BadDibCase{"BitsCutShort",
+                   Without(MakeDib(3, 2, 24, {}, {std::vector<uint8_t>(12), std::vector<uint8_t>(12)}), 1)},
         BadDibCase{"PaletteCutShort", Without(MakeDib(1, 1, 8, {kRed, kGreen}, {}), 5)},
         BadDibCase{"HeaderCutShort", Without(MakeDib(1, 1, 24, {}, {{0, 0, 0, 0}}), 30)},
         BadDibCase{"PaletteLargerThanTheBitsAllow", MakeDib(1, 1, 1, {kRed, kGreen, kBlue}, {{0, 0, 0, 0}})},

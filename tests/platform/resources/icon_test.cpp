@@ -85,11 +85,13 @@ TEST(DecodeIconImage, RefusesPngAndAMissingMask) {
     EXPECT_NE(problem.find("PNG"), std::string::npos);
 
     // The 16 x 16 image of the test icon without the last byte of its mask.
-    std::optional<std::span<const uint8_t>> group = Find(testing::TestModule(), RT_GROUP_ICON, MAKEINTRESOURCE(IDI_TEST));
+    std::optional<std::span<const uint8_t>> group =
+        Find(testing::TestModule(), RT_GROUP_ICON, MAKEINTRESOURCE(IDI_TEST));
     ASSERT_TRUE(group);
     std::optional<std::vector<IconGroupEntry>> images = ParseIconGroup(*group, problem);
     ASSERT_TRUE(images);
-    std::optional<std::span<const uint8_t>> small = Find(testing::TestModule(), RT_ICON, MAKEINTRESOURCE(images->back().id));
+    std::optional<std::span<const uint8_t>> small =
+        Find(testing::TestModule(), RT_ICON, MAKEINTRESOURCE(images->back().id));
     ASSERT_TRUE(small);
     std::vector<uint8_t> cut(small->begin(), small->end() - 1);
     EXPECT_FALSE(DecodeIconImage(cut, problem));

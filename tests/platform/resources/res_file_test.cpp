@@ -158,5 +158,14 @@ TEST(Resources, FindLoadLockAndSize) {
     EXPECT_EQ(SizeofResource(module, reinterpret_cast<HRSRC>(&found)), 0u);
 }
 
+TEST(Resources, ModulesAreFoundByName) {
+    HINSTANCE vesperon = testing::VesperonModule();
+    EXPECT_EQ(GetModuleHandle(u"Vesperon"), vesperon);
+    EXPECT_EQ(GetModuleHandle(u"vesperon.exe"), vesperon);
+    EXPECT_EQ(GetModuleHandle(u"tessaly"), nullptr);
+    EXPECT_NE(GetModuleHandle(nullptr), vesperon);
+    EXPECT_EQ(GetModuleHandle(nullptr), ProgramInstance());
+}
+
 }  // namespace
 }  // namespace ppc::resources

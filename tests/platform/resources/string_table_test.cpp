@@ -44,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LoadString, SizeZeroGivesAPointerToTheTextInPlace) {
     const WCHAR* text = nullptr;
-    int length = LoadString(ppc::resources::testing::TestModule(), IDS_SECOND_BLOCK, reinterpret_cast<LPWSTR>(&text), 0);
+    int length =
+        LoadString(ppc::resources::testing::TestModule(), IDS_SECOND_BLOCK, reinterpret_cast<LPWSTR>(&text), 0);
     ASSERT_EQ(length, 12);
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(std::u16string(text, size_t(length)), u"Second block");
