@@ -1,6 +1,9 @@
 #include "controls/control_drawing.h"
 
-#include "ce/user.h"
+#include <algorithm>
+#include <iterator>
+
+#include "windows.h"
 
 namespace ppc::controls {
 
@@ -15,6 +18,15 @@ void FrameSolid(HDC context, const RECT& rectangle, COLORREF colour) {
     FillSolid(context, RECT{rectangle.left, rectangle.bottom - 1, rectangle.right, rectangle.bottom}, colour);
     FillSolid(context, RECT{rectangle.left, rectangle.top, rectangle.left + 1, rectangle.bottom}, colour);
     FillSolid(context, RECT{rectangle.right - 1, rectangle.top, rectangle.right, rectangle.bottom}, colour);
+}
+
+HFONT CreateSystemFace(int characterHeight, int weight) {
+    LOGFONT description{};
+    description.lfHeight = -characterHeight;
+    description.lfWeight = weight;
+    const char16_t face[] = u"Tahoma";
+    std::copy(std::begin(face), std::end(face), description.lfFaceName);
+    return CreateFontIndirect(&description);
 }
 
 HFONT ControlFont(HWND window) {

@@ -69,11 +69,7 @@ BOOL CALLBACK MessageBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM) {
             FillSolid(context, client, RGB(255, 255, 255));
             FillSolid(context, RECT{0, 0, client.right, CaptionHeight}, CaptionColour);
             FrameSolid(context, client, RGB(0, 0, 0));
-            LOGFONT captionFont{};
-            captionFont.lfHeight = -12;
-            captionFont.lfWeight = FW_BOLD;
-            std::copy_n(u"Tahoma", 7, captionFont.lfFaceName);
-            HFONT font = CreateFontIndirect(&captionFont);
+            HFONT font = CreateSystemFace(12, FW_BOLD);
             HGDIOBJ previous = SelectObject(context, font);
             SetBkMode(context, TRANSPARENT);
             SetTextColor(context, RGB(255, 255, 255));

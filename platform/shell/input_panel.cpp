@@ -75,10 +75,7 @@ LRESULT CALLBACK InputPanelProc(HWND handle, UINT message, WPARAM wParam, LPARAM
             PAINTSTRUCT paint;
             HDC context = BeginPaint(handle, &paint);
             controls::FillSolid(context, RECT{0, 0, 240, 80}, RGB(214, 219, 231));
-            LOGFONT description{};
-            description.lfHeight = -11;
-            std::copy_n(u"Tahoma", 7, description.lfFaceName);
-            HFONT font = CreateFontIndirect(&description);
+            HFONT font = controls::CreateSystemFace(11);
             HGDIOBJ previous = SelectObject(context, font);
             SetBkMode(context, TRANSPARENT);
             SetTextColor(context, RGB(0, 0, 0));

@@ -41,13 +41,7 @@ MenuBarState* StateOf(HWND handle) {
     return window ? static_cast<MenuBarState*>(window->controlState.get()) : nullptr;
 }
 
-HFONT LabelFont() {
-    LOGFONT description{};
-    description.lfHeight = -12;
-    description.lfWeight = FW_BOLD;
-    std::copy_n(u"Tahoma", 7, description.lfFaceName);
-    return CreateFontIndirect(&description);
-}
+HFONT LabelFont() { return controls::CreateSystemFace(12, FW_BOLD); }
 
 void DrawKeyboardGlyph(HDC context) {
     controls::FrameSolid(context, RECT{InputPanelButton.left + 6, 8, InputPanelButton.right - 6, 19}, LabelColour);

@@ -3,6 +3,7 @@
 // asked for one.
 #include <algorithm>
 
+#include "controls/control_drawing.h"
 #include "kernel/device.h"
 #include "shell/shell.h"
 #include "shell/shell_state.h"
@@ -35,11 +36,7 @@ void DrawBar(gdi::Surface& screen) {
     FillRect(context, &bar, brush);
     DeleteObject(brush);
 
-    LOGFONT description{};
-    description.lfHeight = -12;
-    description.lfWeight = FW_BOLD;
-    std::copy_n(u"Tahoma", 7, description.lfFaceName);
-    HFONT font = CreateFontIndirect(&description);
+    HFONT font = controls::CreateSystemFace(12, FW_BOLD);
     HGDIOBJ previousFont = SelectObject(context, font);
     SetBkMode(context, TRANSPARENT);
     SetTextColor(context, TextColour);

@@ -29,12 +29,7 @@ PopupState* StateOf(HWND handle) {
     return window ? static_cast<PopupState*>(window->controlState.get()) : nullptr;
 }
 
-HFONT ItemFont() {
-    LOGFONT description{};
-    description.lfHeight = -12;
-    std::copy_n(u"Tahoma", 7, description.lfFaceName);
-    return CreateFontIndirect(&description);
-}
+HFONT ItemFont() { return controls::CreateSystemFace(12); }
 
 LRESULT CALLBACK PopupProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
     PopupState* state = StateOf(handle);
