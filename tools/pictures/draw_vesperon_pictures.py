@@ -8,7 +8,10 @@ The output folder defaults to search/resources. It writes
                   and 16 x 16, each in 16 colours (4 bits) and 256 colours
                   (8 bits), with a transparency mask;
   search_tab.bmp  the selected search tab, 45 x 28, 24 bits, for the
-                  light-blue banner RGB(212, 222, 244).
+                  light-blue banner RGB(212, 222, 244);
+  panel_*.bmp     the search panel's buttons, check boxes and radios, each
+                  19 x 19, 24 bits, on the panel's ground RGB(162, 181, 217)
+                  (see panel_pictures() for which is which).
 Shapes are described in continuous coordinates and sampled several times per
 pixel, so the 256-colour and 24-bit pictures get smooth edges; the 16-colour
 icons use the standard palette's colours with hard edges, as such icons do.
@@ -278,6 +281,155 @@ def bmp_file(rows):
     return file_header + header + pixels
 
 
+# --- the search panel's pictures --------------------------------------------
+
+PANEL = (162, 181, 217)
+FRAME = (84, 112, 164)
+INK = (0, 60, 123)
+TICK = (24, 140, 52)
+FADED = (128, 140, 164)
+
+
+def panel_button(face_colour, frame_colour=FRAME):
+    """A rounded button face filling the 19 x 19 picture, one pixel in."""
+    return [
+        (rounded_rectangle(0.5, 0.5, 18.5, 18.5, 3), frame_colour),
+        (rounded_rectangle(1.5, 1.5, 17.5, 17.5, 2.2), face_colour),
+    ]
+
+
+def magnifier(ink):
+    return [
+        (stroke(11.2, 11.2, 15, 15, 2.6), ink),
+        (ring(8, 8, 4.6, 2.9), ink),
+        (disc(8, 8, 2.9), (214, 234, 250)),
+    ]
+
+
+def clear_cross():
+    red = (196, 40, 32)
+    return [
+        (stroke(5.5, 5.5, 13.5, 13.5, 2.6), red),
+        (stroke(13.5, 5.5, 5.5, 13.5, 2.6), red),
+    ]
+
+
+def options_gear(ink):
+    """A gear: a toothed ring around a hole."""
+    import math
+
+    def teeth(x, y):
+        dx, dy = x - 9.5, y - 9.5
+        angle = math.atan2(dy, dx)
+        radius = 6.3 if (angle * 8 / (2 * math.pi)) % 1 < 0.5 else 4.9
+        return dx * dx + dy * dy <= radius * radius
+    return [
+        (teeth, ink),
+        (disc(9.5, 9.5, 2.1), (255, 255, 255)),
+    ]
+
+
+def calendar_page(ink, page, header):
+    return [
+        (rectangle(4, 4, 15, 15), ink),
+        (rectangle(5, 5, 14, 14), page),
+        (rectangle(5, 5, 14, 7.5), header),
+        (rectangle(6.5, 9, 8, 10.5), ink),
+        (rectangle(9, 9, 10.5, 10.5), ink),
+        (rectangle(11.5, 9, 13, 10.5), ink),
+        (rectangle(6.5, 11.8, 8, 13.3), ink),
+    ]
+
+
+def contact_person(ink, skin):
+    return [
+        (clipped(disc(9.5, 16.5, 6), rectangle(0, 0, 19, 15.2)), ink),
+        (disc(9.5, 7.5, 3.4), ink),
+        (disc(9.5, 7.5, 2.4), skin),
+    ]
+
+
+def task_list(ink, page):
+    return [
+        (rectangle(4.5, 3.5, 14.5, 15.5), ink),
+        (rectangle(5.5, 4.5, 13.5, 14.5), page),
+        (rectangle(7, 6.5, 12.5, 7.5), ink),
+        (rectangle(7, 9.5, 12.5, 10.5), ink),
+        (rectangle(7, 12.5, 11, 13.5), ink),
+    ]
+
+
+def check_box(symbol, checked):
+    """A check box that shows what it stands for: the symbol on a white face
+    with a green tick when checked, greyed on a pale face without one."""
+    if checked:
+        layers = panel_button((255, 255, 255)) + symbol(True)
+        layers += [
+            (stroke(10.5, 14, 12.6, 16.2, 3.6), (255, 255, 255)),
+            (stroke(12.6, 16.2, 17, 10.5, 3.6), (255, 255, 255)),
+            (stroke(10.5, 14, 12.6, 16.2, 1.8), TICK),
+            (stroke(12.6, 16.2, 17, 10.5, 1.8), TICK),
+        ]
+    else:
+        layers = panel_button((218, 224, 236), FADED) + symbol(False)
+    return layers
+
+
+def calendar_symbol(active):
+    if active:
+        return calendar_page((40, 56, 96), (255, 255, 255), (214, 64, 44))
+    return calendar_page(FADED, (236, 238, 244), (196, 200, 212))
+
+
+def contact_symbol(active):
+    if active:
+        return contact_person((40, 84, 160), (252, 214, 176))
+    return contact_person(FADED, (236, 238, 244))
+
+
+def task_symbol(active):
+    if active:
+        return task_list((40, 56, 96), (255, 250, 214))
+    return task_list(FADED, (236, 238, 244))
+
+
+def match_radio(mark_at_start, selected):
+    """A match-mode radio: a line of text whose highlighted part (the query)
+    sits at its start (begins with) or in its middle (contains); selected
+    radios are white with a dark mark, the others pale and grey."""
+    face = (255, 255, 255) if selected else (218, 224, 236)
+    frame = FRAME if selected else FADED
+    ink = INK if selected else FADED
+    line = (150, 164, 190) if selected else (196, 202, 216)
+    mark_left = 3.5 if mark_at_start else 7
+    layers = [
+        (disc(9.5, 9.5, 9), frame),
+        (disc(9.5, 9.5, 8), face),
+        (rectangle(3.5, 8.5, 15.5, 10.5), line),
+        (rectangle(mark_left, 6.5, mark_left + 5, 12.5), ink),
+    ]
+    return layers
+
+
+def panel_pictures():
+    """File name and layers of each picture, with its resource id."""
+    return {
+        "panel_search.bmp": panel_button((236, 242, 252)) + magnifier((28, 40, 64)),         # 108
+        "panel_clear.bmp": panel_button((236, 242, 252)) + clear_cross(),                    # 133
+        "panel_options.bmp": panel_button((236, 242, 252)) + options_gear((52, 72, 112)),    # 134
+        "panel_calendar_on.bmp": check_box(calendar_symbol, True),                           # 109
+        "panel_contacts_on.bmp": check_box(contact_symbol, True),                            # 110
+        "panel_tasks_on.bmp": check_box(task_symbol, True),                                  # 112
+        "panel_calendar_off.bmp": check_box(calendar_symbol, False),                         # 116
+        "panel_contacts_off.bmp": check_box(contact_symbol, False),                          # 117
+        "panel_tasks_off.bmp": check_box(task_symbol, False),                                # 119
+        "panel_begins_on.bmp": match_radio(True, True),                                      # 114
+        "panel_begins_off.bmp": match_radio(True, False),                                    # 120
+        "panel_contains_on.bmp": match_radio(False, True),                                   # 115
+        "panel_contains_off.bmp": match_radio(False, False),                                 # 122
+    }
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "search", "resources")
@@ -286,6 +438,9 @@ def main():
         out.write(icon_file(images))
     with open(os.path.join(folder, "search_tab.bmp"), "wb") as out:
         out.write(bmp_file(search_tab_rows()))
+    for name, layers in panel_pictures().items():
+        with open(os.path.join(folder, name), "wb") as out:
+            out.write(bmp_file(render(19, 19, layers, samples=4, background=PANEL)))
 
 
 if __name__ == "__main__":
