@@ -149,12 +149,15 @@ int TranslateAccelerator(HWND window, HACCEL table, LPMSG message) {
     return 0;
 }
 
-HACCEL CreateAcceleratorTable(ACCEL*, int) {
-    ppc::kernel::NotImplemented("CreateAcceleratorTable");
-    return nullptr;
+HACCEL CreateAcceleratorTable(ACCEL* entries, int count) {
+    if (!entries || count <= 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return ppc::resources::CreateAcceleratorHandle(std::vector<ACCEL>(entries, entries + count));
 }
 
-BOOL DestroyAcceleratorTable(HACCEL) { return TRUE; }
+BOOL DestroyAcceleratorTable(HACCEL table) { return ppc::resources::DestroyAcceleratorHandle(table) ? TRUE : FALSE; }
 
 DWORD GetMessagePos() {
     const MSG& last = CurrentSession().lastMessage;
