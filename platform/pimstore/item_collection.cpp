@@ -1,0 +1,70 @@
+// A folder's items: Find prepares one statement for the restriction and
+// FindNext steps it, so a walk reads each row once, in ascending oid order.
+#include "kernel/device.h"
+#include "pimstore/folder.h"
+#include "pimstore/pim_item.h"
+#include "pimstore/unknown_object.h"
+
+namespace ppc::pimstore {
+namespace {
+
+class ItemCollection final : public UnknownObject<IPOutlookItemCollection, IID_IPOutlookItemCollection> {
+public:
+    ItemCollection(std::shared_ptr<Session> session, ItemKind kind) : session_(std::move(session)), kind_(kind) {}
+
+    HRESULT get_Count(int* count) override {
+        if (count == nullptr) return E_POINTER;
+        *count = 0;
+        if (!session_->store) return E_UNEXPECTED;
+        const auto counted = session_->store->Count(kind_);
+        if (!counted) return E_FAIL;
+        *count = int(*counted);
+        return S_OK;
+    }
+
+    HRESULT Find(BSTR restriction, IDispatch** item) override {
+        if (item == nullptr) return E_POINTER;
+        *item = nullptr;
+        walk_.reset();
+        if (!session_->store) return E_UNEXPECTED;
+        const RestrictionResult parsed = ParseRestriction(kind_, restriction != nullptr ? restriction : u"");
+        if (!parsed.valid) {
+            kernel::Warn("Find: " + parsed.error);
+            return E_POOM_RESTRICTION;
+        }
+        walk_ = session_->store->Walk(kind_, parsed.condition);
+        if (!walk_) return E_FAIL;
+        return Step(item);
+    }
+
+    HRESULT FindNext(IDispatch** item) override {
+        if (item == nullptr) return E_POINTER;
+        *item = nullptr;
+        if (!walk_) return E_UNEXPECTED;  // no Find before
+        return Step(item);
+    }
+
+private:
+    HRESULT Step(IDispatch** item) {
+        ItemRecord record;
+        const HRESULT result = walk_->Next(record);
+        if (result == S_OK) {
+            *item = PimItem::Make(session_, std::move(record));
+            return S_OK;
+        }
+        return result == S_FALSE ? S_OK : result;  // the end: success with no item
+    }
+
+    std::shared_ptr<Session> session_;
+    ItemKind kind_;
+    // Declared after the session: the walk's statement goes first.
+    std::unique_ptr<ItemWalk> walk_;
+};
+
+}  // namespace
+
+IPOutlookItemCollection* MakeItemCollection(std::shared_ptr<Session> session, ItemKind kind) {
+    return new ItemCollection(std::move(session), kind);
+}
+
+}  // namespace ppc::pimstore

@@ -1,0 +1,206 @@
+// The viewer and the editor are dialogs built from a template made in
+// memory with no controls; their procedures lay the controls out in pixels
+// once the shell has made them full-screen.
+#include "pimstore/item_dialogs.h"
+
+#include <vector>
+
+#include <aygshell.h>
+
+#include "pimstore/item_fields.h"
+
+namespace ppc::pimstore {
+namespace {
+
+constexpr int RowHeight = 18;
+constexpr int LabelWidth = 70;
+constexpr int ValueLeft = 78;
+constexpr int ValueWidth = 236 - ValueLeft;
+constexpr int FirstFieldId = 1000;
+
+// An empty dialog template: style, caption, no menu, the default class.
+std::vector<DWORD> EmptyTemplate(std::u16string_view title) {
+    std::vector<WORD> words;
+    auto dword = [&](DWORD value) {
+        words.push_back(WORD(value & 0xFFFF));
+        words.push_back(WORD(value >> 16));
+    };
+    dword(WS_POPUP | WS_CAPTION | WS_SYSMENU);
+    dword(0);
+    words.push_back(0);  // no controls
+    for (int field = 0; field < 4; ++field) words.push_back(0);  // x, y, cx, cy: the shell sizes it
+    words.push_back(0);                                         // no menu
+    words.push_back(0);                                         // class "Dialog"
+    words.insert(words.end(), title.begin(), title.end());
+    words.push_back(0);
+    std::vector<DWORD> aligned((words.size() + 1) / 2);
+    std::memcpy(aligned.data(), words.data(), words.size() * sizeof(WORD));
+    return aligned;
+}
+
+void MakeFullScreen(HWND dialog) {
+    SHINITDLGINFO info{};
+    info.dwMask = SHIDIM_FLAGS;
+    info.hDlg = dialog;
+    info.dwFlags = SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN;
+    SHInitDialog(&info);
+}
+
+HWND AddControl(HWND dialog, const char16_t* className, const std::u16string& text, DWORD style, int x, int y,
+                int width, int height, int id) {
+    return CreateWindowEx(0, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, x, y, width, height, dialog,
+                          reinterpret_cast<HMENU>(intptr_t(id)), nullptr, nullptr);
+}
+
+std::u16string DateText(const std::optional<double>& date) { return EditableDate(date); }
+
+std::u16string HeadingOf(const ItemRecord& record) {
+    if (record.kind == ItemKind::Contact) {
+        std::u16string name = record.Text(TextField::FirstName);
+        const std::u16string& last = record.Text(TextField::LastName);
+        if (!name.empty() && !last.empty()) name += u' ';
+        name += last;
+        return name.empty() ? record.Text(TextField::CompanyName) : name;
+    }
+    return record.Text(TextField::Subject).empty() ? u"No Subject" : record.Text(TextField::Subject);
+}
+
+// The viewer: a heading, one line per field with a value, and "Edit".
+BOOL CALLBACK ViewerProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG: {
+        const auto& record = *reinterpret_cast<const ItemRecord*>(lParam);
+        MakeFullScreen(dialog);
+        int y = 4;
+        AddControl(dialog, u"STATIC", HeadingOf(record), SS_LEFT | SS_NOPREFIX, 4, y, 232, RowHeight, -1);
+        y += RowHeight + 4;
+        for (const FieldRow& row : FieldRowsOf(record.kind)) {
+            const std::u16string value = row.text ? record.Text(*row.text) : DateText(DateOf(record, row.date));
+            if (value.empty()) continue;
+            AddControl(dialog, u"STATIC", row.label, SS_LEFT | SS_NOPREFIX, 4, y, LabelWidth, RowHeight, -1);
+            AddControl(dialog, u"STATIC", value, SS_LEFT | SS_NOPREFIX, ValueLeft, y, ValueWidth, RowHeight, -1);
+            y += RowHeight;
+        }
+        if (record.recurrence) {
+            AddControl(dialog, u"STATIC", u"Occurs", SS_LEFT, 4, y, LabelWidth, RowHeight, -1);
+            AddControl(dialog, u"STATIC", DescribeRecurrence(*record.recurrence), SS_LEFT | SS_NOPREFIX, ValueLeft, y,
+                       ValueWidth, RowHeight * 2, -1);
+            y += RowHeight * 2;
+        }
+        if (record.kind == ItemKind::Task && record.complete) {
+            AddControl(dialog, u"STATIC", u"Completed", SS_LEFT, 4, y, 232, RowHeight, -1);
+        }
+        AddControl(dialog, u"BUTTON", u"Edit", BS_PUSHBUTTON | WS_TABSTOP, 4, 244, 60, 22, EditCommandId);
+        return TRUE;
+    }
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case IDOK:
+        case IDCANCEL:
+            EndDialog(dialog, IDOK);
+            return TRUE;
+        case EditCommandId:
+            EndDialog(dialog, EditCommandId);
+            return TRUE;
+        }
+        break;
+    }
+    return FALSE;
+}
+
+struct EditorState {
+    ItemRecord* record;
+    std::vector<FieldRow> rows;
+};
+
+std::u16string WindowText(HWND window) {
+    const int length = GetWindowTextLength(window);
+    std::u16string text(size_t(length) + 1, u'\0');
+    const int copied = GetWindowText(window, text.data(), length + 1);
+    text.resize(size_t(copied > 0 ? copied : 0));
+    return text;
+}
+
+// Reads every field back; false (and the record untouched) when a date is
+// malformed, after telling the user which one.
+bool ReadEditor(HWND dialog, EditorState& state) {
+    ItemRecord edited = *state.record;
+    for (size_t index = 0; index < state.rows.size(); ++index) {
+        const FieldRow& row = state.rows[index];
+        const std::u16string text = WindowText(GetDlgItem(dialog, FirstFieldId + int(index)));
+        if (row.text) {
+            edited.Text(*row.text) = text;
+            continue;
+        }
+        const auto date = ParseEditableDate(text);
+        if (!date) {
+            const std::u16string message = std::u16string(u"\"") + row.label + u"\" must be a date like 2024-05-31 14:30.";
+            MessageBox(dialog, message.c_str(), u"Edit", MB_OK | MB_ICONEXCLAMATION);
+            SetFocus(GetDlgItem(dialog, FirstFieldId + int(index)));
+            return false;
+        }
+        DateOf(edited, row.date) = *date;
+    }
+    *state.record = std::move(edited);
+    return true;
+}
+
+// The editor: a label and an EDIT control per field, "Cancel" below them.
+BOOL CALLBACK EditorProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG: {
+        auto& state = *reinterpret_cast<EditorState*>(lParam);
+        SetWindowLongPtr(dialog, GWL_USERDATA, lParam);
+        MakeFullScreen(dialog);
+        int y = 4;
+        for (size_t index = 0; index < state.rows.size(); ++index) {
+            const FieldRow& row = state.rows[index];
+            const std::u16string value =
+                row.text ? state.record->Text(*row.text) : DateText(DateOf(*state.record, row.date));
+            AddControl(dialog, u"STATIC", row.label, SS_LEFT | SS_NOPREFIX, 4, y + 2, LabelWidth, RowHeight - 2, -1);
+            AddControl(dialog, u"EDIT", value, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, ValueLeft, y, ValueWidth,
+                       RowHeight - 1, FirstFieldId + int(index));
+            y += RowHeight;
+        }
+        AddControl(dialog, u"BUTTON", u"Cancel", BS_PUSHBUTTON | WS_TABSTOP, 4, y + 6, 60, 22, CancelCommandId);
+        SetFocus(GetDlgItem(dialog, FirstFieldId));
+        return FALSE;
+    }
+    case WM_COMMAND: {
+        auto* state = reinterpret_cast<EditorState*>(GetWindowLongPtr(dialog, GWL_USERDATA));
+        switch (LOWORD(wParam)) {
+        case IDOK:
+            if (state != nullptr && ReadEditor(dialog, *state)) EndDialog(dialog, IDOK);
+            return TRUE;
+        case IDCANCEL:
+            EndDialog(dialog, IDCANCEL);
+            return TRUE;
+        }
+        break;  // the viewer's Edit command, among others, changes nothing here
+    }
+    }
+    return FALSE;
+}
+
+}  // namespace
+
+ViewerOutcome RunItemViewer(const ItemRecord& record, HWND parent) {
+    const std::vector<DWORD> dialogTemplate = EmptyTemplate(KindTitle(record.kind));
+    const INT_PTR result =
+        DialogBoxIndirectParam(nullptr, reinterpret_cast<LPCDLGTEMPLATE>(dialogTemplate.data()), parent, ViewerProcedure,
+                               reinterpret_cast<LPARAM>(&record));
+    return result == EditCommandId ? ViewerOutcome::EditRequested : ViewerOutcome::Closed;
+}
+
+bool RunItemEditor(ItemRecord& record, HWND parent) {
+    const std::u16string title = std::u16string(u"Edit ") + KindTitle(record.kind);
+    const std::vector<DWORD> dialogTemplate = EmptyTemplate(title);
+    EditorState state{&record, {}};
+    for (const FieldRow& row : FieldRowsOf(record.kind)) state.rows.push_back(row);
+    const INT_PTR result =
+        DialogBoxIndirectParam(nullptr, reinterpret_cast<LPCDLGTEMPLATE>(dialogTemplate.data()), parent, EditorProcedure,
+                               reinterpret_cast<LPARAM>(&state));
+    return result == IDOK;
+}
+
+}  // namespace ppc::pimstore

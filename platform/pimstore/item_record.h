@@ -1,0 +1,70 @@
+// One item of the store as it sits in its row: what the item objects read
+// once and copy from.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ppc::pimstore {
+
+enum class ItemKind : int { Appointment = 1, Contact = 2, Task = 3 };
+
+// Trace and tool name of a kind: contact, appointment, task.
+std::string_view KindName(ItemKind kind);
+std::optional<ItemKind> KindOfNumber(int64_t number);
+
+enum class TextField : int {
+    FirstName,
+    LastName,
+    CompanyName,
+    JobTitle,
+    FileAs,
+    MobileTelephoneNumber,
+    HomeTelephoneNumber,
+    Home2TelephoneNumber,
+    BusinessTelephoneNumber,
+    Email1Address,
+    Email2Address,
+    Email3Address,
+    Categories,
+    Subject,
+    Location,
+};
+inline constexpr int TextFieldCount = 15;
+
+enum class RecurrenceType : int { Daily = 0, Weekly = 1, Monthly = 2, MonthNth = 3, Yearly = 5, YearNth = 6 };
+
+// A recurring appointment's pattern. Dates are automation dates; the
+// occurrences take the time of day of the appointment's start.
+struct Recurrence {
+    RecurrenceType type = RecurrenceType::Daily;
+    int32_t interval = 1;
+    int32_t dayOfWeekMask = 0;  // bit 0 Sunday .. bit 6 Saturday
+    int32_t dayOfMonth = 0;
+    int32_t monthOfYear = 0;
+    int32_t instance = 0;  // 1..4, 5 = last
+    double patternStart = 0;
+    std::optional<double> patternEnd;  // end by date
+    int32_t occurrences = 0;           // end by count when > 0 and no end date
+    bool operator==(const Recurrence&) const = default;
+};
+
+struct ItemRecord {
+    uint32_t oid = 0;  // 0 until saved
+    ItemKind kind = ItemKind::Contact;
+    std::array<std::u16string, TextFieldCount> texts;
+    std::optional<double> start;  // appointment start, task start date
+    std::optional<double> end;    // appointment end
+    std::optional<double> due;    // task due date
+    bool complete = false;
+    std::optional<Recurrence> recurrence;
+
+    std::u16string& Text(TextField field) { return texts[size_t(field)]; }
+    const std::u16string& Text(TextField field) const { return texts[size_t(field)]; }
+    bool operator==(const ItemRecord&) const = default;
+};
+
+}  // namespace ppc::pimstore

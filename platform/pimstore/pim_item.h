@@ -1,0 +1,91 @@
+// A contact, appointment or task as a COM object. One class serves the three
+// kinds (their interfaces share most operations); QueryInterface answers only
+// for the item's own kind and for the item interface.
+#pragma once
+
+#include <atomic>
+#include <memory>
+
+#include <pimstore.h>
+
+#include "pimstore/item_record.h"
+#include "pimstore/session.h"
+
+namespace ppc::pimstore {
+
+class PimItem final : public IContact, public IAppointment, public ITask, public IItem {
+public:
+    PimItem(std::shared_ptr<Session> session, ItemRecord record, bool occurrence = false);
+
+    // The interface of the item's own kind, as IDispatch, with one reference.
+    static IDispatch* Make(std::shared_ptr<Session> session, ItemRecord record, bool occurrence = false);
+    IDispatch* Dispatch();
+
+    ItemRecord& Record() { return record_; }
+    const std::shared_ptr<Session>& SessionOf() const { return session_; }
+    // Saves the record; traces "poom save KIND OID".
+    HRESULT SaveRecord();
+
+    HRESULT QueryInterface(REFIID iid, void** object) override;
+    ULONG AddRef() override;
+    ULONG Release() override;
+
+#define TEXT_PROPERTY(name, field) \
+    HRESULT get_##name(BSTR* value) override { return GetText(TextField::field, value); } \
+    HRESULT put_##name(BSTR value) override { return PutText(TextField::field, value); }
+    TEXT_PROPERTY(FirstName, FirstName)
+    TEXT_PROPERTY(LastName, LastName)
+    TEXT_PROPERTY(CompanyName, CompanyName)
+    TEXT_PROPERTY(JobTitle, JobTitle)
+    TEXT_PROPERTY(FileAs, FileAs)
+    TEXT_PROPERTY(MobileTelephoneNumber, MobileTelephoneNumber)
+    TEXT_PROPERTY(HomeTelephoneNumber, HomeTelephoneNumber)
+    TEXT_PROPERTY(Home2TelephoneNumber, Home2TelephoneNumber)
+    TEXT_PROPERTY(BusinessTelephoneNumber, BusinessTelephoneNumber)
+    TEXT_PROPERTY(Email1Address, Email1Address)
+    TEXT_PROPERTY(Email2Address, Email2Address)
+    TEXT_PROPERTY(Email3Address, Email3Address)
+    TEXT_PROPERTY(Categories, Categories)
+    TEXT_PROPERTY(Subject, Subject)
+    TEXT_PROPERTY(Location, Location)
+#undef TEXT_PROPERTY
+
+    HRESULT get_Start(DATE* value) override { return GetDate(record_.start, value); }
+    HRESULT put_Start(DATE value) override { return PutDate(record_.start, value); }
+    HRESULT get_End(DATE* value) override { return GetDate(record_.end, value); }
+    HRESULT put_End(DATE value) override { return PutDate(record_.end, value); }
+    HRESULT get_StartDate(DATE* value) override { return GetDate(record_.start, value); }
+    HRESULT put_StartDate(DATE value) override { return PutDate(record_.start, value); }
+    HRESULT get_DueDate(DATE* value) override { return GetDate(record_.due, value); }
+    HRESULT put_DueDate(DATE value) override { return PutDate(record_.due, value); }
+    HRESULT get_Complete(VARIANT_BOOL* complete) override;
+    HRESULT put_Complete(VARIANT_BOOL complete) override;
+
+    HRESULT get_IsRecurring(VARIANT_BOOL* recurring) override;
+    HRESULT GetRecurrencePattern(IRecurrencePattern** pattern) override;
+    HRESULT ClearRecurrencePattern() override;
+
+    HRESULT get_Oid(long* oid) override;
+    HRESULT Display() override;
+    HRESULT Edit(HWND parent) override;
+    HRESULT Save() override;
+    HRESULT Delete() override;
+
+private:
+    ~PimItem() = default;
+    HRESULT GetText(TextField field, BSTR* value);
+    HRESULT PutText(TextField field, BSTR value);
+    HRESULT GetDate(const std::optional<double>& date, DATE* value);
+    HRESULT PutDate(std::optional<double>& date, DATE value);
+    HWND ParentWindow(HWND given) const;
+
+    std::atomic<ULONG> references_{1};
+    std::shared_ptr<Session> session_;
+    ItemRecord record_;
+    bool occurrence_;
+};
+
+// A recurrence pattern object over an appointment (which it keeps alive).
+IRecurrencePattern* MakeRecurrencePattern(PimItem& appointment);
+
+}  // namespace ppc::pimstore

@@ -1,0 +1,400 @@
+#include "pimstore/store.h"
+
+#include <pimstore.h>
+
+#include <vector>
+
+#include "kernel/device.h"
+
+namespace ppc::pimstore {
+namespace {
+
+// Column of each TextField, in the enumeration's order.
+constexpr const char* TextColumns[TextFieldCount] = {
+    "first_name", "last_name", "company", "job_title", "file_as",    "mobile",  "home",     "home2",
+    "business",   "email1",    "email2",  "email3",    "categories", "subject", "location",
+};
+
+constexpr const char* Schema = R"sql(
+CREATE TABLE IF NOT EXISTS counters(name TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID;
+INSERT OR IGNORE INTO counters(name, value) VALUES ('next_oid', 1);
+CREATE TABLE IF NOT EXISTS items(
+  oid INTEGER PRIMARY KEY CHECK (oid BETWEEN 1 AND 4294967295),
+  kind INTEGER NOT NULL CHECK (kind BETWEEN 1 AND 3),
+  first_name TEXT, last_name TEXT, company TEXT, job_title TEXT, file_as TEXT,
+  mobile TEXT, home TEXT, home2 TEXT, business TEXT,
+  email1 TEXT, email2 TEXT, email3 TEXT, categories TEXT, subject TEXT, location TEXT,
+  start REAL, end_ REAL, due REAL, complete INTEGER,
+  recur_type INTEGER, recur_interval INTEGER, recur_mask INTEGER, recur_day INTEGER, recur_month INTEGER,
+  recur_instance INTEGER, recur_start REAL, recur_end REAL, recur_count INTEGER);
+CREATE INDEX IF NOT EXISTS items_by_kind ON items(kind, oid);
+)sql";
+
+constexpr int FirstTextColumn = 2;
+constexpr int StartColumn = FirstTextColumn + TextFieldCount;
+constexpr int RecurrenceColumn = StartColumn + 4;
+
+// Binds everything but the oid, from parameter 2 on, in ItemColumns' order.
+void BindRecord(Statement& statement, const ItemRecord& record) {
+    statement.BindInteger(2, int(record.kind));
+    for (int field = 0; field < TextFieldCount; ++field) {
+        statement.BindText(1 + FirstTextColumn + field, record.texts[size_t(field)]);
+    }
+    statement.BindOptionalReal(1 + StartColumn, record.start);
+    statement.BindOptionalReal(1 + StartColumn + 1, record.end);
+    statement.BindOptionalReal(1 + StartColumn + 2, record.due);
+    statement.BindInteger(1 + StartColumn + 3, record.complete ? 1 : 0);
+    const int first = 1 + RecurrenceColumn;
+    if (const auto& pattern = record.recurrence) {
+        statement.BindInteger(first, int(pattern->type));
+        statement.BindInteger(first + 1, pattern->interval);
+        statement.BindInteger(first + 2, pattern->dayOfWeekMask);
+        statement.BindInteger(first + 3, pattern->dayOfMonth);
+        statement.BindInteger(first + 4, pattern->monthOfYear);
+        statement.BindInteger(first + 5, pattern->instance);
+        statement.BindOptionalReal(first + 6, pattern->patternStart);
+        statement.BindOptionalReal(first + 7, pattern->patternEnd);
+        statement.BindInteger(first + 8, pattern->occurrences);
+    }  // otherwise the recurrence parameters stay NULL
+}
+
+// Rolls back on every way out that did not commit.
+class Transaction {
+public:
+    explicit Transaction(sqlite3* connection) : connection_(connection) {
+        result_ = sqlite3_exec(connection_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    }
+    ~Transaction() {
+        if (result_ == SQLITE_OK && !committed_) {
+            sqlite3_exec(connection_, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+    }
+    int Began() const { return result_; }
+    int Commit() {
+        const int result = sqlite3_exec(connection_, "COMMIT", nullptr, nullptr, nullptr);
+        committed_ = result == SQLITE_OK;
+        return result;
+    }
+
+private:
+    sqlite3* connection_;
+    int result_;
+    bool committed_ = false;
+};
+
+std::string ColumnList() {
+    std::string columns = "oid, kind";
+    for (const char* column : TextColumns) {
+        columns += ", ";
+        columns += column;
+    }
+    columns += ", start, end_, due, complete, recur_type, recur_interval, recur_mask, recur_day, recur_month, "
+               "recur_instance, recur_start, recur_end, recur_count";
+    return columns;
+}
+
+const std::string& Columns() {
+    static const std::string columns = ColumnList();
+    return columns;
+}
+
+}  // namespace
+
+const char* const ItemColumns = Columns().c_str();
+
+HRESULT ResultOfSqlite(int code) {
+    switch (code & 0xFF) {
+    case SQLITE_OK:
+    case SQLITE_DONE:
+    case SQLITE_ROW:
+        return S_OK;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return E_POOM_BUSY;
+    case SQLITE_NOMEM:
+        return E_OUTOFMEMORY;
+    default:
+        return E_FAIL;
+    }
+}
+
+ItemRecord RecordOfRow(const Statement& statement) {
+    ItemRecord record;
+    record.oid = uint32_t(statement.Integer(0));
+    record.kind = KindOfNumber(statement.Integer(1)).value_or(ItemKind::Contact);
+    for (int field = 0; field < TextFieldCount; ++field) {
+        record.texts[size_t(field)] = statement.Text(FirstTextColumn + field);
+    }
+    record.start = statement.OptionalReal(StartColumn);
+    record.end = statement.OptionalReal(StartColumn + 1);
+    record.due = statement.OptionalReal(StartColumn + 2);
+    record.complete = statement.Integer(StartColumn + 3) != 0;
+    if (!statement.IsNull(RecurrenceColumn)) {
+        Recurrence pattern;
+        pattern.type = RecurrenceType(statement.Integer(RecurrenceColumn));
+        pattern.interval = int32_t(statement.Integer(RecurrenceColumn + 1));
+        pattern.dayOfWeekMask = int32_t(statement.Integer(RecurrenceColumn + 2));
+        pattern.dayOfMonth = int32_t(statement.Integer(RecurrenceColumn + 3));
+        pattern.monthOfYear = int32_t(statement.Integer(RecurrenceColumn + 4));
+        pattern.instance = int32_t(statement.Integer(RecurrenceColumn + 5));
+        pattern.patternStart = statement.OptionalReal(RecurrenceColumn + 6).value_or(record.start.value_or(0));
+        pattern.patternEnd = statement.OptionalReal(RecurrenceColumn + 7);
+        pattern.occurrences = int32_t(statement.Integer(RecurrenceColumn + 8));
+        record.recurrence = pattern;
+    }
+    return record;
+}
+
+HRESULT ItemWalk::Next(ItemRecord& record) {
+    if (finished_) {
+        return S_FALSE;
+    }
+    const int result = statement_.Step();
+    if (result == SQLITE_ROW) {
+        record = RecordOfRow(statement_);
+        return S_OK;
+    }
+    // Ending the statement ends its read of the database, so that the walk
+    // holds back no checkpoint once it is done.
+    finished_ = true;
+    statement_.Reset();
+    return result == SQLITE_DONE ? S_FALSE : ResultOfSqlite(result);
+}
+
+std::optional<std::filesystem::path> Store::DeviceFile() { return kernel::MapDevicePath(StoreDevicePath); }
+
+std::shared_ptr<Store> Store::Open(const std::filesystem::path& file, std::string* error) {
+    sqlite3* connection = nullptr;
+    const int opened = sqlite3_open_v2(file.c_str(), &connection,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (opened != SQLITE_OK) {
+        if (error != nullptr) {
+            *error = "cannot open the store " + file.string() + ": " +
+                     (connection != nullptr ? sqlite3_errmsg(connection) : sqlite3_errstr(opened));
+        }
+        sqlite3_close_v2(connection);
+        return nullptr;
+    }
+    std::shared_ptr<Store> store(new Store(connection));
+    if (!store->Prepare(error)) {
+        return nullptr;
+    }
+    return store;
+}
+
+bool Store::Execute(const char* sql) { return sqlite3_exec(connection_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+bool Store::Prepare(std::string* error) {
+    sqlite3_busy_timeout(connection_, BusyTimeoutMilliseconds);
+    sqlite3_extended_result_codes(connection_, 1);
+    // UTF-16 text, as the object model hands it out, for a new file; WAL so
+    // that readers never wait for a writer; FULL so that a committed save
+    // survives a power loss too, not only a killed process.
+    const bool ready = Execute("PRAGMA encoding = 'UTF-16le'") && Execute("PRAGMA journal_mode = WAL") &&
+                       Execute("PRAGMA synchronous = FULL") && Execute("PRAGMA foreign_keys = ON");
+    bool created = false;
+    if (ready) {
+        Transaction transaction(connection_);
+        created = transaction.Began() == SQLITE_OK && Execute(Schema) && transaction.Commit() == SQLITE_OK;
+    }
+    if (!created && error != nullptr) {
+        *error = std::string("cannot prepare the store: ") + sqlite3_errmsg(connection_);
+    }
+    return created;
+}
+
+Store::~Store() {
+    // Statements still open elsewhere keep the connection until they finish.
+    sqlite3_close_v2(connection_);
+}
+
+HRESULT Store::Read(uint32_t oid, ItemRecord& record) {
+    Statement statement(connection_, "SELECT " + Columns() + " FROM items WHERE oid = ?1");
+    if (!statement.Valid()) {
+        return E_FAIL;
+    }
+    statement.BindInteger(1, oid);
+    const int result = statement.Step();
+    if (result == SQLITE_ROW) {
+        record = RecordOfRow(statement);
+        return S_OK;
+    }
+    return result == SQLITE_DONE ? E_POOM_NOITEM : ResultOfSqlite(result);
+}
+
+HRESULT Store::Insert(ItemRecord& record) {
+    Statement counter(connection_, "SELECT value FROM counters WHERE name = 'next_oid'");
+    if (!counter.Valid() || counter.Step() != SQLITE_ROW) {
+        return E_FAIL;
+    }
+    const int64_t oid = counter.Integer(0);
+    counter.Reset();
+    if (oid < 1 || uint64_t(oid) > HighestOid) {
+        return E_POOM_FULL;
+    }
+    Statement advance(connection_, "UPDATE counters SET value = value + 1 WHERE name = 'next_oid'");
+    std::string sql = "INSERT INTO items(" + Columns() + ") VALUES (?1";
+    for (int parameter = 2; parameter <= RecurrenceColumn + 9; ++parameter) {
+        sql += ", ?" + std::to_string(parameter);
+    }
+    sql += ")";
+    Statement insert(connection_, sql);
+    if (!advance.Valid() || !insert.Valid()) {
+        return E_FAIL;
+    }
+    if (const int result = advance.Step(); result != SQLITE_DONE) {
+        return ResultOfSqlite(result);
+    }
+    insert.BindInteger(1, oid);
+    BindRecord(insert, record);
+    if (const int result = insert.Step(); result != SQLITE_DONE) {
+        return ResultOfSqlite(result);
+    }
+    record.oid = uint32_t(oid);
+    return S_OK;
+}
+
+HRESULT Store::Update(const ItemRecord& record) {
+    std::string sql = "UPDATE items SET kind = ?2";
+    const std::string columns = Columns();
+    // Every column after oid and kind, numbered as ItemColumns numbers them.
+    size_t at = columns.find(", ", columns.find("kind"));
+    int parameter = 3;
+    while (at != std::string::npos) {
+        const size_t next = columns.find(", ", at + 2);
+        sql += ", " + columns.substr(at + 2, next == std::string::npos ? std::string::npos : next - at - 2) + " = ?" +
+               std::to_string(parameter++);
+        at = next;
+    }
+    sql += " WHERE oid = ?1 AND kind = ?2";
+    Statement update(connection_, sql);
+    if (!update.Valid()) {
+        return E_FAIL;
+    }
+    update.BindInteger(1, record.oid);
+    BindRecord(update, record);
+    if (const int result = update.Step(); result != SQLITE_DONE) {
+        return ResultOfSqlite(result);
+    }
+    return sqlite3_changes(connection_) == 1 ? S_OK : E_POOM_NOITEM;
+}
+
+HRESULT Store::Save(ItemRecord& record) {
+    Transaction transaction(connection_);
+    if (transaction.Began() != SQLITE_OK) {
+        return ResultOfSqlite(transaction.Began());
+    }
+    ItemRecord saved = record;
+    const HRESULT written = saved.oid == 0 ? Insert(saved) : Update(saved);
+    if (FAILED(written)) {
+        return written;
+    }
+    if (const int result = transaction.Commit(); result != SQLITE_OK) {
+        return ResultOfSqlite(result);
+    }
+    record.oid = saved.oid;
+    return S_OK;
+}
+
+HRESULT Store::SaveAll(std::span<ItemRecord> records) {
+    Transaction transaction(connection_);
+    if (transaction.Began() != SQLITE_OK) {
+        return ResultOfSqlite(transaction.Began());
+    }
+    std::vector<ItemRecord> saved(records.begin(), records.end());
+    for (ItemRecord& record : saved) {
+        const HRESULT written = record.oid == 0 ? Insert(record) : Update(record);
+        if (FAILED(written)) {
+            return written;
+        }
+    }
+    if (const int result = transaction.Commit(); result != SQLITE_OK) {
+        return ResultOfSqlite(result);
+    }
+    for (size_t index = 0; index < records.size(); ++index) {
+        records[index].oid = saved[index].oid;
+    }
+    return S_OK;
+}
+
+HRESULT Store::Delete(uint32_t oid) {
+    Statement statement(connection_, "DELETE FROM items WHERE oid = ?1");
+    if (!statement.Valid()) {
+        return E_FAIL;
+    }
+    statement.BindInteger(1, oid);
+    if (const int result = statement.Step(); result != SQLITE_DONE) {
+        return ResultOfSqlite(result);
+    }
+    return sqlite3_changes(connection_) == 1 ? S_OK : E_POOM_NOITEM;
+}
+
+std::optional<uint64_t> Store::NextOid() {
+    Statement statement(connection_, "SELECT value FROM counters WHERE name = 'next_oid'");
+    if (!statement.Valid() || statement.Step() != SQLITE_ROW) {
+        return std::nullopt;
+    }
+    return uint64_t(statement.Integer(0));
+}
+
+HRESULT Store::SetNextOid(uint64_t next, std::string* error) {
+    auto fail = [&](std::string message, HRESULT result) {
+        if (error != nullptr) {
+            *error = std::move(message);
+        }
+        return result;
+    };
+    if (next < 1 || next > HighestOid) {
+        return fail("the next oid must be between 1 and 4294967295", E_INVALIDARG);
+    }
+    Transaction transaction(connection_);
+    if (transaction.Began() != SQLITE_OK) {
+        return fail(sqlite3_errmsg(connection_), ResultOfSqlite(transaction.Began()));
+    }
+    const auto current = NextOid();
+    if (!current) {
+        return fail(sqlite3_errmsg(connection_), E_FAIL);
+    }
+    if (next < *current) {
+        return fail("oids below " + std::to_string(*current) + " have been given out already; they are never reused",
+                    E_INVALIDARG);
+    }
+    Statement statement(connection_, "UPDATE counters SET value = ?1 WHERE name = 'next_oid'");
+    statement.BindInteger(1, int64_t(next));
+    if (const int result = statement.Step(); result != SQLITE_DONE) {
+        return fail(sqlite3_errmsg(connection_), ResultOfSqlite(result));
+    }
+    if (const int result = transaction.Commit(); result != SQLITE_OK) {
+        return fail(sqlite3_errmsg(connection_), ResultOfSqlite(result));
+    }
+    return S_OK;
+}
+
+std::optional<int64_t> Store::Count(ItemKind kind) {
+    Statement statement(connection_, "SELECT count(*) FROM items WHERE kind = ?1");
+    statement.BindInteger(1, int(kind));
+    if (!statement.Valid() || statement.Step() != SQLITE_ROW) {
+        return std::nullopt;
+    }
+    return statement.Integer(0);
+}
+
+std::unique_ptr<ItemWalk> Store::Walk(ItemKind kind, const SqlCondition& condition) {
+    std::string sql = "SELECT " + Columns() + " FROM items WHERE kind = ?1";
+    if (!condition.sql.empty()) {
+        sql += " AND (" + condition.sql + ")";
+    }
+    sql += " ORDER BY oid";
+    Statement statement(connection_, sql);
+    if (!statement.Valid()) {
+        return nullptr;
+    }
+    statement.BindInteger(1, int(kind));
+    int parameter = 2;
+    for (const BoundValue& value : condition.values) {
+        statement.Bind(parameter++, value);
+    }
+    return std::make_unique<ItemWalk>(std::move(statement));
+}
+
+}  // namespace ppc::pimstore

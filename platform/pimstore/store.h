@@ -1,0 +1,86 @@
+// The PIM store: one SQLite database in the device root ("\pim.vol"), in WAL
+// mode so that one process may write while others read. Every save is one
+// transaction; oids come from a counter kept in the database, so none is
+// ever given out twice, even after deletes.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include <objbase.h>
+
+#include "pimstore/item_record.h"
+#include "pimstore/restriction.h"
+#include "pimstore/sqlite_statement.h"
+
+namespace ppc::pimstore {
+
+inline constexpr char16_t StoreDevicePath[] = u"\\pim.vol";
+// How long a store locked by another program is waited for.
+inline constexpr int BusyTimeoutMilliseconds = 5000;
+inline constexpr uint64_t HighestOid = 0xFFFFFFFF;
+
+// A walk over one kind's items matching a condition, in ascending oid order:
+// one prepared statement stepped once per item.
+class ItemWalk {
+public:
+    explicit ItemWalk(Statement statement) : statement_(std::move(statement)) {}
+    // S_OK with the next item, S_FALSE at the end, or a failure.
+    HRESULT Next(ItemRecord& record);
+
+private:
+    Statement statement_;
+    bool finished_ = false;
+};
+
+class Store {
+public:
+    // Opens (creating when missing) the store file. Nothing on failure, with
+    // the reason in `error`.
+    static std::shared_ptr<Store> Open(const std::filesystem::path& file, std::string* error = nullptr);
+    // The host file of "\pim.vol" in the device root.
+    static std::optional<std::filesystem::path> DeviceFile();
+
+    ~Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    // S_OK and the item, E_POOM_NOITEM, or another failure.
+    HRESULT Read(uint32_t oid, ItemRecord& record);
+    // Inserts a new item (oid 0: gives it the next oid) or replaces a stored one.
+    HRESULT Save(ItemRecord& record);
+    // Saves many new or stored items in one transaction: all or none.
+    HRESULT SaveAll(std::span<ItemRecord> records);
+    HRESULT Delete(uint32_t oid);
+    std::optional<uint64_t> NextOid();
+    // Moves the counter on; it never goes back to an oid given out before.
+    HRESULT SetNextOid(uint64_t next, std::string* error);
+    std::optional<int64_t> Count(ItemKind kind);
+    // A walk over the items of `kind` that match `condition`, or nothing when
+    // the statement cannot be prepared.
+    std::unique_ptr<ItemWalk> Walk(ItemKind kind, const SqlCondition& condition);
+
+    sqlite3* Connection() const { return connection_; }
+
+private:
+    explicit Store(sqlite3* connection) : connection_(connection) {}
+    bool Prepare(std::string* error);
+    bool Execute(const char* sql);
+    HRESULT Insert(ItemRecord& record);
+    HRESULT Update(const ItemRecord& record);
+
+    sqlite3* connection_;
+};
+
+// The columns every item query selects, in the order RecordOfRow reads them.
+extern const char* const ItemColumns;
+ItemRecord RecordOfRow(const Statement& statement);
+HRESULT ResultOfSqlite(int code);
+
+}  // namespace ppc::pimstore

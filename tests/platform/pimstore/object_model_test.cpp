@@ -1,0 +1,203 @@
+// The object model as programs use it: logon, folders, Find/FindNext walks,
+// items of each kind, the item interface and occurrences of a series.
+#include "store_fixture.h"
+
+#include "com/automation_date.h"
+
+namespace ppc::pimstore::testing {
+namespace {
+
+using ObjectModel = StoreFixture;
+
+template <typename Interface>
+struct Released {
+    Interface* object = nullptr;
+    ~Released() {
+        if (object) object->Release();
+    }
+    Interface** Out() { return &object; }
+    IDispatch** Dispatch() { return reinterpret_cast<IDispatch**>(&object); }
+    Interface* operator->() { return object; }
+};
+
+std::u16string Text(BSTR text) {
+    std::u16string copy = text ? text : u"";
+    SysFreeString(text);
+    return copy;
+}
+
+std::vector<long> Walk(IPOutlookApp* application, int folderNumber, const char16_t* restriction) {
+    Released<IFolder> folder;
+    EXPECT_EQ(application->GetDefaultFolder(folderNumber, folder.Out()), S_OK);
+    Released<IPOutlookItemCollection> items;
+    EXPECT_EQ(folder->get_Items(items.Out()), S_OK);
+    std::vector<long> oids;
+    BSTR text = SysAllocString(restriction);
+    IAppointment* item = nullptr;  // any kind: get_Oid sits where each kind's interface has it
+    HRESULT result = items->Find(text, reinterpret_cast<IDispatch**>(&item));
+    SysFreeString(text);
+    EXPECT_EQ(result, S_OK);
+    while (item != nullptr) {
+        IItem* generic = nullptr;
+        EXPECT_EQ(reinterpret_cast<IUnknown*>(item)->QueryInterface(IID_IItem, reinterpret_cast<void**>(&generic)), S_OK);
+        if (generic) generic->Release();
+        long oid = 0;
+        EXPECT_EQ(reinterpret_cast<IUnknown*>(item)->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&generic)), S_OK);
+        reinterpret_cast<IUnknown*>(generic)->Release();
+        if (folderNumber == olFolderContacts) reinterpret_cast<IContact*>(item)->get_Oid(&oid);
+        if (folderNumber == olFolderCalendar) item->get_Oid(&oid);
+        if (folderNumber == olFolderTasks) reinterpret_cast<ITask*>(item)->get_Oid(&oid);
+        oids.push_back(oid);
+        reinterpret_cast<IUnknown*>(item)->Release();
+        item = nullptr;
+        EXPECT_EQ(items->FindNext(reinterpret_cast<IDispatch**>(&item)), S_OK);
+    }
+    return oids;
+}
+
+TEST_F(ObjectModel, ItemsAreCreatedSavedAndFoundAgain) {
+    Released<IPOutlookApp> application{Logon()};
+    Released<ITask> task;
+    ASSERT_EQ(application->CreateItem(olTaskItem, task.Dispatch()), S_OK);
+    BSTR subject = SysAllocString(u"Call Zoë");
+    EXPECT_EQ(task->put_Subject(subject), S_OK);
+    SysFreeString(subject);
+    DATE due = 0;
+    EXPECT_EQ(task->get_DueDate(&due), S_OK);
+    EXPECT_EQ(due, POOM_NO_DATE) << "a new task has no due date";
+    EXPECT_EQ(task->put_DueDate(45400.0), S_OK);
+    long oid = -1;
+    EXPECT_EQ(task->get_Oid(&oid), S_OK);
+    EXPECT_EQ(oid, 0) << "not saved yet";
+    ASSERT_EQ(task->Save(), S_OK);
+    ASSERT_EQ(task->get_Oid(&oid), S_OK);
+    EXPECT_GT(oid, 0);
+
+    Released<ITask> again;
+    ASSERT_EQ(application->GetItemFromOid(oid, again.Dispatch()), S_OK);
+    BSTR read = nullptr;
+    ASSERT_EQ(again->get_Subject(&read), S_OK);
+    EXPECT_EQ(Text(read), u"Call Zoë");
+    EXPECT_EQ(again->get_DueDate(&due), S_OK);
+    EXPECT_EQ(due, 45400.0);
+
+    Released<IDispatch> missing;
+    EXPECT_LT(application->GetItemFromOid(oid + 1000, missing.Out()), 0);
+    EXPECT_EQ(missing.object, nullptr);
+    EXPECT_EQ(application->Logoff(), S_OK);
+}
+
+TEST_F(ObjectModel, HighOidsRoundTripThroughLongs) {
+    {
+        auto store = OpenStore();
+        ASSERT_EQ(store->SetNextOid(0xFFFFFFF0u, nullptr), S_OK);
+        ItemRecord record = Contact(u"Anna");
+        ASSERT_EQ(store->Save(record), S_OK);
+    }
+    Released<IPOutlookApp> application{Logon()};
+    const std::vector<long> oids = Walk(application.object, olFolderContacts, u"[Oid] <> 0 OR [Oid] = 0");
+    ASSERT_EQ(oids, std::vector<long>{0xFFFFFFF0L}) << "zero-extended, never negative";
+    // A program that kept the oid in 32 bits passes it sign-extended: the same item.
+    Released<IContact> contact;
+    ASSERT_EQ(application->GetItemFromOid(long(int32_t(0xFFFFFFF0u)), contact.Dispatch()), S_OK);
+    EXPECT_EQ(Walk(application.object, olFolderContacts, u"[Oid] = 4294967280"), std::vector<long>{0xFFFFFFF0L});
+}
+
+TEST_F(ObjectModel, FindRefusesBadRestrictionsAndGivesNothingForNoMatch) {
+    Released<IPOutlookApp> application{Logon()};
+    for (const char16_t* name : {u"Anna", u"Ben"}) {
+        Released<IContact> contact;
+        ASSERT_EQ(application->CreateItem(olContactItem, contact.Dispatch()), S_OK);
+        BSTR text = SysAllocString(name);
+        contact->put_FirstName(text);
+        SysFreeString(text);
+        ASSERT_EQ(contact->Save(), S_OK);
+    }
+    Released<IFolder> folder;
+    ASSERT_EQ(application->GetDefaultFolder(olFolderContacts, folder.Out()), S_OK);
+    Released<IPOutlookItemCollection> items;
+    ASSERT_EQ(folder->get_Items(items.Out()), S_OK);
+    IDispatch* item = reinterpret_cast<IDispatch*>(&items);  // anything but null
+    EXPECT_EQ(items->FindNext(&item), E_UNEXPECTED) << "FindNext before any Find";
+    EXPECT_EQ(item, nullptr);
+    for (const char16_t* bad : {u"[FirstName] = \"x\" OR 1=1 --", u"[Subject] = \"Anna\"", u"[FirstName] = \"Anna",
+                                u"(([Oid] <> 0)", u"]"}) {
+        BSTR text = SysAllocString(bad);
+        item = reinterpret_cast<IDispatch*>(&items);
+        EXPECT_LT(items->Find(text, &item), 0) << kernel::ToUtf8(bad);
+        EXPECT_EQ(item, nullptr);
+        SysFreeString(text);
+    }
+    EXPECT_LT(items->Find(nullptr, &item), 0);
+    BSTR none = SysAllocString(u"[FirstName] = \"Nobody\"");
+    EXPECT_EQ(items->Find(none, &item), S_OK);
+    EXPECT_EQ(item, nullptr);
+    SysFreeString(none);
+    EXPECT_EQ(Walk(application.object, olFolderContacts, u"[FirstName] >= \"B\""), std::vector<long>{2});
+    EXPECT_EQ(Walk(application.object, olFolderCalendar, u"[Oid] <> 0 OR [Oid] = 0"), std::vector<long>{});
+}
+
+TEST_F(ObjectModel, OccurrencesOfASeries) {
+    Released<IPOutlookApp> application{Logon()};
+    Released<IAppointment> appointment;
+    ASSERT_EQ(application->CreateItem(olAppointmentItem, appointment.Dispatch()), S_OK);
+    BSTR subject = SysAllocString(u"Stand-up");
+    appointment->put_Subject(subject);
+    SysFreeString(subject);
+    appointment->put_Start(com::AutomationDate(2024, 1, 31, 9, 15));
+    appointment->put_End(com::AutomationDate(2024, 1, 31, 9, 30));
+    VARIANT_BOOL recurring = VARIANT_TRUE;
+    EXPECT_EQ(appointment->get_IsRecurring(&recurring), S_OK);
+    EXPECT_EQ(recurring, VARIANT_FALSE);
+    {
+        Released<IRecurrencePattern> pattern;
+        ASSERT_EQ(appointment->GetRecurrencePattern(pattern.Out()), S_OK);
+        EXPECT_EQ(pattern->put_RecurrenceType(olRecursMonthly), S_OK);
+        EXPECT_EQ(pattern->put_DayOfMonth(31), S_OK);
+        EXPECT_EQ(pattern->put_Occurrences(4), S_OK);
+        EXPECT_EQ(pattern->put_Interval(0), E_INVALIDARG);
+        EXPECT_EQ(pattern->put_RecurrenceType(4), E_INVALIDARG);
+    }
+    ASSERT_EQ(appointment->Save(), S_OK);
+    long oid = 0;
+    appointment->get_Oid(&oid);
+
+    Released<IAppointment> stored;
+    ASSERT_EQ(application->GetItemFromOid(oid, stored.Dispatch()), S_OK);
+    EXPECT_EQ(stored->get_IsRecurring(&recurring), S_OK);
+    EXPECT_NE(recurring, VARIANT_FALSE);
+    Released<IRecurrencePattern> pattern;
+    ASSERT_EQ(stored->GetRecurrencePattern(pattern.Out()), S_OK);
+    Released<IAppointment> occurrence;
+    ASSERT_EQ(pattern->GetOccurrence(com::AutomationDate(2024, 4, 30, 23, 0), occurrence.Out()), S_OK);
+    DATE start = 0, end = 0;
+    occurrence->get_Start(&start);
+    occurrence->get_End(&end);
+    EXPECT_NEAR(start, com::AutomationDate(2024, 4, 30, 9, 15), 1e-6);
+    EXPECT_NEAR(end, com::AutomationDate(2024, 4, 30, 9, 30), 1e-6);
+    BSTR occurrenceSubject = nullptr;
+    occurrence->get_Subject(&occurrenceSubject);
+    EXPECT_EQ(Text(occurrenceSubject), u"Stand-up");
+    IAppointment* none = reinterpret_cast<IAppointment*>(&pattern);
+    EXPECT_LT(pattern->GetOccurrence(com::AutomationDate(2024, 5, 31), &none), 0) << "the fifth is past the count";
+    EXPECT_EQ(none, nullptr);
+    EXPECT_LT(pattern->GetOccurrence(com::AutomationDate(2024, 4, 29), &none), 0);
+    EXPECT_EQ(none, nullptr);
+}
+
+TEST_F(ObjectModel, NothingWorksBeforeLogon) {
+    IPOutlookApp* application = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_Application, nullptr, CLSCTX_INPROC_SERVER, IID_IPOutlookApp,
+                               reinterpret_cast<void**>(&application)),
+              S_OK);
+    IFolder* folder = nullptr;
+    EXPECT_LT(application->GetDefaultFolder(olFolderContacts, &folder), 0);
+    EXPECT_EQ(folder, nullptr);
+    EXPECT_EQ(application->Logon(0), S_OK);
+    EXPECT_LT(application->GetDefaultFolder(12, &folder), 0);
+    EXPECT_EQ(folder, nullptr);
+    EXPECT_EQ(application->Release(), 0u);
+}
+
+}  // namespace
+}  // namespace ppc::pimstore::testing

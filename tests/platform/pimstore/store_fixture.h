@@ -1,0 +1,74 @@
+// A fresh device root for each test, with COM started and the store's class
+// registered.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include <pimstore.h>
+
+#include "kernel/device.h"
+#include "pimstore/application.h"
+#include "pimstore/store.h"
+
+namespace ppc::pimstore::testing {
+
+class StoreFixture : public ::testing::Test {
+protected:
+    std::filesystem::path root;
+
+    void SetUp() override {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        root = std::filesystem::temp_directory_path() /
+               ("pimstore-" + std::to_string(getpid()) + "-" + test->test_suite_name() + "-" + test->name());
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root);
+        kernel::SetDeviceRoot(root);
+        RegisterApplicationClass();
+        ASSERT_GE(CoInitializeEx(nullptr, COINIT_MULTITHREADED), 0);
+    }
+    void TearDown() override {
+        CoUninitialize();
+        if (!HasFailure()) std::filesystem::remove_all(root);
+    }
+
+    std::filesystem::path StoreFile() const { return root / "pim.vol"; }
+    std::shared_ptr<Store> OpenStore() {
+        std::string error;
+        auto store = Store::Open(StoreFile(), &error);
+        EXPECT_TRUE(store) << error;
+        return store;
+    }
+    // A logged-on application object.
+    IPOutlookApp* Logon() {
+        IPOutlookApp* application = nullptr;
+        EXPECT_EQ(CoCreateInstance(CLSID_Application, nullptr, CLSCTX_INPROC_SERVER, IID_IPOutlookApp,
+                                   reinterpret_cast<void**>(&application)),
+                  S_OK);
+        if (application) {
+            EXPECT_EQ(application->Logon(0), S_OK);
+        }
+        return application;
+    }
+};
+
+inline ItemRecord Contact(std::u16string first, std::u16string last = {}) {
+    ItemRecord record;
+    record.kind = ItemKind::Contact;
+    record.Text(TextField::FirstName) = std::move(first);
+    record.Text(TextField::LastName) = std::move(last);
+    return record;
+}
+
+inline ItemRecord Subjected(ItemKind kind, std::u16string subject) {
+    ItemRecord record;
+    record.kind = kind;
+    record.Text(TextField::Subject) = std::move(subject);
+    return record;
+}
+
+}  // namespace ppc::pimstore::testing
