@@ -1,0 +1,164 @@
+// The pim tool as a user runs it: what it prints, and that bad input is
+// refused with a message and leaves the store untouched.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Result {
+    int exitCode = -1;
+    std::string output, errors;
+};
+
+std::string ReadAll(const std::filesystem::path& file) {
+    std::ifstream stream(file, std::ios::binary);
+    std::stringstream text;
+    text << stream.rdbuf();
+    return text.str();
+}
+
+class PimTool : public ::testing::Test {
+protected:
+    std::filesystem::path root;
+
+    void SetUp() override {
+        root = std::filesystem::temp_directory_path() /
+               ("pim-tool-" + std::to_string(getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root / "device");
+    }
+    void TearDown() override {
+        if (!HasFailure()) std::filesystem::remove_all(root);
+    }
+
+    Result Run(std::vector<std::string> arguments, const std::string& device = "device") {
+        arguments.insert(arguments.begin(), {PIM_PATH, "--root", (root / device).string()});
+        const std::filesystem::path out = root / "out.txt", err = root / "err.txt";
+        const pid_t child = fork();
+        if (child == 0) {
+            const int outFile = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int errFile = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(outFile, 1);
+            dup2(errFile, 2);
+            std::vector<char*> argv;
+            for (std::string& argument : arguments) argv.push_back(argument.data());
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadAll(out), ReadAll(err)};
+    }
+};
+
+TEST_F(PimTool, AddListFindShowDelete) {
+    EXPECT_EQ(Run({"add", "contact", "--first", "Zoë", "--last", "Łukasiewicz", "--email1", "zoe@example.com"}).output, "1\n");
+    EXPECT_EQ(Run({"add", "appointment", "--subject", "Stand-up", "--start", "2024-02-29T09:15", "--recur", "monthly",
+                   "--count", "3"}).output,
+              "2\n");
+    EXPECT_EQ(Run({"add", "task", "--subject", "Pay rent", "--due", "2024-03-01"}).output, "3\n");
+    EXPECT_EQ(Run({"add", "contact", "--company", "Contoso"}).output, "4\n");
+    EXPECT_EQ(Run({"list"}).output,
+              "1\tcontact\tZoë Łukasiewicz\n4\tcontact\t \n2\tappointment\tStand-up\n3\ttask\tPay rent\n");
+    EXPECT_EQ(Run({"list", "tasks"}).output, "3\ttask\tPay rent\n");
+    EXPECT_EQ(Run({"find", "contacts", "[Oid] <> 0 OR [Oid] = 0"}).output, "1\n4\n");
+    EXPECT_EQ(Run({"find", "contacts", "[Email1Address] = \"zoe@example.com\""}).output, "1\n");
+    EXPECT_EQ(Run({"find", "calendar", "[Start] = \"02/29/2024 09:15\""}).output, "2\n");
+    const Result shown = Run({"show", "2"});
+    EXPECT_NE(shown.output.find("Subject\tStand-up\n"), std::string::npos) << shown.output;
+    EXPECT_NE(shown.output.find("Start\t2024-02-29T09:15\n"), std::string::npos) << shown.output;
+    EXPECT_NE(shown.output.find("Recurrence\tEvery month on day 29, 3 times\n"), std::string::npos) << shown.output;
+    EXPECT_EQ(Run({"delete", "1"}).exitCode, 0);
+    EXPECT_EQ(Run({"find", "contacts", "[Oid] <> 0 OR [Oid] = 0"}).output, "4\n");
+    EXPECT_NE(Run({"delete", "1"}).exitCode, 0);
+    EXPECT_EQ(Run({"set-next-oid", "3000000000"}).exitCode, 0);
+    EXPECT_EQ(Run({"add", "task", "--subject", "high"}).output, "3000000000\n");
+    EXPECT_EQ(Run({"find", "tasks", "[Oid] > 2147483648"}).output, "3000000000\n");
+    EXPECT_NE(Run({"set-next-oid", "5"}).exitCode, 0) << "oids are never reused";
+}
+
+TEST_F(PimTool, BadInputIsRefusedAndWritesNothing) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"frobnicate"},
+        {"add"},
+        {"add", "note", "--subject", "x"},
+        {"add", "contact", "--nickname", "x"},
+        {"add", "contact", "--first"},
+        {"add", "contact", "--first", "a", "--first", "b"},
+        {"add", "contact", "first", "a"},
+        {"add", "task", "--subject", "x", "--due", "2024-02-30"},
+        {"add", "task", "--subject", "x", "--due", "01/02/2024"},
+        {"add", "task", "--subject", "x", "--due", "2024-01-01T25:00"},
+        {"add", "appointment", "--subject", "x"},
+        {"add", "appointment", "--start", "2024-01-01", "--recur", "hourly"},
+        {"add", "appointment", "--start", "2024-01-01", "--count", "3"},
+        {"add", "appointment", "--start", "2024-01-01", "--recur", "daily", "--interval", "0"},
+        {"add", "appointment", "--start", "2024-01-01", "--recur", "daily", "--count", "2", "--until", "2024-02-01"},
+        {"add", "appointment", "--start", "2024-01-01T10:00", "--end", "2023-12-31"},
+        {"show", "abc"},
+        {"show", "0"},
+        {"show", "4294967296"},
+        {"show", "-1"},
+        {"list", "notes"},
+        {"find", "contacts"},
+        {"find", "contacts", "[Oid] = 1 OR 1=1"},
+        {"find", "contacts", "[Subject] = \"x\""},
+        {"find", "calendar", "([Oid] = 1"},
+        {"set-next-oid", "0"},
+        {"set-next-oid", "99999999999999999999"},
+        {"sample", "--contacts", "x"},
+        {"sample", "--contacts", "2000000"},
+        {"sample", "--people", "3"},
+    };
+    for (const auto& arguments : cases) {
+        const Result result = Run(arguments);
+        std::string line;
+        for (const std::string& argument : arguments) line += argument + " ";
+        EXPECT_NE(result.exitCode, 0) << line;
+        EXPECT_EQ(result.errors.rfind("pim: ", 0), 0u) << line << ": " << result.errors;
+        EXPECT_TRUE(result.output.empty()) << line;
+        EXPECT_FALSE(std::filesystem::exists(root / "device" / "pim.vol")) << line << " wrote the store";
+    }
+    const Result missingRoot = Run({"list"}, "no-such-folder");
+    EXPECT_NE(missingRoot.exitCode, 0);
+    EXPECT_FALSE(std::filesystem::exists(root / "no-such-folder"));
+}
+
+TEST_F(PimTool, SampleIsReproducibleAndVaried) {
+    std::filesystem::create_directories(root / "second");
+    std::filesystem::create_directories(root / "third");
+    const std::vector<std::string> sample = {"sample", "--contacts", "60", "--appointments", "40", "--tasks", "20", "--seed", "42"};
+    ASSERT_EQ(Run(sample).exitCode, 0);
+    ASSERT_EQ(Run(sample, "second").exitCode, 0);
+    std::vector<std::string> other = sample;
+    other.back() = "43";
+    ASSERT_EQ(Run(other, "third").exitCode, 0);
+    const std::string listed = Run({"list"}).output;
+    EXPECT_EQ(listed, Run({"list"}, "second").output);
+    EXPECT_NE(listed, Run({"list"}, "third").output);
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 120);
+    // Names beyond ASCII, some empty names and subjects, recurring appointments.
+    EXPECT_TRUE(listed.find("É") != std::string::npos || listed.find("Ł") != std::string::npos ||
+                listed.find("ö") != std::string::npos);
+    EXPECT_NE(listed.find("\tcontact\t"), std::string::npos);
+    EXPECT_NE(listed.find("\tappointment\t\n"), std::string::npos) << "some subjects are empty";
+    size_t recurring = 0;
+    for (int oid = 61; oid <= 100; ++oid) {
+        if (Run({"show", std::to_string(oid)}).output.find("Recurrence\t") != std::string::npos) ++recurring;
+    }
+    EXPECT_GT(recurring, 0u);
+}
+
+}  // namespace

@@ -1,0 +1,29 @@
+// Reading the pim tool's arguments: options, numbers and dates, each
+// refused with a message that says what was wrong.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace ppc::pim {
+
+// Bad input: the message is shown as it is, and nothing is written.
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// "--name value" pairs, each name at most once, every name among `known`.
+std::map<std::string, std::string> ReadOptions(const std::vector<std::string>& arguments, size_t first,
+                                               const std::vector<std::string>& known);
+
+// A whole decimal number within [lowest, highest].
+uint64_t ReadNumber(const std::string& text, const std::string& what, uint64_t lowest, uint64_t highest);
+
+// "YYYY-MM-DD" or "YYYY-MM-DDTHH:MM", local time, as an automation date.
+double ReadDate(const std::string& text, const std::string& what);
+
+}  // namespace ppc::pim
