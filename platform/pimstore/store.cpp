@@ -31,6 +31,15 @@ CREATE INDEX IF NOT EXISTS items_by_kind ON items(kind, oid);
 )sql";
 
 constexpr int FirstTextColumn = 2;
+
+// The text fields a kind has, as a range of TextField values: contacts from
+// first name to categories, the others categories to location.
+std::pair<int, int> TextFieldsOf(ItemKind kind) {
+    if (kind == ItemKind::Contact) {
+        return {int(TextField::FirstName), int(TextField::Categories)};
+    }
+    return {int(TextField::Categories), int(TextField::Location)};
+}
 constexpr int StartColumn = FirstTextColumn + TextFieldCount;
 constexpr int RecurrenceColumn = StartColumn + 4;
 
@@ -122,8 +131,14 @@ ItemRecord RecordOfRow(const Statement& statement) {
     ItemRecord record;
     record.oid = uint32_t(statement.Integer(0));
     record.kind = KindOfNumber(statement.Integer(1)).value_or(ItemKind::Contact);
-    for (int field = 0; field < TextFieldCount; ++field) {
+    // Only the kind's own columns: a walk reads thousands of rows, and every
+    // column read costs a call into SQLite.
+    const auto [firstField, lastField] = TextFieldsOf(record.kind);
+    for (int field = firstField; field <= lastField; ++field) {
         record.texts[size_t(field)] = statement.Text(FirstTextColumn + field);
+    }
+    if (record.kind == ItemKind::Contact) {
+        return record;
     }
     record.start = statement.OptionalReal(StartColumn);
     record.end = statement.OptionalReal(StartColumn + 1);
@@ -193,6 +208,9 @@ bool Store::Prepare(std::string* error) {
     const bool ready = Execute("PRAGMA encoding = 'UTF-16le'") && Execute("PRAGMA journal_mode = WAL") &&
                        Execute("PRAGMA synchronous = FULL") && Execute("PRAGMA foreign_keys = ON");
     bool created = false;
+    if (ready && HasSchema()) {
+        return true;  // the usual case: no write, so opening costs no sync
+    }
     if (ready) {
         Transaction transaction(connection_);
         created = transaction.Began() == SQLITE_OK && Execute(Schema) && transaction.Commit() == SQLITE_OK;
@@ -201,6 +219,11 @@ bool Store::Prepare(std::string* error) {
         *error = std::string("cannot prepare the store: ") + sqlite3_errmsg(connection_);
     }
     return created;
+}
+
+bool Store::HasSchema() {
+    Statement statement(connection_, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('items', 'counters')");
+    return statement.Valid() && statement.Step() == SQLITE_ROW && statement.Integer(0) == 2;
 }
 
 Store::~Store() {

@@ -71,6 +71,7 @@ public:
 private:
     explicit Store(sqlite3* connection) : connection_(connection) {}
     bool Prepare(std::string* error);
+    bool HasSchema();
     bool Execute(const char* sql);
     HRESULT Insert(ItemRecord& record);
     HRESULT Update(const ItemRecord& record);
