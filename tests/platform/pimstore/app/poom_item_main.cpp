@@ -1,0 +1,85 @@
+// A small program of the device that opens one item of the store as the
+// programs do: "display OID" shows it in the viewer, "edit OID" opens its
+// editor through the item interface; "display-post OID" and "edit-post OID"
+// also post the command 105 to the open item dialog shortly after it opens,
+// as another program would. The exit code tells the result:
+// 0 S_OK, 1 S_FALSE, 2 a failure.
+#include <windows.h>
+
+#include <pimstore.h>
+
+namespace {
+
+constexpr UINT_PTR PostTimer = 1;
+constexpr WPARAM ItemDialogCommand = 105;
+
+// Finds the item dialog (class "Dialog", parented to this window) in front
+// and posts it the command, as a helper watching for it does.
+LRESULT CALLBACK MainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_TIMER && wParam == PostTimer) {
+        KillTimer(window, PostTimer);
+        HWND dialog = GetForegroundWindow();
+        WCHAR className[64] = {};
+        GetClassName(dialog, className, 64);
+        if (dialog != nullptr && GetParent(dialog) == window && _wcsicmp(className, u"Dialog") == 0) {
+            PostMessage(dialog, WM_COMMAND, ItemDialogCommand, 0);
+        }
+        return 0;
+    }
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+unsigned long ReadOid(const WCHAR* text) {
+    unsigned long oid = 0;
+    while (*text >= u'0' && *text <= u'9') oid = oid * 10 + unsigned(*text++ - u'0');
+    return oid;
+}
+
+bool StartsWith(const WCHAR* text, const WCHAR* prefix) {
+    while (*prefix != 0) {
+        if (*text++ != *prefix++) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int show) {
+    WNDCLASS windowClass{};
+    windowClass.lpfnWndProc = MainProcedure;
+    windowClass.hInstance = instance;
+    windowClass.lpszClassName = u"POOMITEM";
+    RegisterClass(&windowClass);
+    HWND window = CreateWindow(u"POOMITEM", u"POOM item", WS_VISIBLE, 0, 26, 240, 268, nullptr, nullptr, instance, nullptr);
+    ShowWindow(window, show);
+    UpdateWindow(window);
+
+    const bool edit = StartsWith(commandLine, u"edit");
+    const bool post = StartsWith(commandLine, edit ? u"edit-post " : u"display-post ");
+    const WCHAR* number = commandLine;
+    while (*number != 0 && *number != u' ') ++number;
+    const unsigned long oid = ReadOid(*number == u' ' ? number + 1 : number);
+    if (post) SetTimer(window, PostTimer, 300, nullptr);
+    HRESULT result = E_FAIL;
+    IPOutlookApp* application = nullptr;
+    if (SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)) &&
+        SUCCEEDED(CoCreateInstance(CLSID_Application, nullptr, CLSCTX_INPROC_SERVER, IID_IPOutlookApp,
+                                   reinterpret_cast<void**>(&application))) &&
+        SUCCEEDED(application->Logon(reinterpret_cast<long>(window)))) {
+        IDispatch* item = nullptr;
+        if (SUCCEEDED(application->GetItemFromOid(long(oid), &item)) && item != nullptr) {
+            // The item interface has Display and Edit whatever the item's kind.
+            IItem* generic = nullptr;
+            if (SUCCEEDED(item->QueryInterface(IID_IItem, reinterpret_cast<void**>(&generic)))) {
+                result = edit ? generic->Edit(window) : generic->Display();
+                generic->Release();
+            }
+            item->Release();
+        }
+        application->Logoff();
+    }
+    if (application != nullptr) application->Release();
+    CoUninitialize();
+    DestroyWindow(window);
+    return result == S_OK ? 0 : result == S_FALSE ? 1 : 2;
+}

@@ -1,0 +1,183 @@
+// The item viewer and editor as a user meets them, driven through the
+// device's script in a program of the device.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "com/automation_date.h"
+#include "display/display.h"
+#include "kernel/device.h"
+#include "pimstore/store.h"
+
+namespace ppc::pimstore {
+namespace {
+
+struct ItemRun {
+    int exitCode = -1;
+    std::string errors;
+    std::vector<std::string> trace;
+};
+
+class ItemDialogs : public ::testing::Test {
+protected:
+    std::filesystem::path folder, root;
+    std::shared_ptr<Store> store;
+    ItemRecord appointment, contact;
+
+    void SetUp() override {
+        folder = std::filesystem::temp_directory_path() /
+                 ("item-dialogs-" + std::to_string(getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder);
+        root = folder / "device";
+        std::filesystem::create_directories(root);
+        store = Store::Open(root / "pim.vol");
+        ASSERT_TRUE(store);
+        ASSERT_EQ(store->SetNextOid(2147483650u, nullptr), S_OK);  // the top bit set, as on a long-used device
+        appointment.kind = ItemKind::Appointment;
+        appointment.Text(TextField::Subject) = u"Old";
+        appointment.Text(TextField::Location) = u"Room 4";
+        appointment.start = com::AutomationDate(2026, 12, 17, 10, 0);
+        appointment.end = com::AutomationDate(2026, 12, 17, 11, 30);
+        ASSERT_EQ(store->Save(appointment), S_OK);
+        contact.kind = ItemKind::Contact;
+        contact.Text(TextField::FirstName) = u"Zoë";
+        contact.Text(TextField::LastName) = u"Łukasiewicz";
+        contact.Text(TextField::CompanyName) = u"Contoso";
+        contact.Text(TextField::MobileTelephoneNumber) = u"+1 425 555 0100";
+        contact.Text(TextField::Email1Address) = u"zoe@example.com";
+        ASSERT_EQ(store->Save(contact), S_OK);
+    }
+    void TearDown() override {
+        store.reset();
+        if (!HasFailure()) std::filesystem::remove_all(folder);
+    }
+
+    ItemRun RunItem(const std::string& command, uint32_t oid, const std::string& script) {
+        const std::filesystem::path scriptFile = folder / "script.txt", traceFile = folder / "trace.txt",
+                                    errorFile = folder / "errors.txt";
+        std::ofstream(scriptFile) << script;
+        std::filesystem::remove(traceFile);
+        const std::map<std::string, std::string> environment = {
+            {"PPC_ROOT", root.string()},         {"PPC_DISPLAY", "headless"}, {"PPC_CLOCK", "2026-12-16T09:30"},
+            {"PPC_TRACE", traceFile.string()}, {"PPC_SCRIPT", scriptFile.string()}};
+        const pid_t child = fork();
+        if (child == 0) {
+            for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+            const int errors = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(errors, 2);
+            const std::string oidText = std::to_string(oid);
+            execl(POOM_ITEM_PATH, POOM_ITEM_PATH, command.c_str(), oidText.c_str(), nullptr);
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ItemRun run;
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::ifstream errors(errorFile);
+        run.errors.assign(std::istreambuf_iterator<char>(errors), std::istreambuf_iterator<char>());
+        std::ifstream trace(traceFile);
+        for (std::string line; std::getline(trace, line);) {
+            if (line.rfind("poom ", 0) == 0 || line.rfind("dialog ", 0) == 0) run.trace.push_back(line);
+        }
+        return run;
+    }
+
+    std::u16string StoredSubject() {
+        ItemRecord record;
+        EXPECT_EQ(store->Read(appointment.oid, record), S_OK);
+        return record.Text(TextField::Subject);
+    }
+};
+
+std::string Oid(const ItemRecord& record) { return std::to_string(record.oid); }
+
+// Rows (below the navigation bar) that hold pixels darker than the dialog's ground.
+int RowsWithText(const gdi::Surface& screen, int top, int bottom) {
+    int rows = 0;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = 4; x < 236; ++x) {
+            const uint32_t pixel = screen.At(x, y);
+            if ((pixel & 0xFF) < 0x60 && ((pixel >> 8) & 0xFF) < 0x60 && ((pixel >> 16) & 0xFF) < 0x60) {
+                ++rows;
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
+TEST_F(ItemDialogs, TheViewerShowsTheFieldsAndOkClosesIt) {
+    const std::filesystem::path shot = folder / "viewer.png";
+    const ItemRun run = RunItem("display", contact.oid, "snap " + shot.string() + "\nbutton ok\n");
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.trace, (std::vector<std::string>{"poom logon", "poom display contact " + Oid(contact),
+                                                   "dialog open \"Contact\"", "dialog close \"Contact\" 1",
+                                                   "poom logoff"}));
+    std::string error;
+    const auto screen = display::ReadPng(shot.string(), &error);
+    ASSERT_TRUE(screen) << error;
+    // The heading and five fields, each a row of text.
+    EXPECT_GE(RowsWithText(*screen, 26, 26 + 4 + 22 + 5 * 18), 6 * 6) << "viewer screenshot: " << shot;
+}
+
+TEST_F(ItemDialogs, EditChangesTheSubjectAndOkStoresIt) {
+    const ItemRun run = RunItem("edit", appointment.oid, "key end\nkey back\nkey back\nkey back\ntype New subject\nbutton ok\n");
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(StoredSubject(), u"New subject");
+    EXPECT_EQ(run.trace, (std::vector<std::string>{"poom logon", "poom edit appointment " + Oid(appointment),
+                                                   "dialog open \"Edit Appointment\"",
+                                                   "dialog close \"Edit Appointment\" 1",
+                                                   "poom save appointment " + Oid(appointment), "poom logoff"}));
+    ItemRecord stored;
+    ASSERT_EQ(store->Read(appointment.oid, stored), S_OK);
+    EXPECT_EQ(stored.start, appointment.start) << "the other fields are kept";
+    EXPECT_EQ(stored.Text(TextField::Location), u"Room 4");
+}
+
+TEST_F(ItemDialogs, CancelChangesNothing) {
+    const ItemRun run = RunItem("edit", appointment.oid, "type Something else\nbutton Cancel\n");
+    EXPECT_EQ(run.exitCode, 1) << "Edit gives S_FALSE on cancel; " << run.errors;
+    EXPECT_EQ(StoredSubject(), u"Old");
+    for (const std::string& line : run.trace) EXPECT_EQ(line.rfind("poom save", 0), std::string::npos) << line;
+}
+
+TEST_F(ItemDialogs, TheEditButtonTurnsTheViewerIntoTheEditor) {
+    const ItemRun run = RunItem("display", appointment.oid, "button Edit\ntype !\nbutton ok\n");
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(StoredSubject(), u"!Old");
+    EXPECT_EQ(run.trace, (std::vector<std::string>{"poom logon", "poom display appointment " + Oid(appointment),
+                                                   "dialog open \"Appointment\"", "dialog close \"Appointment\" 105",
+                                                   "poom edit appointment " + Oid(appointment),
+                                                   "dialog open \"Edit Appointment\"",
+                                                   "dialog close \"Edit Appointment\" 1",
+                                                   "poom save appointment " + Oid(appointment), "poom logoff"}));
+}
+
+TEST_F(ItemDialogs, CommandOneHundredFivePostedToTheViewerOpensTheEditor) {
+    const ItemRun run = RunItem("display-post", appointment.oid, "wait 800\nbutton Cancel\n");
+    EXPECT_EQ(run.exitCode, 0) << run.errors;  // Display itself succeeds; the cancelled edit stores nothing
+    EXPECT_EQ(StoredSubject(), u"Old");
+    ASSERT_GE(run.trace.size(), 5u);
+    EXPECT_EQ(run.trace[3], "dialog close \"Appointment\" 105");
+    EXPECT_EQ(run.trace[4], "poom edit appointment " + Oid(appointment));
+}
+
+TEST_F(ItemDialogs, CommandOneHundredFivePostedToTheEditorChangesNothing) {
+    const ItemRun run = RunItem("edit-post", appointment.oid, "wait 800\ntype x\nbutton ok\n");
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(StoredSubject(), u"xOld");
+    EXPECT_EQ(run.trace, (std::vector<std::string>{"poom logon", "poom edit appointment " + Oid(appointment),
+                                                   "dialog open \"Edit Appointment\"",
+                                                   "dialog close \"Edit Appointment\" 1",
+                                                   "poom save appointment " + Oid(appointment), "poom logoff"}));
+}
+
+}  // namespace
+}  // namespace ppc::pimstore
