@@ -47,7 +47,8 @@ struct Library {
 };
 
 Library& TheLibrary() {
-    static Library library;
+    // Never destroyed: programs' static objects may still call in while the process exits.
+    static Library& library = *new Library;
     return library;
 }
 

@@ -26,7 +26,8 @@ struct Finder {
 };
 
 Finder& TheFinder() {
-    static Finder finder;
+    // Never destroyed: programs' static objects may still call in while the process exits.
+    static Finder& finder = *new Finder;
     return finder;
 }
 

@@ -22,7 +22,8 @@ struct Table {
 };
 
 Table& TheTable() {
-    static Table table;
+    // Never destroyed: programs' static objects may still call in while the process exits.
+    static Table& table = *new Table;
     return table;
 }
 

@@ -15,7 +15,8 @@ struct Source {
 };
 
 Source& TheSource() {
-    static Source source;
+    // Never destroyed: programs' static objects may still call in while the process exits.
+    static Source& source = *new Source;
     return source;
 }
 

@@ -107,7 +107,8 @@ struct ClockState {
 };
 
 ClockState& Clock() {
-    static ClockState state;
+    // Never destroyed: programs' static objects may still call in while the process exits.
+    static ClockState& state = *new ClockState;
     return state;
 }
 

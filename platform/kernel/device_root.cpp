@@ -44,7 +44,8 @@ struct RootState {
 };
 
 RootState& State() {
-    static RootState state;
+    // Never destroyed: programs' static objects may still call in while the process exits.
+    static RootState& state = *new RootState;
     return state;
 }
 

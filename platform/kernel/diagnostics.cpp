@@ -17,7 +17,8 @@ struct NameState {
 };
 
 NameState& Name() {
-    static NameState state;
+    // Never destroyed: programs' static objects may still call in while the process exits.
+    static NameState& state = *new NameState;
     return state;
 }
 

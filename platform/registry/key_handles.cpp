@@ -15,7 +15,8 @@ struct HandleTable {
 };
 
 HandleTable& Table() {
-    static HandleTable table;
+    // Never destroyed: programs' static objects may still call in while the process exits.
+    static HandleTable& table = *new HandleTable;
     return table;
 }
 

@@ -18,8 +18,10 @@ std::filesystem::path LockFilePath() { return kernel::DeviceRoot() / "registry.l
 
 // Each damaged file content is reported once per process, not on every read.
 void WarnUnreadable(const std::filesystem::path& file, const std::string& bytes, const ParsedRegistry& parsed) {
-    static std::mutex mutex;
-    static std::set<size_t> reported;
+    // Never destroyed: programs' static objects may still call in while the process exits.
+    static std::mutex& mutex = *new std::mutex;
+    // Never destroyed: programs' static objects may still call in while the process exits.
+    static std::set<size_t>& reported = *new std::set<size_t>;
     {
         std::lock_guard lock(mutex);
         if (!reported.insert(std::hash<std::string>{}(bytes)).second) {

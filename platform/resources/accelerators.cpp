@@ -36,7 +36,8 @@ struct LoadedTables {
 };
 
 LoadedTables& Loaded() {
-    static LoadedTables loaded;
+    // Never destroyed: programs' static objects may still call in while the process exits.
+    static LoadedTables& loaded = *new LoadedTables;
     return loaded;
 }
 

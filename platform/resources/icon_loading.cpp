@@ -27,7 +27,8 @@ struct IconCache {
 };
 
 IconCache& TheIconCache() {
-    static IconCache cache;
+    // Never destroyed: programs' static objects may still call in while the process exits.
+    static IconCache& cache = *new IconCache;
     return cache;
 }
 

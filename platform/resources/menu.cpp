@@ -54,7 +54,8 @@ struct LoadedMenus {
 };
 
 LoadedMenus& Loaded() {
-    static LoadedMenus loaded;
+    // Never destroyed: programs' static objects may still call in while the process exits.
+    static LoadedMenus& loaded = *new LoadedMenus;
     return loaded;
 }
 

@@ -24,7 +24,8 @@ struct Registry {
 };
 
 Registry& TheRegistry() {
-    static Registry registry;
+    // Never destroyed: programs' static objects may still call in while the process exits.
+    static Registry& registry = *new Registry;
     return registry;
 }
 
