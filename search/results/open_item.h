@@ -4,6 +4,6 @@
 
 #include <windows.h>
 
-void OpenContactByOid(ULONG oid);
-void OpenAppointmentByOid(ULONG oid);
-void OpenTaskByOid(ULONG oid);
+int OpenContactByOid(ULONG oid);
+int OpenAppointmentByOid(ULONG oid);
+int OpenTaskByOid(ULONG oid);

@@ -1,11 +1,445 @@
 #include "results_list.h"
 
-ResultsList::ResultsList() {}
+#include <new>
 
-ResultsList::~ResultsList() {}
+#include "../resources/resource.h"
 
-// FIXME: the results window comes with the results list work.
-HWND CreateResultsWindow(ResultsList* list, HINSTANCE instance, HWND panelWindow) { return NULL; }
+static const int LIST_X = 2;
+static const int LIST_Y = 56;
+static const int LIST_WIDTH = 232;
+static const int LIST_HEIGHT = 180;
+static const int IMAGE_WIDTH = 230;
+static const int HEADER_HEIGHT = 16;
+static const int CANVAS_HEIGHT = 3000;
+static const int BODY_TOP = 17;
+static const int BODY_HEIGHT = 162;
+static const UINT SCROLL_INTERVAL = 70;
 
-// FIXME: clearing the entries comes with the results list work.
-void ResetResults(ResultsList* list) {}
+static const COLORREF FRAME_COLOUR = RGB(84, 112, 164);
+static const COLORREF GROUND_COLOUR = RGB(244, 244, 244);
+static const COLORREF HEADER_COLOUR = RGB(180, 180, 180);
+static const COLORREF TEXT_COLOUR = RGB(0, 60, 123);
+static const COLORREF EVEN_BAND_COLOUR = RGB(231, 239, 244);
+static const COLORREF ODD_BAND_COLOUR = RGB(199, 219, 254);
+static const COLORREF ARROW_TRANSPARENT = RGB(255, 0, 0);
+
+static const UINT HEADER_FORMAT = DT_CENTER | DT_VCENTER | DT_INTERNAL;
+static const UINT MEASURE_FORMAT = DT_CENTER | DT_WORDBREAK | DT_CALCRECT;
+static const UINT ENTRY_FORMAT = DT_WORDBREAK;
+
+// Field order of the pictures.
+static const WORD pictureIds[LIST_PICTURE_COUNT] = {
+    IDB_LIST_DOWN,       IDB_LIST_UP,         IDB_LIST_CONTACT,    IDB_LIST_APPOINTMENT, IDB_LIST_TASK,
+    IDB_LIST_PROGRESS_1, IDB_LIST_PROGRESS_2, IDB_LIST_PROGRESS_3, IDB_LIST_PROGRESS_4,
+};
+
+static void ForgetPicture(ListPicture* picture) {
+    picture->context = NULL;
+    picture->bitmap = NULL;
+    picture->replaced = NULL;
+}
+
+static void ReleasePicture(ListPicture* picture) {
+    if (!picture->context) return;
+    SelectObject(picture->context, picture->replaced);
+    DeleteObject(picture->bitmap);
+    DeleteDC(picture->context);
+    ForgetPicture(picture);
+}
+
+static void MakeImage(ListPicture* image, HDC display, int width, int height) {
+    image->context = CreateCompatibleDC(display);
+    image->bitmap = CreateCompatibleBitmap(display, width, height);
+    image->replaced = (HBITMAP)SelectObject(image->context, image->bitmap);
+}
+
+static void FillSolid(HDC context, const RECT* area, COLORREF colour) {
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(context, area, brush);
+    DeleteObject(brush);
+}
+
+static HFONT MakeListFont(ResultsList* list, LONG height, LONG weight) {
+    list->listFont.lfHeight = height;
+    list->listFont.lfWeight = weight;
+    return CreateFontIndirect(&list->listFont);
+}
+
+static void FillListFont(ResultsList* list) {
+    ZeroMemory(&list->listFont, sizeof(list->listFont));
+    list->listFont.lfHeight = 13;
+    list->listFont.lfWeight = 700;
+    wcscpy(list->listFont.lfFaceName, TEXT("Tahoma"));
+}
+
+ResultsList::ResultsList() : scrollOffset(0), contentHeight(0), tickCount(0), window(NULL), instance(NULL) {
+    ZeroMemory(&listFont, sizeof(listFont));
+    entries.count = 0;
+    entries.head = NULL;
+    ClearEntries(&entries);
+    ForgetPicture(&canvas);
+    ForgetPicture(&header);
+    for (int index = 0; index < LIST_PICTURE_COUNT; index++) ForgetPicture(&pictures[index]);
+}
+
+ResultsList::~ResultsList() {
+    for (int index = 0; index < LIST_PICTURE_COUNT; index++) ReleasePicture(&pictures[index]);
+    ReleasePicture(&header);
+    ReleasePicture(&canvas);
+    ClearEntries(&entries);
+}
+
+// The header line with one text across it, as the search stands.
+static void DrawHeaderText(ResultsList* list, LPCWSTR text) {
+    RECT area = {0, 0, IMAGE_WIDTH, HEADER_HEIGHT};
+    FillSolid(list->header.context, &area, HEADER_COLOUR);
+    SetBkMode(list->header.context, TRANSPARENT);
+    HFONT font = MakeListFont(list, 12, 700);
+    HGDIOBJ previous = SelectObject(list->header.context, font);
+    SetTextColor(list->header.context, TEXT_COLOUR);
+    DrawText(list->header.context, text, -1, &area, HEADER_FORMAT);
+    SelectObject(list->header.context, previous);
+    DeleteObject(font);
+}
+
+static void RegisterResultsClass(HINSTANCE instance) {
+    WNDCLASS windowClass;
+    windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = ResultsWindowProc;
+    windowClass.cbClsExtra = 0;
+    windowClass.cbWndExtra = 0;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = NULL;
+    windowClass.hCursor = NULL;
+    windowClass.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
+    windowClass.lpszMenuName = NULL;
+    windowClass.lpszClassName = TEXT("SearchResultsList");
+    RegisterClass(&windowClass);
+}
+
+HWND CreateResultsWindow(ResultsList* list, HINSTANCE instance, HWND panelWindow) {
+    RegisterResultsClass(instance);
+    list->instance = instance;
+    HWND window = CreateWindowEx(0, TEXT("SearchResultsList"), TEXT("SearchResults"), WS_CHILD | WS_VISIBLE | WS_TABSTOP,
+                                 LIST_X, LIST_Y, LIST_WIDTH, LIST_HEIGHT, panelWindow, NULL, instance, list);
+    list->window = window;
+    if (!window) return NULL;
+    list->tickCount = 0;
+    return window;
+}
+
+static void CreateListImages(ResultsList* list, HWND window) {
+    HDC display = GetDC(window);
+    for (int index = 0; index < LIST_PICTURE_COUNT; index++) {
+        ListPicture* picture = &list->pictures[index];
+        picture->bitmap = LoadBitmap(list->instance, MAKEINTRESOURCE(pictureIds[index]));
+        picture->context = CreateCompatibleDC(display);
+        picture->replaced = (HBITMAP)SelectObject(picture->context, picture->bitmap);
+    }
+    MakeImage(&list->header, display, IMAGE_WIDTH, HEADER_HEIGHT);
+    RECT area = {0, 0, IMAGE_WIDTH, HEADER_HEIGHT};
+    FillSolid(list->header.context, &area, HEADER_COLOUR);
+    SetBkMode(list->header.context, TRANSPARENT);
+    // The description has no face yet, so this one text is in the default face.
+    HFONT font = MakeListFont(list, 12, 700);
+    HGDIOBJ previous = SelectObject(list->header.context, font);
+    SetTextColor(list->header.context, TEXT_COLOUR);
+    DrawText(list->header.context, TEXT("No search results to display"), -1, &area, HEADER_FORMAT);
+    SelectObject(list->header.context, previous);
+    DeleteObject(font);
+    ReleaseDC(window, display);
+    list->contentHeight = 0;
+    FillListFont(list);
+}
+
+void BeginSearchDisplay(ResultsList* list) {
+    ClearEntries(&list->entries);
+    HDC display = GetDC(list->window);
+    DrawHeaderText(list, TEXT("Searching..."));
+    ReleasePicture(&list->canvas);
+    MakeImage(&list->canvas, display, IMAGE_WIDTH, CANVAS_HEIGHT);
+    RECT area = {0, 0, IMAGE_WIDTH, CANVAS_HEIGHT};
+    FillSolid(list->canvas.context, &area, GROUND_COLOUR);
+    ReleaseDC(list->window, display);
+    list->contentHeight = 0;
+    list->scrollOffset = 0;
+    InvalidateRect(list->window, NULL, TRUE);
+    UpdateWindow(list->window);
+}
+
+void ResetResults(ResultsList* list) {
+    ClearEntries(&list->entries);
+    HDC display = GetDC(list->window);
+    if (list->header.context) DrawHeaderText(list, TEXT("No search results to display"));
+    RECT area = {0, 0, IMAGE_WIDTH, LIST_HEIGHT};
+    InvalidateRect(list->window, &area, TRUE);
+    ReleaseDC(list->window, display);
+    ReleasePicture(&list->canvas);
+    list->contentHeight = 0;
+    UpdateWindow(list->window);
+}
+
+static HDC KindIcon(ResultsList* list, ResultKind kind) {
+    switch (kind) {
+        case RESULT_CONTACT: return list->pictures[LIST_PICTURE_CONTACT].context;
+        case RESULT_APPOINTMENT: return list->pictures[LIST_PICTURE_APPOINTMENT].context;
+        case RESULT_TASK: return list->pictures[LIST_PICTURE_TASK].context;
+        default: return NULL;
+    }
+}
+
+void AddResult(ResultsList* list, ULONG oid, LPCWSTR text, ResultKind kind) {
+    // A hit that cannot be kept is dropped; the list stays as it was.
+    ResultEntry* entry = new (std::nothrow) ResultEntry;
+    if (!entry) return;
+    entry->oid = oid;
+    entry->kind = kind;
+    entry->sortIndex = list->entries.count;
+    wcsncpy(entry->text, text, RESULT_TEXT_LENGTH - 1);
+    entry->text[RESULT_TEXT_LENGTH - 1] = 0;
+    entry->next = NULL;
+    entry->prev = NULL;
+    InsertEntrySorted(&list->entries, entry);
+
+    LONG top = list->contentHeight;
+    entry->bandTop = top + HEADER_HEIGHT;
+    // Without a canvas (no search begun) the entry is kept but not drawn.
+    HDC canvas = list->canvas.context;
+    LONG drawn = 0;
+    if (canvas) {
+        HFONT font = MakeListFont(list, 12, 0);
+        HGDIOBJ previous = SelectObject(canvas, font);
+        SetTextColor(canvas, TEXT_COLOUR);
+        SetBkMode(canvas, TRANSPARENT);
+        RECT measure = {0, top, IMAGE_WIDTH, CANVAS_HEIGHT};
+        int measured = DrawText(canvas, entry->text, -1, &measure, MEASURE_FORMAT);
+        RECT band = {0, top, IMAGE_WIDTH, top + measured + 1};
+        FillSolid(canvas, &band, (entry->sortIndex % 2) ? ODD_BAND_COLOUR : EVEN_BAND_COLOUR);
+        HDC icon = KindIcon(list, kind);
+        if (icon) BitBlt(canvas, 4, top + 1, 12, 11, icon, 0, 0, SRCCOPY);
+        RECT textArea = {20, top, IMAGE_WIDTH, top + measured};
+        drawn = DrawText(canvas, entry->text, -1, &textArea, ENTRY_FORMAT);
+        SelectObject(canvas, previous);
+        DeleteObject(font);
+    }
+    LONG bottom = top + drawn + 1;
+    entry->bandBottom = bottom + HEADER_HEIGHT;
+    list->contentHeight = bottom;
+    if (top + HEADER_HEIGHT < LIST_HEIGHT) {
+        RECT area = {1, top + HEADER_HEIGHT, 231, bottom + HEADER_HEIGHT};
+        InvalidateRect(list->window, &area, TRUE);
+        UpdateWindow(list->window);
+    }
+}
+
+static void ShowProgressFrame(ResultsList* list, int picture) {
+    BitBlt(list->header.context, 210, 2, 12, 12, list->pictures[picture].context, 0, 0, SRCCOPY);
+    RECT area = {210, 2, 223, 16};
+    InvalidateRect(list->window, &area, TRUE);
+}
+
+void TickProgress(ResultsList* list) {
+    if (list->tickCount == 1) ShowProgressFrame(list, LIST_PICTURE_PROGRESS_ONE);
+    if (list->tickCount == 15) ShowProgressFrame(list, LIST_PICTURE_PROGRESS_TWO);
+    if (list->tickCount == 30) list->tickCount = 0;
+    list->tickCount++;
+    UpdateWindow(list->window);
+}
+
+struct SummaryPlace {
+    int iconX;
+    int countLeft;
+    int countRight;
+};
+
+static void DrawCount(ResultsList* list, int picture, LONG count, const SummaryPlace* place) {
+    WCHAR text[16];
+    wsprintf(text, TEXT("%d"), count);
+    RECT area = {place->countLeft, 0, place->countRight, 15};
+    DrawText(list->header.context, text, -1, &area, HEADER_FORMAT);
+    BitBlt(list->header.context, place->iconX, 2, 12, 11, list->pictures[picture].context, 0, 0, SRCCOPY);
+}
+
+BOOL ShowSummary(ResultsList* list, LONG contactHits, LONG appointmentHits, LONG taskHits) {
+    static const SummaryPlace first3 = {60, 73, 99}, second3 = {100, 113, 139}, third3 = {140, 153, 179};
+    static const SummaryPlace first2 = {80, 93, 119}, second2 = {120, 133, 159};
+    static const SummaryPlace only = {100, 113, 139};
+
+    HDC display = GetDC(list->window);
+    RECT area = {0, 0, IMAGE_WIDTH, HEADER_HEIGHT};
+    FillSolid(list->header.context, &area, HEADER_COLOUR);
+    SetBkMode(list->header.context, TRANSPARENT);
+    HFONT font = MakeListFont(list, 12, 700);
+    HGDIOBJ previous = SelectObject(list->header.context, font);
+    SetTextColor(list->header.context, TEXT_COLOUR);
+
+    // The kinds that were found, in the order contacts, appointments, tasks.
+    int kinds[3];
+    LONG counts[3];
+    int found = 0;
+    if (contactHits > 0) kinds[found] = LIST_PICTURE_CONTACT, counts[found++] = contactHits;
+    if (appointmentHits > 0) kinds[found] = LIST_PICTURE_APPOINTMENT, counts[found++] = appointmentHits;
+    if (taskHits > 0) kinds[found] = LIST_PICTURE_TASK, counts[found++] = taskHits;
+    if (found == 3) {
+        DrawCount(list, kinds[0], counts[0], &first3);
+        DrawCount(list, kinds[1], counts[1], &second3);
+        DrawCount(list, kinds[2], counts[2], &third3);
+    } else if (found == 2) {
+        DrawCount(list, kinds[0], counts[0], &first2);
+        DrawCount(list, kinds[1], counts[1], &second2);
+    } else if (found == 1) {
+        DrawCount(list, kinds[0], counts[0], &only);
+    } else {
+        DrawText(list->header.context, TEXT("No items were found"), -1, &area, HEADER_FORMAT);
+    }
+
+    SelectObject(list->header.context, previous);
+    DeleteObject(font);
+    InvalidateRect(list->window, &area, TRUE);
+    ReleaseDC(list->window, display);
+    if (list->contentHeight > BODY_HEIGHT) {
+        RECT arrow = {215, 165, 228, 177};
+        InvalidateRect(list->window, &arrow, TRUE);
+    }
+    return UpdateWindow(list->window);
+}
+
+static void PaintList(ResultsList* list, HWND window) {
+    PAINTSTRUCT paint;
+    HDC context = BeginPaint(window, &paint);
+    RECT client;
+    GetClientRect(window, &client);
+    FillSolid(context, &client, FRAME_COLOUR);
+    RECT ground = {client.left + 1, client.top + 1, client.right - 1, client.bottom - 1};
+    FillSolid(context, &ground, GROUND_COLOUR);
+    BitBlt(context, 1, 1, IMAGE_WIDTH, HEADER_HEIGHT, list->header.context, 0, 0, SRCCOPY);
+    if (list->contentHeight > BODY_HEIGHT) {
+        BitBlt(context, 1, BODY_TOP, IMAGE_WIDTH, BODY_HEIGHT, list->canvas.context, 0, list->scrollOffset, SRCCOPY);
+        if (list->scrollOffset + BODY_HEIGHT < list->contentHeight)
+            TransparentImage(context, 215, 165, 13, 12, list->pictures[LIST_PICTURE_DOWN].context, 0, 0, 13, 12,
+                             ARROW_TRANSPARENT);
+        if (list->scrollOffset > 0)
+            TransparentImage(context, 215, 20, 13, 12, list->pictures[LIST_PICTURE_UP].context, 0, 0, 13, 12,
+                             ARROW_TRANSPARENT);
+    } else if (list->contentHeight > 0) {
+        BitBlt(context, 1, BODY_TOP, IMAGE_WIDTH, list->contentHeight, list->canvas.context, 0, 0, SRCCOPY);
+    }
+    EndPaint(window, &paint);
+}
+
+static void RepaintBody(HWND window) {
+    RECT area = {1, 16, 229, 180};
+    InvalidateRect(window, &area, TRUE);
+    UpdateWindow(window);
+}
+
+static BOOL ScrolledToEnd(ResultsList* list) {
+    if (list->scrollOffset + BODY_HEIGHT < list->contentHeight) return FALSE;
+    list->scrollOffset = list->contentHeight - BODY_HEIGHT;
+    return TRUE;
+}
+
+static BOOL ScrolledToStart(ResultsList* list) {
+    if (list->scrollOffset > 0) return FALSE;
+    list->scrollOffset = 0;
+    return TRUE;
+}
+
+static void TapList(ResultsList* list, HWND window, int x, int y) {
+    SetFocus(window);
+    if (list->contentHeight > BODY_HEIGHT && x >= 215 && x <= 228) {
+        if (y >= 165 && y <= 177) {
+            if (list->scrollOffset + BODY_HEIGHT < list->contentHeight) SetTimer(window, SCROLL_DOWN_TIMER, SCROLL_INTERVAL, NULL);
+            return;
+        }
+        if (y >= 20 && y <= 32) {
+            if (list->scrollOffset > 0) SetTimer(window, SCROLL_UP_TIMER, SCROLL_INTERVAL, NULL);
+            return;
+        }
+    }
+    if (y < BODY_TOP || y > LIST_HEIGHT) return;
+    ULONG oid;
+    ResultKind kind;
+    if (!HitTestEntries(&list->entries, y + list->scrollOffset, &oid, &kind)) return;
+    HWND parent = GetParent(window);
+    switch (kind) {
+        case RESULT_CONTACT: SendMessage(parent, OPEN_CONTACT_MSG, 0, (LPARAM)oid); break;
+        case RESULT_APPOINTMENT: SendMessage(parent, OPEN_APPOINTMENT_MSG, 0, (LPARAM)oid); break;
+        case RESULT_TASK: SendMessage(parent, OPEN_TASK_MSG, 0, (LPARAM)oid); break;
+        default: break;
+    }
+}
+
+static void ScrollTimer(ResultsList* list, HWND window, UINT_PTR timer) {
+    if (timer == SCROLL_DOWN_TIMER) {
+        list->scrollOffset += 10;
+        if (ScrolledToEnd(list)) KillTimer(window, SCROLL_DOWN_TIMER);
+        RepaintBody(window);
+    } else if (timer == SCROLL_UP_TIMER) {
+        list->scrollOffset -= 10;
+        if (ScrolledToStart(list)) KillTimer(window, SCROLL_UP_TIMER);
+        RepaintBody(window);
+    }
+}
+
+// Lifting the stylus lets the list run on a little: 6 rows, then 3 more.
+static void StylusUp(ResultsList* list, HWND window) {
+    if (KillTimer(window, SCROLL_DOWN_TIMER)) {
+        list->scrollOffset += 6;
+        if (ScrolledToEnd(list)) {
+            RepaintBody(window);
+            return;
+        }
+        RepaintBody(window);
+        Sleep(50);
+        list->scrollOffset += 3;
+        ScrolledToEnd(list);
+        RepaintBody(window);
+        return;
+    }
+    if (KillTimer(window, SCROLL_UP_TIMER)) {
+        list->scrollOffset -= 6;
+        if (ScrolledToStart(list)) {
+            RepaintBody(window);
+            return;
+        }
+        RepaintBody(window);
+        Sleep(50);
+        list->scrollOffset -= 3;
+        ScrolledToStart(list);
+        RepaintBody(window);
+    }
+}
+
+LRESULT CALLBACK ResultsWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CREATE) {
+        CREATESTRUCT* creation = (CREATESTRUCT*)lParam;
+        SetWindowLongPtr(window, GWL_USERDATA, (LONG_PTR)creation->lpCreateParams);
+    }
+    ResultsList* list = (ResultsList*)GetWindowLongPtr(window, GWL_USERDATA);
+    if (!list) {
+        DefWindowProc(window, message, wParam, lParam);
+        return 0;
+    }
+    switch (message) {
+        case WM_CREATE:
+            CreateListImages(list, window);
+            break;
+        case WM_PAINT:
+            PaintList(list, window);
+            break;
+        case WM_TIMER:
+            ScrollTimer(list, window, wParam);
+            break;
+        case WM_LBUTTONDOWN:
+            TapList(list, window, (short)LOWORD(lParam), (short)HIWORD(lParam));
+            break;
+        case WM_LBUTTONUP:
+            StylusUp(list, window);
+            break;
+        default:
+            DefWindowProc(window, message, wParam, lParam);
+            break;
+    }
+    return 0;
+}

@@ -430,6 +430,98 @@ def panel_pictures():
     }
 
 
+# --- the results list's pictures --------------------------------------------
+
+ARROW_TRANSPARENT = (255, 0, 0)
+HEADER = (180, 180, 180)
+
+
+def triangle(points):
+    (ax, ay), (bx, by), (cx, cy) = points
+
+    def side(px, py, qx, qy, x, y):
+        return (qx - px) * (y - py) - (qy - py) * (x - px)
+
+    def inside(x, y):
+        d1 = side(ax, ay, bx, by, x, y)
+        d2 = side(bx, by, cx, cy, x, y)
+        d3 = side(cx, cy, ax, ay, x, y)
+        return (d1 >= 0 and d2 >= 0 and d3 >= 0) or (d1 <= 0 and d2 <= 0 and d3 <= 0)
+    return inside
+
+
+def scroll_arrow(down):
+    """A rounded blue key with a white arrow; its corners are pure red, the
+    colour the list leaves out when it draws the arrows."""
+    tip, base = (9.5, 3.0) if down else (2.5, 9.0)
+    return [
+        (rounded_rectangle(0, 0, 13, 12, 3), FRAME),
+        (rounded_rectangle(1, 1, 12, 11, 2), (120, 149, 202)),
+        (triangle([(3, base), (10, base), (6.5, tip)]), (255, 255, 255)),
+    ]
+
+
+def kind_tile(symbol_layers, width, height, face):
+    return [(rectangle(0, 0, width, height), face)] + symbol_layers
+
+
+def small_contact():
+    return [
+        (clipped(disc(6, 12, 4.6), rectangle(0, 0, 12, 10.5)), (40, 84, 160)),
+        (disc(6, 4.6, 2.6), (40, 84, 160)),
+        (disc(6, 4.6, 1.7), (252, 214, 176)),
+    ]
+
+
+def small_appointment():
+    return [
+        (rectangle(1, 1, 10, 10), (40, 56, 96)),
+        (rectangle(2, 2, 9, 9), (255, 255, 255)),
+        (rectangle(2, 2, 9, 4), (214, 64, 44)),
+        (rectangle(3, 5, 4.5, 6.5), (40, 56, 96)),
+        (rectangle(6, 5, 7.5, 6.5), (40, 56, 96)),
+        (rectangle(3, 7, 4.5, 8.5), (40, 56, 96)),
+    ]
+
+
+def small_task():
+    return [
+        (rectangle(1, 1, 10, 10), (40, 56, 96)),
+        (rectangle(2, 2, 9, 9), (255, 250, 214)),
+        (stroke(3, 5.5, 4.8, 7.6, 1.6), TICK),
+        (stroke(4.8, 7.6, 8.2, 3.2, 1.6), TICK),
+    ]
+
+
+def progress_frame(lit):
+    """Eight dots round a circle; the lit ones turn as the search runs."""
+    import math
+    layers = []
+    for index in range(8):
+        angle = index * math.pi / 4
+        x = 6 + 4 * math.cos(angle)
+        y = 6 + 4 * math.sin(angle)
+        colour = INK if index in lit else (236, 236, 236)
+        layers.append((disc(x, y, 1.4), colour))
+    return layers
+
+
+def results_pictures():
+    """File name, size, layers, samples and ground of each picture, with its id."""
+    ground = (244, 244, 244)
+    return {
+        "list_down.bmp": (13, 12, scroll_arrow(True), 1, ARROW_TRANSPARENT),                             # 123
+        "list_up.bmp": (13, 12, scroll_arrow(False), 1, ARROW_TRANSPARENT),                              # 124
+        "list_appointment.bmp": (11, 11, kind_tile(small_appointment(), 11, 11, ground), 4, ground),    # 125
+        "list_contact.bmp": (12, 11, kind_tile(small_contact(), 12, 11, ground), 4, ground),            # 126
+        "list_task.bmp": (11, 11, kind_tile(small_task(), 11, 11, ground), 4, ground),                  # 127
+        "list_progress_1.bmp": (12, 12, progress_frame({0, 1}), 4, HEADER),                             # 128
+        "list_progress_2.bmp": (12, 12, progress_frame({2, 3}), 4, HEADER),                             # 129
+        "list_progress_3.bmp": (12, 12, progress_frame({4, 5}), 4, HEADER),                             # 130
+        "list_progress_4.bmp": (12, 12, progress_frame({6, 7}), 4, HEADER),                             # 131
+    }
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "search", "resources")
@@ -441,6 +533,9 @@ def main():
     for name, layers in panel_pictures().items():
         with open(os.path.join(folder, name), "wb") as out:
             out.write(bmp_file(render(19, 19, layers, samples=4, background=PANEL)))
+    for name, (width, height, layers, samples, ground) in results_pictures().items():
+        with open(os.path.join(folder, name), "wb") as out:
+            out.write(bmp_file(render(width, height, layers, samples=samples, background=ground)))
 
 
 if __name__ == "__main__":
