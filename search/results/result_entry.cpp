@@ -8,6 +8,7 @@ void ClearEntries(ResultEntryList* list) {
         entry = next;
     }
     list->head = NULL;
+    list->tail = NULL;
     list->count = 0;
 }
 
@@ -16,6 +17,7 @@ void PushFrontEntry(ResultEntryList* list, ResultEntry* entry) {
     entry->next = list->head;
     if (list->head) list->head->prev = entry;
     list->head = entry;
+    if (!list->tail) list->tail = entry;
     list->count++;
 }
 
@@ -25,12 +27,19 @@ void InsertEntrySorted(ResultEntryList* list, ResultEntry* entry) {
         PushFrontEntry(list, entry);
         return;
     }
+    // Keys ascend from the head, so a key above the last one goes at the end,
+    // where the walk from the head would arrive too.
     ResultEntry* after = list->head;
-    while (after->next && (double)after->next->sortIndex < key) after = after->next;
+    if (list->tail && (double)list->tail->sortIndex < key) {
+        after = list->tail;
+    } else {
+        while (after->next && (double)after->next->sortIndex < key) after = after->next;
+    }
     entry->prev = after;
     entry->next = after->next;
     if (after->next) after->next->prev = entry;
     after->next = entry;
+    if (after == list->tail) list->tail = entry;
     list->count++;
 }
 

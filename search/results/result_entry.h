@@ -24,6 +24,9 @@ struct ResultEntry {
 struct ResultEntryList {
     LONG count;
     ResultEntry* head;
+    // The last entry: every new hit of a search belongs after it, so keeping
+    // it spares a walk over all earlier hits for each one.
+    ResultEntry* tail;
 };
 
 void ClearEntries(ResultEntryList* list);

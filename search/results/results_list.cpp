@@ -76,6 +76,7 @@ ResultsList::ResultsList() : scrollOffset(0), contentHeight(0), tickCount(0), wi
     ZeroMemory(&listFont, sizeof(listFont));
     entries.count = 0;
     entries.head = NULL;
+    entries.tail = NULL;
     ClearEntries(&entries);
     ForgetPicture(&canvas);
     ForgetPicture(&header);

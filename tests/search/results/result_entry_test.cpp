@@ -9,7 +9,7 @@
 namespace {
 
 struct EntryList {
-    ResultEntryList list{0, nullptr};
+    ResultEntryList list{0, nullptr, nullptr};
     ~EntryList() { ClearEntries(&list); }
     ResultEntry* Add(LONG sortIndex, ULONG oid, LONG top = 0, LONG bottom = 0) {
         auto* entry = new ResultEntry{};
@@ -26,6 +26,7 @@ struct EntryList {
         const ResultEntry* previous = nullptr;
         for (const ResultEntry* entry = list.head; entry; entry = entry->next) {
             EXPECT_EQ(entry->prev, previous) << "links agree";
+            if (!entry->next) EXPECT_EQ(list.tail, entry) << "the last entry is the tail";
             order.push_back(entry->oid);
             previous = entry;
         }
