@@ -1,0 +1,160 @@
+// A whole search (RunSearch) over 10,000 contacts, 10,000 appointments and
+// 10,000 tasks on a headless device, beside one plain SQLite query that finds
+// the same hits in the same file. The counter "ratio" is the first over the
+// second; a search aims to stay within 3.
+#include <benchmark/benchmark.h>
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "kernel/device.h"
+#include "pimstore/store.h"
+#include "resources/module.h"
+#include "windows.h"
+#include "windows/session.h"
+
+#include "../search/engine/search_engine.h"
+#include "../search/panel/search_panel.h"
+
+extern "C" const unsigned char vesperon_search_bench_resources[];
+extern "C" const unsigned long vesperon_search_bench_resources_size;
+
+namespace {
+
+using namespace ppc;
+using pimstore::ItemKind;
+using pimstore::TextField;
+
+constexpr int ItemsPerKind = 10000;
+
+std::u16string Text(const std::string& text) { return kernel::ToUtf16(text); }
+
+// The device root with its store, made once and removed at exit.
+const std::filesystem::path& DeviceRoot() {
+    static const std::filesystem::path root = [] {
+        auto folder = std::filesystem::temp_directory_path() / ("search-bench-" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder);
+        kernel::SetDeviceRoot(folder);
+        auto store = pimstore::Store::Open(folder / "pim.vol");
+        std::vector<pimstore::ItemRecord> items(size_t(3 * ItemsPerKind));
+        const char* const firstNames[] = {"Anna", "Bruno", "Chloé", "Dmitri", "Eva", "Farid", "Greta", "Hiro"};
+        for (int index = 0; index < ItemsPerKind; ++index) {
+            std::string number = std::to_string(index);
+            auto& contact = items[size_t(index)];
+            contact.kind = ItemKind::Contact;
+            contact.Text(TextField::FirstName) = Text(firstNames[index % 8]);
+            contact.Text(TextField::LastName) = Text("Family" + number);
+            contact.Text(TextField::CompanyName) = Text("Company " + std::to_string(index % 100));
+            contact.Text(TextField::MobileTelephoneNumber) = Text("+1 425 555 " + number);
+            contact.Text(TextField::Email1Address) = Text("person" + number + "@example.com");
+            auto& appointment = items[size_t(ItemsPerKind + index)];
+            appointment.kind = ItemKind::Appointment;
+            appointment.Text(TextField::Subject) = Text((index % 2 ? "Review " : "Team meeting ") + number);
+            appointment.start = 46373.375 + index % 365;
+            appointment.end = *appointment.start + 1.0 / 24;
+            auto& task = items[size_t(2 * ItemsPerKind + index)];
+            task.kind = ItemKind::Task;
+            task.Text(TextField::Subject) = Text("Task " + number);
+        }
+        store->SaveAll(items);
+        std::atexit([] { std::filesystem::remove_all(DeviceRoot()); });
+        return folder;
+    }();
+    return root;
+}
+
+// vesperon's search panel on a headless device, every option on, contains mode.
+SearchPanel* Panel() {
+    static SearchPanel* panel = [] {
+        DeviceRoot();
+        windows::ResetSessionForTests();
+        HINSTANCE instance = resources::RegisterModule(
+            std::span<const uint8_t>(vesperon_search_bench_resources, size_t(vesperon_search_bench_resources_size)),
+            u"vesperon");
+        resources::SetProgramInstance(instance);
+        WNDCLASS windowClass{};
+        windowClass.lpfnWndProc = DefWindowProc;
+        windowClass.hInstance = instance;
+        windowClass.lpszClassName = u"SearchBenchMain";
+        RegisterClass(&windowClass);
+        HWND main = CreateWindowEx(0, u"SearchBenchMain", u"Search benchmark", WS_VISIBLE, 0, 26, 240, 268, nullptr,
+                                   nullptr, instance, nullptr);
+        auto* made = new SearchPanel();  // lives as long as the process, as in the program
+        CreateSearchPanel(made, instance, main);
+        made->scope.flags = SCOPE_CONTACTS | SCOPE_CALENDAR | SCOPE_TASKS | MATCH_CONTAINS;
+        return made;
+    }();
+    return panel;
+}
+
+// The rows a search with `query` (upper case, ASCII) finds, in the order it
+// lists them: contacts by their joined fields, then the others by subject.
+int64_t PlainQuery(const std::string& query) {
+    sqlite3* connection = nullptr;
+    sqlite3_open_v2((DeviceRoot() / "pim.vol").c_str(), &connection, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(connection,
+                       "SELECT oid, kind, first_name, last_name, subject, start FROM items WHERE "
+                       "(kind = 2 AND instr(upper(' ' || ifnull(first_name, '') || ' ' || ifnull(last_name, '') || "
+                       "' ' || ifnull(mobile, '') || ' ' || ifnull(company, '') || ' ' || ifnull(home, '') || ' ' || "
+                       "ifnull(home2, '') || ' ' || ifnull(email1, '') || ' ' || ifnull(email2, '') || ' ' || "
+                       "ifnull(email3, '')), ?1) > 0) OR (kind <> 2 AND instr(upper(ifnull(subject, '')), ?1) > 0) "
+                       "ORDER BY CASE kind WHEN 2 THEN 0 ELSE kind END, oid",
+                       -1, &statement, nullptr);
+    sqlite3_bind_text(statement, 1, query.c_str(), -1, SQLITE_TRANSIENT);
+    int64_t rows = 0;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        for (int column = 2; column <= 4; ++column) benchmark::DoNotOptimize(sqlite3_column_text16(statement, column));
+        ++rows;
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(connection);
+    return rows;
+}
+
+int64_t Search(const std::u16string& query) {
+    SearchPanel* panel = Panel();
+    SetWindowText(panel->queryEdit, query.c_str());
+    RunSearch(panel);
+    return panel->results.entries.count;
+}
+
+// Both in turn, so that the ratio compares runs made under the same load.
+void WholeSearchBesidePlainQuery(benchmark::State& state, const std::u16string& query) {
+    const std::string upper = kernel::ToUtf8(query);
+    std::string plainQuery = upper;
+    for (char& character : plainQuery) character = char(toupper(static_cast<unsigned char>(character)));
+    int64_t hits = Search(query), rows = PlainQuery(plainQuery);
+    if (hits != rows) {
+        state.SkipWithError(("the search found " + std::to_string(hits) + " hits, the query " + std::to_string(rows))
+                                .c_str());
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    Clock::duration search{}, plain{};
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize(Search(query));
+        const auto middle = Clock::now();
+        benchmark::DoNotOptimize(PlainQuery(plainQuery));
+        search += middle - start;
+        plain += Clock::now() - middle;
+    }
+    state.counters["hits"] = double(hits);
+    state.counters["search_ms"] = std::chrono::duration<double, std::milli>(search).count() / double(state.iterations());
+    state.counters["query_ms"] = std::chrono::duration<double, std::milli>(plain).count() / double(state.iterations());
+    state.counters["ratio"] = double(search.count()) / double(plain.count());
+}
+// 11 contacts: Family123 and Family1230 to Family1239.
+BENCHMARK_CAPTURE(WholeSearchBesidePlainQuery, FewHits, std::u16string(u"family123"))->Unit(benchmark::kMillisecond);
+// 5,000 appointments.
+BENCHMARK_CAPTURE(WholeSearchBesidePlainQuery, ThousandsOfHits, std::u16string(u"meeting"))
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
