@@ -1,5 +1,7 @@
 #include "registry/registry_file.h"
 
+#include <sys/stat.h>
+
 #include <mutex>
 #include <set>
 #include <string>
@@ -69,12 +71,74 @@ bool CopyAside(const std::filesystem::path& file, const std::string& bytes) {
 }  // namespace
 
 std::filesystem::path RegistryFilePath() {
-    return kernel::MapDevicePath(u"\\registry.reg").value_or(kernel::DeviceRoot() / "registry.reg");
+    // Finding the name without regard to case lists the root folder; once the
+    // file exists its name stays, so it is looked up once per root.
+    static std::mutex& mutex = *new std::mutex;
+    static std::filesystem::path& root = *new std::filesystem::path;
+    static std::filesystem::path& found = *new std::filesystem::path;
+    std::lock_guard guard(mutex);
+    if (!found.empty() && root == kernel::DeviceRoot() && std::filesystem::exists(found)) return found;
+    std::filesystem::path file = kernel::MapDevicePath(u"\\registry.reg").value_or(kernel::DeviceRoot() / "registry.reg");
+    root = kernel::DeviceRoot();
+    found = std::filesystem::exists(file) ? file : std::filesystem::path();
+    return file;
 }
 
+namespace {
+
+// The file is only ever replaced whole (a rename), so a file with the same
+// inode, size and time as the one read last still holds what was parsed.
+struct FileIdentity {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    int64_t modified = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+FileIdentity IdentityOf(const std::filesystem::path& file) {
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0) return FileIdentity{};
+    return FileIdentity{true, status.st_dev, status.st_ino, status.st_size,
+                        int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
+}
+
+struct ReadCache {
+    std::mutex mutex;
+    bool valid = false;
+    std::filesystem::path file;
+    FileIdentity identity;
+    RegistryTree tree;
+};
+
+ReadCache& Cache() {
+    // Never destroyed: programs' static objects may still call in while the process exits.
+    static ReadCache& cache = *new ReadCache;
+    return cache;
+}
+
+}  // namespace
+
 RegistryTree ReadRegistry() {
+    // Programs read the registry often (a date format per appointment shown),
+    // so an unchanged file is not read and parsed again.
+    const std::filesystem::path file = RegistryFilePath();
+    ReadCache& cache = Cache();
+    {
+        std::lock_guard guard(cache.mutex);
+        if (cache.valid && cache.file == file && cache.identity.exists && cache.identity == IdentityOf(file))
+            return cache.tree;
+    }
     const FileLock lock(LockFilePath(), FileLock::Mode::Shared);
-    return std::move(Load(RegistryFilePath()).parsed.tree);
+    const FileIdentity identity = IdentityOf(file);
+    Loaded loaded = Load(file);
+    std::lock_guard guard(cache.mutex);
+    cache.valid = loaded.ok;
+    cache.file = file;
+    cache.identity = identity;
+    cache.tree = loaded.parsed.tree;
+    return std::move(loaded.parsed.tree);
 }
 
 int32_t UpdateRegistry(const RegistryChange& change) {
