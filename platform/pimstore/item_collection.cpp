@@ -46,12 +46,7 @@ public:
 
 private:
     HRESULT Step(IDispatch** item) {
-        ItemRecord record;
-        const HRESULT result = walk_->Next(record);
-        if (result == S_OK) {
-            *item = PimItem::Make(session_, std::move(record));
-            return S_OK;
-        }
+        const HRESULT result = PimItem::MakeNext(session_, *walk_, item);
         return result == S_FALSE ? S_OK : result;  // the end: success with no item
     }
 

@@ -35,6 +35,27 @@ IDispatch* PimItem::Make(std::shared_ptr<Session> session, ItemRecord record, bo
     return (new PimItem(std::move(session), std::move(record), occurrence))->Dispatch();
 }
 
+HRESULT PimItem::MakeNext(const std::shared_ptr<Session>& session, ItemWalk& walk, IDispatch** item) {
+    *item = nullptr;
+    // Reading into the new object's own record saves moving a whole record
+    // (fifteen strings) per item.
+    auto* object = new PimItem(session, ItemRecord());
+    const HRESULT result = walk.Next(object->record_, object->rowTexts_);
+    if (result != S_OK) {
+        object->Release();
+        return result;
+    }
+    *item = object->Dispatch();
+    return S_OK;
+}
+
+ItemRecord& PimItem::Record() {
+    if (rowTexts_.Holds()) {
+        rowTexts_.MoveInto(record_);
+    }
+    return record_;
+}
+
 IDispatch* PimItem::Dispatch() {
     switch (record_.kind) {
     case ItemKind::Appointment:
@@ -78,14 +99,14 @@ HRESULT PimItem::GetText(TextField field, BSTR* value) {
     if (value == nullptr) {
         return E_POINTER;
     }
-    const std::u16string& text = record_.Text(field);
+    const std::u16string_view text = rowTexts_.Holds() ? rowTexts_.Text(field) : record_.Text(field);
     *value = SysAllocStringLen(text.data(), UINT(text.size()));
     return *value != nullptr ? S_OK : E_OUTOFMEMORY;
 }
 
 HRESULT PimItem::PutText(TextField field, BSTR value) {
     // Texts end at their first zero: the store keeps no embedded zeros.
-    record_.Text(field) = value != nullptr ? std::u16string(value) : std::u16string();
+    Record().Text(field) = value != nullptr ? std::u16string(value) : std::u16string();
     return S_OK;
 }
 
@@ -175,7 +196,7 @@ HRESULT PimItem::SaveRecord() {
     if (!session_->store) {
         return E_UNEXPECTED;  // logged off
     }
-    const HRESULT result = session_->store->Save(record_);
+    const HRESULT result = session_->store->Save(Record());
     if (SUCCEEDED(result)) {
         TraceItem("save", record_);
     }
@@ -201,7 +222,7 @@ HRESULT PimItem::Display() {
     const HWND parent = ParentWindow(nullptr);
     if (record_.oid == 0 && !occurrence_) {
         result = Edit(parent);
-    } else if (RunItemViewer(record_, parent) == ViewerOutcome::EditRequested) {
+    } else if (RunItemViewer(Record(), parent) == ViewerOutcome::EditRequested) {
         result = Edit(parent);
     }
     Release();
@@ -210,7 +231,7 @@ HRESULT PimItem::Display() {
 
 HRESULT PimItem::Edit(HWND parent) {
     TraceItem("edit", record_);
-    ItemRecord edited = record_;
+    ItemRecord edited = Record();
     if (!RunItemEditor(edited, ParentWindow(parent))) {
         return S_FALSE;
     }

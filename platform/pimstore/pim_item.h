@@ -9,7 +9,9 @@
 #include <pimstore.h>
 
 #include "pimstore/item_record.h"
+#include "pimstore/item_texts.h"
 #include "pimstore/session.h"
+#include "pimstore/store.h"
 
 namespace ppc::pimstore {
 
@@ -19,9 +21,13 @@ public:
 
     // The interface of the item's own kind, as IDispatch, with one reference.
     static IDispatch* Make(std::shared_ptr<Session> session, ItemRecord record, bool occurrence = false);
+    // The walk's next item, read straight into a new object (its texts left
+    // in their block): S_OK and the item, S_FALSE at the end, or a failure.
+    static HRESULT MakeNext(const std::shared_ptr<Session>& session, ItemWalk& walk, IDispatch** item);
     IDispatch* Dispatch();
 
-    ItemRecord& Record() { return record_; }
+    // The whole record, texts included.
+    ItemRecord& Record();
     const std::shared_ptr<Session>& SessionOf() const { return session_; }
     // Saves the record; traces "poom save KIND OID".
     HRESULT SaveRecord();
@@ -81,7 +87,10 @@ private:
 
     std::atomic<ULONG> references_{1};
     std::shared_ptr<Session> session_;
+    // A walked item's texts stay in rowTexts_ (record_'s are empty) until
+    // something needs the whole record; the getters read either.
     ItemRecord record_;
+    ItemTexts rowTexts_;
     bool occurrence_;
 };
 

@@ -107,6 +107,30 @@ const std::string& Columns() {
     return columns;
 }
 
+// What a walk over one kind selects: SQLite computes every selected column at
+// each step, so the columns a kind has no use for are left out (contacts stop
+// after their last text) or selected as NULL so that the others keep their
+// place in ItemColumns' order.
+std::string WalkColumnList(ItemKind kind) {
+    const auto [firstField, lastField] = TextFieldsOf(kind);
+    std::string columns = "oid, kind";
+    for (int field = 0; field < TextFieldCount; ++field) {
+        if (kind == ItemKind::Contact && field > lastField) {
+            return columns;
+        }
+        columns += ", ";
+        columns += field >= firstField && field <= lastField ? TextColumns[field] : "NULL";
+    }
+    return columns + ", start, end_, due, complete, recur_type, recur_interval, recur_mask, recur_day, recur_month, "
+                     "recur_instance, recur_start, recur_end, recur_count";
+}
+
+const std::string& WalkColumns(ItemKind kind) {
+    static const std::string columns[] = {WalkColumnList(ItemKind::Appointment), WalkColumnList(ItemKind::Contact),
+                                          WalkColumnList(ItemKind::Task)};
+    return columns[int(kind) - 1];
+}
+
 }  // namespace
 
 const char* const ItemColumns = Columns().c_str();
@@ -129,16 +153,31 @@ HRESULT ResultOfSqlite(int code) {
 
 ItemRecord RecordOfRow(const Statement& statement) {
     ItemRecord record;
+    ItemTexts texts;
+    ReadRow(statement, record, texts);
+    texts.MoveInto(record);
+    return record;
+}
+
+void ReadRow(const Statement& statement, ItemRecord& record, ItemTexts& texts) {
+    // Field by field (every field of ItemRecord): assigning a new record
+    // costs fifteen string moves a row.
+    for (std::u16string& text : record.texts) {
+        text.clear();
+    }
+    record.start.reset();
+    record.end.reset();
+    record.due.reset();
+    record.complete = false;
+    record.recurrence.reset();
     record.oid = uint32_t(statement.Integer(0));
     record.kind = KindOfNumber(statement.Integer(1)).value_or(ItemKind::Contact);
     // Only the kind's own columns: a walk reads thousands of rows, and every
     // column read costs a call into SQLite.
     const auto [firstField, lastField] = TextFieldsOf(record.kind);
-    for (int field = firstField; field <= lastField; ++field) {
-        record.texts[size_t(field)] = statement.Text(FirstTextColumn + field);
-    }
+    texts = ItemTexts::OfRow(statement.Handle(), FirstTextColumn, firstField, lastField);
     if (record.kind == ItemKind::Contact) {
-        return record;
+        return;
     }
     record.start = statement.OptionalReal(StartColumn);
     record.end = statement.OptionalReal(StartColumn + 1);
@@ -157,16 +196,24 @@ ItemRecord RecordOfRow(const Statement& statement) {
         pattern.occurrences = int32_t(statement.Integer(RecurrenceColumn + 8));
         record.recurrence = pattern;
     }
-    return record;
 }
 
 HRESULT ItemWalk::Next(ItemRecord& record) {
+    ItemTexts texts;
+    const HRESULT result = Next(record, texts);
+    if (result == S_OK) {
+        texts.MoveInto(record);
+    }
+    return result;
+}
+
+HRESULT ItemWalk::Next(ItemRecord& record, ItemTexts& texts) {
     if (finished_) {
         return S_FALSE;
     }
     const int result = statement_.Step();
     if (result == SQLITE_ROW) {
-        record = RecordOfRow(statement_);
+        ReadRow(statement_, record, texts);
         return S_OK;
     }
     // Ending the statement ends its read of the database, so that the walk
@@ -403,7 +450,7 @@ std::optional<int64_t> Store::Count(ItemKind kind) {
 }
 
 std::unique_ptr<ItemWalk> Store::Walk(ItemKind kind, const SqlCondition& condition) {
-    std::string sql = "SELECT " + Columns() + " FROM items WHERE kind = ?1";
+    std::string sql = "SELECT " + WalkColumns(kind) + " FROM items WHERE kind = ?1";
     if (!condition.sql.empty()) {
         sql += " AND (" + condition.sql + ")";
     }

@@ -16,6 +16,7 @@
 #include <objbase.h>
 
 #include "pimstore/item_record.h"
+#include "pimstore/item_texts.h"
 #include "pimstore/restriction.h"
 #include "pimstore/sqlite_statement.h"
 
@@ -33,6 +34,9 @@ public:
     explicit ItemWalk(Statement statement) : statement_(std::move(statement)) {}
     // S_OK with the next item, S_FALSE at the end, or a failure.
     HRESULT Next(ItemRecord& record);
+    // The same, with the item's texts left in one block rather than in the
+    // record: what the object model's FindNext uses.
+    HRESULT Next(ItemRecord& record, ItemTexts& texts);
 
 private:
     Statement statement_;
@@ -82,6 +86,8 @@ private:
 // The columns every item query selects, in the order RecordOfRow reads them.
 extern const char* const ItemColumns;
 ItemRecord RecordOfRow(const Statement& statement);
+// Everything but the texts into `record` (which it resets), the texts into `texts`.
+void ReadRow(const Statement& statement, ItemRecord& record, ItemTexts& texts);
 HRESULT ResultOfSqlite(int code);
 
 }  // namespace ppc::pimstore

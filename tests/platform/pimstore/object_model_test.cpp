@@ -185,6 +185,99 @@ TEST_F(ObjectModel, OccurrencesOfASeries) {
     EXPECT_EQ(none, nullptr);
 }
 
+// A walked item keeps its texts packed as its row gave them: every getter
+// must find its own field there, and changing one text must keep the others.
+TEST_F(ObjectModel, WalkedItemsGiveTheirRowsTextsAndSaveThemWhole) {
+    using Getter = HRESULT (IContact::*)(BSTR*);
+    const std::pair<TextField, Getter> contactTexts[] = {
+        {TextField::FirstName, &IContact::get_FirstName},
+        {TextField::LastName, &IContact::get_LastName},
+        {TextField::CompanyName, &IContact::get_CompanyName},
+        {TextField::JobTitle, &IContact::get_JobTitle},
+        {TextField::FileAs, &IContact::get_FileAs},
+        {TextField::MobileTelephoneNumber, &IContact::get_MobileTelephoneNumber},
+        {TextField::HomeTelephoneNumber, &IContact::get_HomeTelephoneNumber},
+        {TextField::Home2TelephoneNumber, &IContact::get_Home2TelephoneNumber},
+        {TextField::BusinessTelephoneNumber, &IContact::get_BusinessTelephoneNumber},
+        {TextField::Email1Address, &IContact::get_Email1Address},
+        {TextField::Email2Address, &IContact::get_Email2Address},
+        {TextField::Email3Address, &IContact::get_Email3Address},
+        {TextField::Categories, &IContact::get_Categories},
+    };
+    ItemRecord full = Contact(u"Zoë", u"Łukasiewicz-Brzęczyszczykiewicz of the Long Name");
+    for (const auto& [field, getter] : contactTexts) {
+        if (full.Text(field).empty()) full.Text(field) = u"🙂 " + kernel::ToUtf16(std::to_string(int(field)));
+    }
+    full.Text(TextField::JobTitle).clear();  // gaps between texts
+    full.Text(TextField::Email3Address).clear();
+    ItemRecord appointment = Subjected(ItemKind::Appointment, u"Stand-up");
+    appointment.Text(TextField::Location) = u"Room 4";
+    appointment.start = com::AutomationDate(2024, 1, 31, 9, 15);
+    appointment.end = com::AutomationDate(2024, 1, 31, 9, 30);
+    appointment.recurrence = Recurrence{.type = RecurrenceType::Daily, .patternStart = *appointment.start};
+    std::vector<ItemRecord> records{full, Contact(u""), appointment};
+    {
+        auto store = OpenStore();
+        ASSERT_EQ(store->SaveAll(records), S_OK);
+    }
+    Released<IPOutlookApp> application{Logon()};
+    Released<IFolder> folder;
+    ASSERT_EQ(application->GetDefaultFolder(olFolderContacts, folder.Out()), S_OK);
+    Released<IPOutlookItemCollection> items;
+    ASSERT_EQ(folder->get_Items(items.Out()), S_OK);
+    BSTR all = SysAllocString(u"[Oid] <> 0");
+    Released<IContact> first, second;
+    ASSERT_EQ(items->Find(all, first.Dispatch()), S_OK);
+    SysFreeString(all);
+    ASSERT_NE(first.object, nullptr);
+    ASSERT_EQ(items->FindNext(second.Dispatch()), S_OK);
+    ASSERT_NE(second.object, nullptr);
+    for (const auto& [field, getter] : contactTexts) {
+        BSTR text = nullptr;
+        ASSERT_EQ((first.object->*getter)(&text), S_OK);
+        EXPECT_EQ(Text(text), full.Text(field)) << "field " << int(field);
+        ASSERT_EQ((second.object->*getter)(&text), S_OK);
+        EXPECT_EQ(Text(text), u"") << "field " << int(field) << " of a contact with no text";
+    }
+
+    BSTR last = SysAllocString(u"Nowak");
+    EXPECT_EQ(first->put_LastName(last), S_OK);
+    SysFreeString(last);
+    BSTR read = nullptr;
+    EXPECT_EQ(first->get_LastName(&read), S_OK);
+    EXPECT_EQ(Text(read), u"Nowak");
+    ASSERT_EQ(first->Save(), S_OK);
+    full.Text(TextField::LastName) = u"Nowak";
+    full.oid = records[0].oid;
+    ItemRecord saved;
+    ASSERT_EQ(OpenStore()->Read(records[0].oid, saved), S_OK);
+    EXPECT_EQ(saved, full);
+
+    Released<IFolder> calendar;
+    ASSERT_EQ(application->GetDefaultFolder(olFolderCalendar, calendar.Out()), S_OK);
+    Released<IPOutlookItemCollection> appointments;
+    ASSERT_EQ(calendar->get_Items(appointments.Out()), S_OK);
+    BSTR any = SysAllocString(u"[Oid] <> 0");
+    Released<IAppointment> walked;
+    ASSERT_EQ(appointments->Find(any, walked.Dispatch()), S_OK);
+    SysFreeString(any);
+    ASSERT_NE(walked.object, nullptr);
+    BSTR subject = nullptr, location = nullptr;
+    EXPECT_EQ(walked->get_Subject(&subject), S_OK);
+    EXPECT_EQ(Text(subject), u"Stand-up");
+    EXPECT_EQ(walked->get_Location(&location), S_OK);
+    EXPECT_EQ(Text(location), u"Room 4");
+    VARIANT_BOOL recurring = VARIANT_FALSE;
+    EXPECT_EQ(walked->get_IsRecurring(&recurring), S_OK);
+    EXPECT_NE(recurring, VARIANT_FALSE);
+    Released<IRecurrencePattern> pattern;
+    ASSERT_EQ(walked->GetRecurrencePattern(pattern.Out()), S_OK);
+    Released<IAppointment> occurrence;
+    ASSERT_EQ(pattern->GetOccurrence(com::AutomationDate(2024, 2, 3), occurrence.Out()), S_OK);
+    EXPECT_EQ(occurrence->get_Location(&location), S_OK);
+    EXPECT_EQ(Text(location), u"Room 4") << "an occurrence copies the series' texts";
+}
+
 TEST_F(ObjectModel, NothingWorksBeforeLogon) {
     IPOutlookApp* application = nullptr;
     ASSERT_EQ(CoCreateInstance(CLSID_Application, nullptr, CLSCTX_INPROC_SERVER, IID_IPOutlookApp,

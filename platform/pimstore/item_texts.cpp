@@ -1,0 +1,55 @@
+#include "pimstore/item_texts.h"
+
+#include <cstring>
+
+namespace ppc::pimstore {
+
+ItemTexts ItemTexts::OfRow(sqlite3_stmt* statement, int firstColumn, int first, int last) {
+    // The pointers stay valid while the row is current: each column is read
+    // once, in the store's own encoding (UTF-16), so nothing converts them.
+    std::array<const void*, TextFieldCount> sources{};
+    ItemTexts texts;
+    size_t total = 0;
+    for (int field = 0; field < TextFieldCount; ++field) {
+        texts.starts_[size_t(field)] = uint32_t(total);
+        if (field < first || field > last) {
+            continue;
+        }
+        sources[size_t(field)] = sqlite3_column_text16(statement, firstColumn + field);
+        if (sources[size_t(field)] != nullptr) {
+            total += size_t(sqlite3_column_bytes16(statement, firstColumn + field)) / sizeof(char16_t);
+        }
+    }
+    texts.starts_[TextFieldCount] = uint32_t(total);
+    if (total == 0) {
+        return texts;
+    }
+    texts.characters_ = std::make_unique_for_overwrite<char16_t[]>(total);
+    for (int field = first; field <= last; ++field) {
+        const uint32_t start = texts.starts_[size_t(field)];
+        const uint32_t length = texts.starts_[size_t(field) + 1] - start;
+        if (length != 0) {
+            std::memcpy(texts.characters_.get() + start, sources[size_t(field)], length * sizeof(char16_t));
+        }
+    }
+    return texts;
+}
+
+std::u16string_view ItemTexts::Text(TextField field) const {
+    const uint32_t start = starts_[size_t(field)];
+    const uint32_t end = starts_[size_t(field) + 1];
+    if (start == end) {
+        return {};
+    }
+    return {characters_.get() + start, end - start};
+}
+
+void ItemTexts::MoveInto(ItemRecord& record) {
+    for (int field = 0; field < TextFieldCount; ++field) {
+        record.texts[size_t(field)] = Text(TextField(field));
+    }
+    characters_.reset();
+    starts_.fill(0);
+}
+
+}  // namespace ppc::pimstore
