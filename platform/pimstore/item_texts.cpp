@@ -7,20 +7,19 @@ namespace ppc::pimstore {
 ItemTexts ItemTexts::OfRow(sqlite3_stmt* statement, int firstColumn, int first, int last) {
     // The pointers stay valid while the row is current: each column is read
     // once, in the store's own encoding (UTF-16), so nothing converts them.
-    std::array<const void*, TextFieldCount> sources{};
-    ItemTexts texts;
+    std::array<const void*, TextFieldCount> sources;
+    ItemTexts texts;  // fields before `first` start (and end) at 0
     size_t total = 0;
-    for (int field = 0; field < TextFieldCount; ++field) {
+    for (int field = first; field <= last; ++field) {
         texts.starts_[size_t(field)] = uint32_t(total);
-        if (field < first || field > last) {
-            continue;
-        }
         sources[size_t(field)] = sqlite3_column_text16(statement, firstColumn + field);
         if (sources[size_t(field)] != nullptr) {
             total += size_t(sqlite3_column_bytes16(statement, firstColumn + field)) / sizeof(char16_t);
         }
     }
-    texts.starts_[TextFieldCount] = uint32_t(total);
+    for (int field = last + 1; field <= TextFieldCount; ++field) {
+        texts.starts_[size_t(field)] = uint32_t(total);
+    }
     if (total == 0) {
         return texts;
     }

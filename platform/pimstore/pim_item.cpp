@@ -31,6 +31,8 @@ void TraceItem(std::string_view event, const ItemRecord& record) {
 PimItem::PimItem(std::shared_ptr<Session> session, ItemRecord record, bool occurrence)
     : session_(std::move(session)), record_(std::move(record)), occurrence_(occurrence) {}
 
+PimItem::PimItem(std::shared_ptr<Session> session) : session_(std::move(session)), occurrence_(false) {}
+
 IDispatch* PimItem::Make(std::shared_ptr<Session> session, ItemRecord record, bool occurrence) {
     return (new PimItem(std::move(session), std::move(record), occurrence))->Dispatch();
 }
@@ -39,7 +41,7 @@ HRESULT PimItem::MakeNext(const std::shared_ptr<Session>& session, ItemWalk& wal
     *item = nullptr;
     // Reading into the new object's own record saves moving a whole record
     // (fifteen strings) per item.
-    auto* object = new PimItem(session, ItemRecord());
+    auto* object = new PimItem(session);
     const HRESULT result = walk.Next(object->record_, object->rowTexts_);
     if (result != S_OK) {
         object->Release();

@@ -78,6 +78,8 @@ public:
     HRESULT Delete() override;
 
 private:
+    // An empty item for a walk to read into.
+    explicit PimItem(std::shared_ptr<Session> session);
     ~PimItem() = default;
     HRESULT GetText(TextField field, BSTR* value);
     HRESULT PutText(TextField field, BSTR value);

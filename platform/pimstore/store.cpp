@@ -113,7 +113,8 @@ const std::string& Columns() {
 // place in ItemColumns' order.
 std::string WalkColumnList(ItemKind kind) {
     const auto [firstField, lastField] = TextFieldsOf(kind);
-    std::string columns = "oid, kind";
+    // The kind as a constant: every row of the walk has it.
+    std::string columns = "oid, " + std::to_string(int(kind));
     for (int field = 0; field < TextFieldCount; ++field) {
         if (kind == ItemKind::Contact && field > lastField) {
             return columns;
