@@ -22,9 +22,18 @@ using namespace ppc;
 
 constexpr int ItemCount = 30000;
 
+// A folder removed when the program ends (after everything that uses it).
+struct TemporaryFolder {
+    std::filesystem::path path;
+    ~TemporaryFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
 // A device root with a store of ItemCount contacts, made once.
 const std::filesystem::path& StoreRoot() {
-    static const std::filesystem::path root = [] {
+    static const TemporaryFolder root = [] {
         auto folder = std::filesystem::temp_directory_path() / ("pimstore-bench-" + std::to_string(getpid()));
         std::filesystem::create_directories(folder);
         kernel::SetDeviceRoot(folder);
@@ -41,10 +50,9 @@ const std::filesystem::path& StoreRoot() {
             record.Text(pimstore::TextField::Email1Address) = u"someone@example.com";
         }
         store->SaveAll(items);
-        std::atexit([] { std::filesystem::remove_all(StoreRoot()); });
-        return folder;
+        return TemporaryFolder{folder};
     }();
-    return root;
+    return root.path;
 }
 
 // The walk a search makes, through COM.

@@ -7,14 +7,18 @@ namespace ppc::pimstore {
 ItemTexts ItemTexts::OfRow(sqlite3_stmt* statement, int firstColumn, int first, int last) {
     // The pointers stay valid while the row is current: each column is read
     // once, in the store's own encoding (UTF-16), so nothing converts them.
+    // Reading through the column's value costs one call into SQLite's API
+    // per column instead of two; such a value is not guarded by the
+    // connection's mutex, which the store opens without one anyway.
     std::array<const void*, TextFieldCount> sources;
     ItemTexts texts;  // fields before `first` start (and end) at 0
     size_t total = 0;
     for (int field = first; field <= last; ++field) {
         texts.starts_[size_t(field)] = uint32_t(total);
-        sources[size_t(field)] = sqlite3_column_text16(statement, firstColumn + field);
+        sqlite3_value* value = sqlite3_column_value(statement, firstColumn + field);
+        sources[size_t(field)] = sqlite3_value_text16(value);
         if (sources[size_t(field)] != nullptr) {
-            total += size_t(sqlite3_column_bytes16(statement, firstColumn + field)) / sizeof(char16_t);
+            total += size_t(sqlite3_value_bytes16(value)) / sizeof(char16_t);
         }
     }
     for (int field = last + 1; field <= TextFieldCount; ++field) {
