@@ -77,7 +77,9 @@ void WriteStore(const DeviceFolder& device, std::vector<ItemRecord>& items, uint
     std::string error;
     auto store = pimstore::Store::Open(device.root / "pim.vol", &error);
     ASSERT_TRUE(store) << error;
-    if (firstOid) ASSERT_EQ(store->SetNextOid(firstOid, &error), S_OK) << error;
+    if (firstOid) {
+        ASSERT_EQ(store->SetNextOid(firstOid, &error), S_OK) << error;
+    }
     ASSERT_EQ(store->SaveAll(items), S_OK);
 }
 
