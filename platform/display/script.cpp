@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "display/display.h"
-#include "display/key_spec.h"
+#include "display/key_name.h"
 #include "kernel/device.h"
 
 namespace ppc::display {
@@ -102,7 +102,7 @@ private:
         const auto words = SplitWords(rest_);
         if (words.size() != 1) return "\"key\" takes one key, such as a, return or ctrl+q";
         std::string problem;
-        const auto press = ParseKeySpec(words[0], &problem);
+        const auto press = ParseKeyName(words[0], &problem);
         if (!press) return problem;
         out_.virtualKey = press->virtualKey;
         out_.character = press->character;

@@ -24,29 +24,29 @@ struct Conversion {
     bool wide = false;    // l or w on s/c
 };
 
-std::string NarrowSpecification(const Conversion& conversion, std::string_view length, char type) {
-    std::string specification = "%" + conversion.flags;
+std::string NarrowConversion(const Conversion& conversion, std::string_view length, char type) {
+    std::string conversionText = "%" + conversion.flags;
     if (conversion.width > 0) {
-        specification += std::to_string(conversion.width);
+        conversionText += std::to_string(conversion.width);
     }
     if (conversion.precision >= 0) {
-        specification += "." + std::to_string(conversion.precision);
+        conversionText += "." + std::to_string(conversion.precision);
     }
-    specification += length;
-    specification += type;
-    return specification;
+    conversionText += length;
+    conversionText += type;
+    return conversionText;
 }
 
 template <typename Value>
 void AppendNumber(std::u16string& out, const Conversion& conversion, std::string_view length, char type,
                   Value value) {
-    const std::string specification = NarrowSpecification(conversion, length, type);
-    const int needed = std::snprintf(nullptr, 0, specification.c_str(), value);
+    const std::string conversionText = NarrowConversion(conversion, length, type);
+    const int needed = std::snprintf(nullptr, 0, conversionText.c_str(), value);
     if (needed <= 0) {
         return;
     }
     std::string text(static_cast<size_t>(needed) + 1, '\0');
-    std::snprintf(text.data(), text.size(), specification.c_str(), value);
+    std::snprintf(text.data(), text.size(), conversionText.c_str(), value);
     text.resize(static_cast<size_t>(needed));
     for (const char character : text) {
         out += static_cast<char16_t>(static_cast<unsigned char>(character));

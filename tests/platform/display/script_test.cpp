@@ -38,7 +38,7 @@ TEST(ScriptTest, PointCommands) {
 
 TEST(ScriptTest, KeySpecs) {
     struct Case {
-        const char* spec;
+        const char* keyText;
         int virtualKey;
         char16_t character;
         bool control, shift;
@@ -61,12 +61,12 @@ TEST(ScriptTest, KeySpecs) {
         {"shift+tab", VK_TAB, 0, false, true},    {"CTRL+Home", VK_HOME, 0, true, false},
     };
     for (const Case& c : cases) {
-        const ScriptCommand command = Only(std::string("key ") + c.spec);
-        EXPECT_EQ(command.kind, Kind::Key) << c.spec;
-        EXPECT_EQ(command.virtualKey, c.virtualKey) << c.spec;
-        EXPECT_EQ(command.character, c.character) << c.spec;
-        EXPECT_EQ(command.control, c.control) << c.spec;
-        EXPECT_EQ(command.shift, c.shift) << c.spec;
+        const ScriptCommand command = Only(std::string("key ") + c.keyText);
+        EXPECT_EQ(command.kind, Kind::Key) << c.keyText;
+        EXPECT_EQ(command.virtualKey, c.virtualKey) << c.keyText;
+        EXPECT_EQ(command.character, c.character) << c.keyText;
+        EXPECT_EQ(command.control, c.control) << c.keyText;
+        EXPECT_EQ(command.shift, c.shift) << c.keyText;
     }
 }
 

@@ -1,4 +1,4 @@
-#include "display/key_spec.h"
+#include "display/key_name.h"
 
 #include <array>
 #include <cctype>
@@ -39,16 +39,16 @@ bool TakePrefix(std::string& text, std::string_view prefix) {
 
 }  // namespace
 
-std::optional<KeyPress> ParseKeySpec(std::string_view spec, std::string* error) {
+std::optional<KeyPress> ParseKeyName(std::string_view keyText, std::string* error) {
     KeyPress press;
-    std::string name = Lower(spec);
+    std::string name = Lower(keyText);
     for (;;) {
         bool* modifier = nullptr;
         if (TakePrefix(name, "ctrl+")) modifier = &press.control;
         else if (TakePrefix(name, "shift+")) modifier = &press.shift;
         else break;
         if (*modifier) {
-            *error = "key \"" + std::string(spec) + "\" repeats a modifier";
+            *error = "key \"" + std::string(keyText) + "\" repeats a modifier";
             return std::nullopt;
         }
         *modifier = true;
@@ -66,7 +66,7 @@ std::optional<KeyPress> ParseKeySpec(std::string_view spec, std::string* error) 
             if (key.name == name) press.virtualKey = key.virtualKey;
         }
         if (press.virtualKey == 0) {
-            *error = "unknown key \"" + std::string(spec) + "\"";
+            *error = "unknown key \"" + std::string(keyText) + "\"";
             return std::nullopt;
         }
         if (press.virtualKey == VK_SPACE) press.character = u' ';

@@ -16,6 +16,6 @@ struct KeyPress {
 
 // Names are case-insensitive; `ctrl+` and `shift+` come first, in any order.
 // Returns nothing, with the reason in `error`, for a name it does not know.
-std::optional<KeyPress> ParseKeySpec(std::string_view spec, std::string* error);
+std::optional<KeyPress> ParseKeyName(std::string_view keyText, std::string* error);
 
 }  // namespace ppc::display
