@@ -32,8 +32,15 @@ char16_t Map(const CaseRun* runs, size_t count, char16_t unit) {
 
 }  // namespace
 
-char16_t UpperCase(char16_t unit) { return Map(kUpperCaseRuns, kUpperCaseRunsSize, unit); }
+// Searches compare mostly ASCII texts, so those skip the table.
+char16_t UpperCase(char16_t unit) {
+    if (unit < 0x80) return unit >= u'a' && unit <= u'z' ? char16_t(unit - 0x20) : unit;
+    return Map(kUpperCaseRuns, kUpperCaseRunsSize, unit);
+}
 
-char16_t LowerCase(char16_t unit) { return Map(kLowerCaseRuns, kLowerCaseRunsSize, unit); }
+char16_t LowerCase(char16_t unit) {
+    if (unit < 0x80) return unit >= u'A' && unit <= u'Z' ? char16_t(unit + 0x20) : unit;
+    return Map(kLowerCaseRuns, kLowerCaseRunsSize, unit);
+}
 
 }  // namespace ppc::kernel
