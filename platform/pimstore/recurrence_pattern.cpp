@@ -1,39 +1,17 @@
 // IRecurrencePattern over an appointment's record. Reading a pattern of an
 // appointment that does not recur gives the defaults; the first change makes
 // it recur from its start.
-#include <atomic>
-
 #include "com/automation_date.h"
 #include "pimstore/pim_item.h"
 #include "pimstore/recurrence.h"
+#include "pimstore/unknown_object.h"
 
 namespace ppc::pimstore {
 namespace {
 
-class RecurrencePatternObject final : public IRecurrencePattern {
+class RecurrencePatternObject final : public UnknownObject<IRecurrencePattern, IID_IRecurrencePattern> {
 public:
     explicit RecurrencePatternObject(PimItem& appointment) : appointment_(appointment) { appointment_.AddRef(); }
-
-    HRESULT QueryInterface(REFIID iid, void** object) override {
-        if (object == nullptr) {
-            return E_POINTER;
-        }
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, IID_IRecurrencePattern)) {
-            *object = static_cast<IRecurrencePattern*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++references_; }
-    ULONG Release() override {
-        const ULONG left = --references_;
-        if (left == 0) {
-            delete this;
-        }
-        return left;
-    }
 
     HRESULT get_RecurrenceType(long* type) override { return Get(type, long(Current().type)); }
     HRESULT put_RecurrenceType(long type) override {
@@ -164,7 +142,6 @@ private:
         return S_OK;
     }
 
-    std::atomic<ULONG> references_{1};
     PimItem& appointment_;
 };
 

@@ -90,17 +90,30 @@ ResultsList::~ResultsList() {
     ClearEntries(&entries);
 }
 
-// The header line with one text across it, as the search stands.
-static void DrawHeaderText(ResultsList* list, LPCWSTR text) {
+// Clears the header and readies it for its texts: ground, transparent
+// background, the header font (kept in `font`) and colour.
+static HGDIOBJ StartHeader(ResultsList* list, HFONT* font) {
     RECT area = {0, 0, IMAGE_WIDTH, HEADER_HEIGHT};
     FillSolid(list->header.context, &area, HEADER_COLOUR);
     SetBkMode(list->header.context, TRANSPARENT);
-    HFONT font = MakeListFont(list, 12, 700);
-    HGDIOBJ previous = SelectObject(list->header.context, font);
+    *font = MakeListFont(list, 12, 700);
+    HGDIOBJ previous = SelectObject(list->header.context, *font);
     SetTextColor(list->header.context, TEXT_COLOUR);
-    DrawText(list->header.context, text, -1, &area, HEADER_FORMAT);
+    return previous;
+}
+
+static void FinishHeader(ResultsList* list, HGDIOBJ previous, HFONT font) {
     SelectObject(list->header.context, previous);
     DeleteObject(font);
+}
+
+// The header line with one text across it, as the search stands.
+static void DrawHeaderText(ResultsList* list, LPCWSTR text) {
+    HFONT font;
+    HGDIOBJ previous = StartHeader(list, &font);
+    RECT area = {0, 0, IMAGE_WIDTH, HEADER_HEIGHT};
+    DrawText(list->header.context, text, -1, &area, HEADER_FORMAT);
+    FinishHeader(list, previous, font);
 }
 
 static void RegisterResultsClass(HINSTANCE instance) {
@@ -138,16 +151,8 @@ static void CreateListImages(ResultsList* list, HWND window) {
         picture->replaced = (HBITMAP)SelectObject(picture->context, picture->bitmap);
     }
     MakeImage(&list->header, display, IMAGE_WIDTH, HEADER_HEIGHT);
-    RECT area = {0, 0, IMAGE_WIDTH, HEADER_HEIGHT};
-    FillSolid(list->header.context, &area, HEADER_COLOUR);
-    SetBkMode(list->header.context, TRANSPARENT);
     // The description has no face yet, so this one text is in the default face.
-    HFONT font = MakeListFont(list, 12, 700);
-    HGDIOBJ previous = SelectObject(list->header.context, font);
-    SetTextColor(list->header.context, TEXT_COLOUR);
-    DrawText(list->header.context, TEXT("No search results to display"), -1, &area, HEADER_FORMAT);
-    SelectObject(list->header.context, previous);
-    DeleteObject(font);
+    DrawHeaderText(list, TEXT("No search results to display"));
     ReleaseDC(window, display);
     list->contentHeight = 0;
     FillListFont(list);
@@ -268,11 +273,8 @@ BOOL ShowSummary(ResultsList* list, LONG contactHits, LONG appointmentHits, LONG
 
     HDC display = GetDC(list->window);
     RECT area = {0, 0, IMAGE_WIDTH, HEADER_HEIGHT};
-    FillSolid(list->header.context, &area, HEADER_COLOUR);
-    SetBkMode(list->header.context, TRANSPARENT);
-    HFONT font = MakeListFont(list, 12, 700);
-    HGDIOBJ previous = SelectObject(list->header.context, font);
-    SetTextColor(list->header.context, TEXT_COLOUR);
+    HFONT font;
+    HGDIOBJ previous = StartHeader(list, &font);
 
     // The kinds that were found, in the order contacts, appointments, tasks.
     int kinds[3];
@@ -294,8 +296,7 @@ BOOL ShowSummary(ResultsList* list, LONG contactHits, LONG appointmentHits, LONG
         DrawText(list->header.context, TEXT("No items were found"), -1, &area, HEADER_FORMAT);
     }
 
-    SelectObject(list->header.context, previous);
-    DeleteObject(font);
+    FinishHeader(list, previous, font);
     InvalidateRect(list->window, &area, TRUE);
     ReleaseDC(list->window, display);
     if (list->contentHeight > BODY_HEIGHT) {
