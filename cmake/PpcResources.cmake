@@ -74,7 +74,11 @@ function(ppc_embed_resources target rc_file)
     COMMAND "${PPC_RC_CLANG}" --driver-mode=gcc -target x86_64-pc-windows-msvc-coff -E -xc
             -DRC_INVOKED "-I${rc_folder}" ${header_folders}
             -MD -MF "${depfile}" -MT "${res_file}" -o "${preprocessed}" "${rc_file}"
-    COMMAND "${PPC_LLVM_RC}" /no-preprocess /I "${rc_folder}" /FO "${res_file}" "${preprocessed}"
+    # The input is named relative to the output folder: llvm-rc reads a
+    # leading "/" as an option, so an absolute path such as "/check/..."
+    # would be taken for its /C (code page) switch.
+    COMMAND "${CMAKE_COMMAND}" -E chdir "${out_folder}"
+            "${PPC_LLVM_RC}" /no-preprocess /I "${rc_folder}" /FO "${rc_name}.res" "${rc_name}.rcpp"
     DEPENDS "${rc_file}" ${folder_files}
     DEPFILE "${depfile}"
     COMMENT "Compiling resources ${rc_file}"
