@@ -2,6 +2,7 @@
 // root, a fixed clock, a script and a trace, as a user's shell would.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -10,6 +11,9 @@
 #include <sys/types.h>
 
 namespace ppc::testing {
+
+// A screenshot pixel as the display keeps it: the platform's 0x00BBGGRR.
+constexpr uint32_t Colour(int r, int g, int b) { return uint32_t(r) | (uint32_t(g) << 8) | (uint32_t(b) << 16); }
 
 struct ProgramRun {
     int exitCode = -1;

@@ -16,7 +16,6 @@ namespace {
 
 const std::string Program = VESPERON_PATH;
 
-constexpr uint32_t Colour(int r, int g, int b) { return uint32_t(r) | (uint32_t(g) << 8) | (uint32_t(b) << 16); }
 constexpr uint32_t BannerGround = Colour(212, 222, 244);
 constexpr uint32_t BannerPen = Colour(120, 149, 202);
 constexpr uint32_t DateColour = Colour(103, 116, 148);

@@ -13,7 +13,6 @@
 
 namespace ppc::testing {
 
-constexpr uint32_t Colour(int r, int g, int b) { return uint32_t(r) | (uint32_t(g) << 8) | (uint32_t(b) << 16); }
 constexpr uint32_t ListGround = Colour(244, 244, 244);
 constexpr uint32_t HeaderGround = Colour(180, 180, 180);
 constexpr uint32_t TextColour = Colour(0, 60, 123);

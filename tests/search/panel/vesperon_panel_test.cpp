@@ -13,7 +13,6 @@ namespace {
 
 const std::string Program = VESPERON_PATH;
 
-constexpr uint32_t Colour(int r, int g, int b) { return uint32_t(r) | (uint32_t(g) << 8) | (uint32_t(b) << 16); }
 constexpr uint32_t Ground = Colour(162, 181, 217);
 constexpr uint32_t Frame = Colour(84, 112, 164);
 constexpr uint32_t White = Colour(255, 255, 255);
