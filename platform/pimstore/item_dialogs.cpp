@@ -3,11 +3,13 @@
 // once the shell has made them full-screen.
 #include "pimstore/item_dialogs.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <aygshell.h>
 
 #include "pimstore/item_fields.h"
+#include "pimstore/viewer_lines.h"
 
 namespace ppc::pimstore {
 namespace {
@@ -17,6 +19,10 @@ constexpr int LabelWidth = 70;
 constexpr int ValueLeft = 78;
 constexpr int ValueWidth = 236 - ValueLeft;
 constexpr int FirstFieldId = 1000;
+// Lines a value of the viewer may take before it ends with an ellipsis: the
+// fields below it must still find room on the screen.
+constexpr size_t ValueLines = 3;
+constexpr size_t HeadingLines = 2;
 
 // An empty dialog template: style, caption, no menu, the default class.
 std::vector<DWORD> EmptyTemplate(std::u16string_view title) {
@@ -65,6 +71,39 @@ std::u16string HeadingOf(const ItemRecord& record) {
     return record.Text(TextField::Subject).empty() ? u"No Subject" : record.Text(TextField::Subject);
 }
 
+// A STATIC of the viewer showing `text` in `width` pixels, over as many
+// lines as it takes, up to `maxLines`; the text is laid out here, in the
+// control's own font, so that the control never has to cut a glyph or a
+// line. Returns the control's height: a row, and a line more per extra line.
+int AddFittedText(HWND dialog, std::u16string_view text, int x, int y, int width, size_t maxLines) {
+    HWND control = AddControl(dialog, u"STATIC", u"", SS_LEFT | SS_NOPREFIX, x, y, width, RowHeight, -1);
+    if (control == nullptr) return RowHeight;
+    HDC context = GetDC(control);
+    auto font = reinterpret_cast<HFONT>(SendMessage(control, WM_GETFONT, 0, 0));
+    HGDIOBJ previous = SelectObject(context, font != nullptr ? font : GetStockObject(SYSTEM_FONT));
+    const TextWidth measure = [context](std::u16string_view run) {
+        SIZE size{};
+        GetTextExtentPoint32(context, run.data(), int(run.size()), &size);
+        return int(size.cx);
+    };
+    const std::vector<std::u16string> lines = FitLines(text, width, maxLines, measure);
+    TEXTMETRIC metrics{};
+    GetTextMetrics(context, &metrics);
+    SelectObject(context, previous);
+    ReleaseDC(control, context);
+
+    std::u16string shown;
+    for (const std::u16string& line : lines) {
+        if (&line != &lines.front()) shown += u"\r\n";
+        shown += line;
+    }
+    // Sized before the text is set, so that the text repaints all of it.
+    const int height = RowHeight + int(lines.size() - 1) * int(metrics.tmHeight);
+    SetWindowPos(control, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
+    SetWindowText(control, shown.c_str());
+    return height;
+}
+
 // The viewer: a heading, one line per field with a value, and "Edit".
 BOOL CALLBACK ViewerProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -72,20 +111,17 @@ BOOL CALLBACK ViewerProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM l
         const auto& record = *reinterpret_cast<const ItemRecord*>(lParam);
         MakeFullScreen(dialog);
         int y = 4;
-        AddControl(dialog, u"STATIC", HeadingOf(record), SS_LEFT | SS_NOPREFIX, 4, y, 232, RowHeight, -1);
-        y += RowHeight + 4;
+        y += AddFittedText(dialog, HeadingOf(record), 4, y, 232, HeadingLines) + 4;
         for (const FieldRow& row : FieldRowsOf(record.kind)) {
             const std::u16string value = row.text ? record.Text(*row.text) : DateText(DateOf(record, row.date));
             if (value.empty()) continue;
-            AddControl(dialog, u"STATIC", row.label, SS_LEFT | SS_NOPREFIX, 4, y, LabelWidth, RowHeight, -1);
-            AddControl(dialog, u"STATIC", value, SS_LEFT | SS_NOPREFIX, ValueLeft, y, ValueWidth, RowHeight, -1);
-            y += RowHeight;
+            AddFittedText(dialog, row.label, 4, y, LabelWidth, 1);
+            y += AddFittedText(dialog, value, ValueLeft, y, ValueWidth, ValueLines);
         }
         if (record.recurrence) {
-            AddControl(dialog, u"STATIC", u"Occurs", SS_LEFT, 4, y, LabelWidth, RowHeight, -1);
-            AddControl(dialog, u"STATIC", DescribeRecurrence(*record.recurrence), SS_LEFT | SS_NOPREFIX, ValueLeft, y,
-                       ValueWidth, RowHeight * 2, -1);
-            y += RowHeight * 2;
+            AddFittedText(dialog, u"Occurs", 4, y, LabelWidth, 1);
+            y += std::max(RowHeight * 2,
+                          AddFittedText(dialog, DescribeRecurrence(*record.recurrence), ValueLeft, y, ValueWidth, ValueLines));
         }
         if (record.kind == ItemKind::Task && record.complete) {
             AddControl(dialog, u"STATIC", u"Completed", SS_LEFT, 4, y, 232, RowHeight, -1);

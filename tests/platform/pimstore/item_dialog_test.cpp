@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 
+#include "ce/gdi.h"
 #include "com/automation_date.h"
 #include "display/display.h"
 #include "kernel/device.h"
@@ -125,6 +126,62 @@ TEST_F(ItemDialogs, TheViewerShowsTheFieldsAndOkClosesIt) {
     ASSERT_TRUE(screen) << error;
     // The heading and five fields, each a row of text.
     EXPECT_GE(RowsWithText(*screen, 26, 26 + 4 + 22 + 5 * 18), 6 * 6) << "viewer screenshot: " << shot;
+}
+
+// Pixels of `text` drawn whole on one line in the system font, as the
+// viewer's texts are drawn: glyphs are one bit a pixel, so every glyph drawn
+// whole adds the same pixels wherever its line breaks.
+int InkOf(std::u16string_view text) {
+    HDC context = CreateCompatibleDC(nullptr);
+    HBITMAP picture = CreateCompatibleBitmap(context, 1200, 40);
+    HGDIOBJ previousBitmap = SelectObject(context, picture);
+    HGDIOBJ previousFont = SelectObject(context, GetStockObject(SYSTEM_FONT));
+    RECT all{0, 0, 1200, 40};
+    FillRect(context, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SetBkMode(context, TRANSPARENT);
+    SetTextColor(context, RGB(0, 0, 0));
+    const std::u16string line(text);
+    DrawText(context, line.c_str(), int(line.size()), &all, DT_SINGLELINE | DT_NOPREFIX);
+    int ink = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 1200; ++x) ink += GetPixel(context, x, y) == RGB(0, 0, 0) ? 1 : 0;
+    SelectObject(context, previousFont);
+    SelectObject(context, previousBitmap);
+    DeleteObject(picture);
+    DeleteDC(context);
+    return ink;
+}
+
+TEST_F(ItemDialogs, LongValuesWrapWithinTheScreenWithEveryGlyphWhole) {
+    ItemRecord person;
+    person.kind = ItemKind::Contact;
+    person.Text(TextField::FirstName) = u"Someone";
+    person.Text(TextField::LastName) = u"Jones";
+    person.Text(TextField::CompanyName) = u"Northwind Traders International Holdings";
+    person.Text(TextField::Email1Address) = u"someone.jones@example.com";
+    ASSERT_EQ(store->Save(person), S_OK);
+    const std::filesystem::path shot = folder / "long-values.png";
+    const ItemRun run = RunItem("display", person.oid, "snap " + shot.string() + "\nbutton ok\n");
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    std::string error;
+    const auto screen = display::ReadPng(shot.string(), &error);
+    ASSERT_TRUE(screen) << error;
+
+    // The text pixels between the navigation bar and the Edit button are
+    // exactly those of the heading, the labels and the values drawn whole.
+    int expected = 0;
+    for (std::u16string_view text : {u"Someone Jones", u"First name", u"Someone", u"Last name", u"Jones", u"Company",
+                                     u"Northwind Traders International Holdings", u"E-mail",
+                                     u"someone.jones@example.com"})
+        expected += InkOf(text);
+    const uint32_t ground = screen->At(239, 26 + 240);
+    int shown = 0;
+    for (int y = 26; y < 26 + 244; ++y)
+        for (int x = 0; x < 240; ++x) shown += screen->At(x, y) != ground ? 1 : 0;
+    EXPECT_EQ(shown, expected) << "viewer screenshot: " << shot;
+    // Nothing reaches the screen's last columns.
+    for (int y = 26; y < 26 + 244; ++y)
+        for (int x = 236; x < 240; ++x) ASSERT_EQ(screen->At(x, y), ground) << x << ", " << y << " in " << shot;
 }
 
 TEST_F(ItemDialogs, EditChangesTheSubjectAndOkStoresIt) {
