@@ -13,6 +13,8 @@ static const int HEADER_HEIGHT = 16;
 static const int CANVAS_HEIGHT = 3000;
 static const int BODY_TOP = 17;
 static const int BODY_HEIGHT = 162;
+// Entry texts are drawn (and so measured) right of the kind icon.
+static const int ENTRY_TEXT_LEFT = 20;
 static const UINT SCROLL_INTERVAL = 70;
 
 static const COLORREF FRAME_COLOUR = RGB(84, 112, 164);
@@ -72,7 +74,8 @@ static void FillListFont(ResultsList* list) {
     wcscpy(list->listFont.lfFaceName, TEXT("Tahoma"));
 }
 
-ResultsList::ResultsList() : scrollOffset(0), contentHeight(0), tickCount(0), window(NULL), instance(NULL) {
+ResultsList::ResultsList()
+    : scrollOffset(0), contentHeight(0), canvasTop(0), tickCount(0), window(NULL), instance(NULL) {
     ZeroMemory(&listFont, sizeof(listFont));
     entries.count = 0;
     entries.head = NULL;
@@ -169,6 +172,7 @@ void BeginSearchDisplay(ResultsList* list) {
     ReleaseDC(list->window, display);
     list->contentHeight = 0;
     list->scrollOffset = 0;
+    list->canvasTop = 0;
     InvalidateRect(list->window, NULL, TRUE);
     UpdateWindow(list->window);
 }
@@ -177,11 +181,13 @@ void ResetResults(ResultsList* list) {
     ClearEntries(&list->entries);
     HDC display = GetDC(list->window);
     if (list->header.context) DrawHeaderText(list, TEXT("No search results to display"));
-    RECT area = {0, 0, IMAGE_WIDTH, LIST_HEIGHT};
+    // The whole window: the body's last column too, or the old bands stay there.
+    RECT area = {0, 0, LIST_WIDTH, LIST_HEIGHT};
     InvalidateRect(list->window, &area, TRUE);
     ReleaseDC(list->window, display);
     ReleasePicture(&list->canvas);
     list->contentHeight = 0;
+    list->canvasTop = 0;
     UpdateWindow(list->window);
 }
 
@@ -192,6 +198,54 @@ static HDC KindIcon(ResultsList* list, ResultKind kind) {
         case RESULT_TASK: return list->pictures[LIST_PICTURE_TASK].context;
         default: return NULL;
     }
+}
+
+// Selects the entry font into a context for entry texts.
+static HGDIOBJ StartEntryText(ResultsList* list, HDC context, HFONT* font) {
+    *font = MakeListFont(list, 12, 0);
+    HGDIOBJ previous = SelectObject(context, *font);
+    SetTextColor(context, TEXT_COLOUR);
+    SetBkMode(context, TRANSPARENT);
+    return previous;
+}
+
+static void FinishEntryText(HDC context, HGDIOBJ previous, HFONT font) {
+    SelectObject(context, previous);
+    DeleteObject(font);
+}
+
+// The height of an entry's text, wrapped as it is drawn. Measuring draws
+// nothing, so the header's context serves; the canvas need not reach the
+// entry's rows.
+static LONG MeasureEntryText(ResultsList* list, LPCWSTR text) {
+    HDC context = list->header.context;
+    if (!context) return 0;
+    HFONT font;
+    HGDIOBJ previous = StartEntryText(list, context, &font);
+    RECT measure = {ENTRY_TEXT_LEFT, 0, IMAGE_WIDTH, CANVAS_HEIGHT};
+    LONG height = DrawText(context, text, -1, &measure, MEASURE_FORMAT);
+    FinishEntryText(context, previous, font);
+    return height;
+}
+
+// Draws the entry's band, icon and text where its rows fall on the canvas
+// (the canvas clips what lies beyond it); the entry font is selected.
+static void DrawEntry(ResultsList* list, const ResultEntry* entry) {
+    HDC canvas = list->canvas.context;
+    LONG top = entry->bandTop - HEADER_HEIGHT - list->canvasTop;
+    LONG textHeight = entry->bandBottom - entry->bandTop - 1;
+    RECT band = {0, top, IMAGE_WIDTH, top + textHeight + 1};
+    FillSolid(canvas, &band, (entry->sortIndex % 2) ? ODD_BAND_COLOUR : EVEN_BAND_COLOUR);
+    HDC icon = KindIcon(list, entry->kind);
+    if (icon) BitBlt(canvas, 4, top + 1, 12, 11, icon, 0, 0, SRCCOPY);
+    RECT textArea = {ENTRY_TEXT_LEFT, top, IMAGE_WIDTH, top + textHeight};
+    DrawText(canvas, entry->text, -1, &textArea, ENTRY_FORMAT);
+}
+
+// Does any of the entry's canvas rows lie on the canvas?
+static BOOL EntryOnCanvas(const ResultsList* list, const ResultEntry* entry) {
+    return entry->bandTop - HEADER_HEIGHT < list->canvasTop + CANVAS_HEIGHT &&
+           entry->bandBottom - HEADER_HEIGHT > list->canvasTop;
 }
 
 void AddResult(ResultsList* list, ULONG oid, LPCWSTR text, ResultKind kind) {
@@ -207,32 +261,25 @@ void AddResult(ResultsList* list, ULONG oid, LPCWSTR text, ResultKind kind) {
     entry->prev = NULL;
     InsertEntrySorted(&list->entries, entry);
 
+    // The band is the text's height, measured at the width it is drawn in,
+    // and one row more.
     LONG top = list->contentHeight;
+    LONG bottom = top + MeasureEntryText(list, entry->text) + 1;
     entry->bandTop = top + HEADER_HEIGHT;
-    // Without a canvas (no search begun) the entry is kept but not drawn.
-    HDC canvas = list->canvas.context;
-    LONG drawn = 0;
-    if (canvas) {
-        HFONT font = MakeListFont(list, 12, 0);
-        HGDIOBJ previous = SelectObject(canvas, font);
-        SetTextColor(canvas, TEXT_COLOUR);
-        SetBkMode(canvas, TRANSPARENT);
-        RECT measure = {0, top, IMAGE_WIDTH, CANVAS_HEIGHT};
-        int measured = DrawText(canvas, entry->text, -1, &measure, MEASURE_FORMAT);
-        RECT band = {0, top, IMAGE_WIDTH, top + measured + 1};
-        FillSolid(canvas, &band, (entry->sortIndex % 2) ? ODD_BAND_COLOUR : EVEN_BAND_COLOUR);
-        HDC icon = KindIcon(list, kind);
-        if (icon) BitBlt(canvas, 4, top + 1, 12, 11, icon, 0, 0, SRCCOPY);
-        RECT textArea = {20, top, IMAGE_WIDTH, top + measured};
-        drawn = DrawText(canvas, entry->text, -1, &textArea, ENTRY_FORMAT);
-        SelectObject(canvas, previous);
-        DeleteObject(font);
-    }
-    LONG bottom = top + drawn + 1;
     entry->bandBottom = bottom + HEADER_HEIGHT;
     list->contentHeight = bottom;
-    if (top + HEADER_HEIGHT < LIST_HEIGHT) {
-        RECT area = {1, top + HEADER_HEIGHT, 231, bottom + HEADER_HEIGHT};
+    // Without a canvas (no search begun) the entry is kept but not drawn.
+    HDC canvas = list->canvas.context;
+    if (canvas && EntryOnCanvas(list, entry)) {
+        HFONT font;
+        HGDIOBJ previous = StartEntryText(list, canvas, &font);
+        DrawEntry(list, entry);
+        FinishEntryText(canvas, previous, font);
+    }
+    // Canvas row r shows at window row r + 17 - scrollOffset.
+    LONG shownTop = top + BODY_TOP - list->scrollOffset;
+    if (shownTop < LIST_HEIGHT) {
+        RECT area = {1, shownTop, 1 + IMAGE_WIDTH, bottom + BODY_TOP - list->scrollOffset};
         InvalidateRect(list->window, &area, TRUE);
         UpdateWindow(list->window);
     }
@@ -306,6 +353,26 @@ BOOL ShowSummary(ResultsList* list, LONG contactHits, LONG appointmentHits, LONG
     return UpdateWindow(list->window);
 }
 
+// Makes the canvas hold the canvas rows from `first` on, `count` of them:
+// when they lie outside it, it is moved to have them in its middle (so that
+// scrolling on either way stays on it for long) and the entries on it are
+// drawn again.
+static void HoldCanvasRows(ResultsList* list, LONG first, LONG count) {
+    HDC canvas = list->canvas.context;
+    if (first >= list->canvasTop && first + count <= list->canvasTop + CANVAS_HEIGHT) return;
+    list->canvasTop = first + count / 2 - CANVAS_HEIGHT / 2;
+    if (list->canvasTop < 0) list->canvasTop = 0;
+    RECT area = {0, 0, IMAGE_WIDTH, CANVAS_HEIGHT};
+    FillSolid(canvas, &area, GROUND_COLOUR);
+    HFONT font;
+    HGDIOBJ previous = StartEntryText(list, canvas, &font);
+    for (const ResultEntry* entry = list->entries.head; entry; entry = entry->next) {
+        if (entry->bandTop - HEADER_HEIGHT >= list->canvasTop + CANVAS_HEIGHT) break;
+        if (EntryOnCanvas(list, entry)) DrawEntry(list, entry);
+    }
+    FinishEntryText(canvas, previous, font);
+}
+
 static void PaintList(ResultsList* list, HWND window) {
     PAINTSTRUCT paint;
     HDC context = BeginPaint(window, &paint);
@@ -315,8 +382,12 @@ static void PaintList(ResultsList* list, HWND window) {
     RECT ground = {client.left + 1, client.top + 1, client.right - 1, client.bottom - 1};
     FillSolid(context, &ground, GROUND_COLOUR);
     BitBlt(context, 1, 1, IMAGE_WIDTH, HEADER_HEIGHT, list->header.context, 0, 0, SRCCOPY);
-    if (list->contentHeight > BODY_HEIGHT) {
-        BitBlt(context, 1, BODY_TOP, IMAGE_WIDTH, BODY_HEIGHT, list->canvas.context, 0, list->scrollOffset, SRCCOPY);
+    if (!list->canvas.context) {
+        // No search begun: nothing to show below the header.
+    } else if (list->contentHeight > BODY_HEIGHT) {
+        HoldCanvasRows(list, list->scrollOffset, BODY_HEIGHT);
+        BitBlt(context, 1, BODY_TOP, IMAGE_WIDTH, BODY_HEIGHT, list->canvas.context, 0,
+               list->scrollOffset - list->canvasTop, SRCCOPY);
         if (list->scrollOffset + BODY_HEIGHT < list->contentHeight)
             TransparentImage(context, 215, 165, 13, 12, list->pictures[LIST_PICTURE_DOWN].context, 0, 0, 13, 12,
                              ARROW_TRANSPARENT);
@@ -324,13 +395,16 @@ static void PaintList(ResultsList* list, HWND window) {
             TransparentImage(context, 215, 20, 13, 12, list->pictures[LIST_PICTURE_UP].context, 0, 0, 13, 12,
                              ARROW_TRANSPARENT);
     } else if (list->contentHeight > 0) {
-        BitBlt(context, 1, BODY_TOP, IMAGE_WIDTH, list->contentHeight, list->canvas.context, 0, 0, SRCCOPY);
+        HoldCanvasRows(list, 0, list->contentHeight);
+        BitBlt(context, 1, BODY_TOP, IMAGE_WIDTH, list->contentHeight, list->canvas.context, 0, -list->canvasTop,
+               SRCCOPY);
     }
     EndPaint(window, &paint);
 }
 
+// Through the body's last column (window x 230), which shows the canvas too.
 static void RepaintBody(HWND window) {
-    RECT area = {1, 16, 229, 180};
+    RECT area = {1, 16, 1 + IMAGE_WIDTH, LIST_HEIGHT};
     InvalidateRect(window, &area, TRUE);
     UpdateWindow(window);
 }

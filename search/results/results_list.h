@@ -38,6 +38,10 @@ struct ResultsList {
     ResultEntryList entries;
     LONG scrollOffset;
     LONG contentHeight;
+    // The canvas is a window onto the list: it holds the list's canvas rows
+    // from `canvasTop` on, as many as it has. Entries outside it are drawn
+    // again from their texts when the list is scrolled to them.
+    LONG canvasTop;
     ListPicture canvas;
     ListPicture header;
     ListPicture pictures[LIST_PICTURE_COUNT];

@@ -185,5 +185,42 @@ TEST_F(ScrollingList, AShortListHasNoArrows) {
         for (int x = 215; x < 228; ++x) EXPECT_EQ(ListPixel(screen, x, y), ListGround) << x << ", " << y;
 }
 
+// Far more hits than the list's drawing canvas has rows for.
+TEST(LongResultsScreen, TheThreeHundredthHitIsShownWhenScrolledToAndATapOpensIt) {
+    auto textOf = [](int index) {
+        std::string digits = std::to_string(index + 1);
+        return std::u16string(u"Number ") + std::u16string(digits.begin(), digits.end());
+    };
+    // How the 300th hit looks as the second hit of a short list.
+    DeviceFolder few;
+    std::vector<pimstore::ItemRecord> two = {ContactNamed(u"Zed", textOf(0)), ContactNamed(u"Zed", textOf(299))};
+    WriteStore(few, two);
+    gdi::Surface near = RunAndRead(few, SearchByTyping("zed") + Shot(few, "near.png"), {"near.png"})[0];
+    std::vector<std::pair<uint32_t, int>> runs = Runs(near, 225);
+    ASSERT_GE(runs.size(), 2u);
+    const int bandTop = 17 + runs[0].second, bandHeight = runs[1].second;
+
+    DeviceFolder device;
+    std::vector<pimstore::ItemRecord> items;
+    for (int index = 0; index < 300; ++index) items.push_back(ContactNamed(u"Zed", textOf(index)));
+    WriteStore(device, items);
+    const std::string downArrow = std::to_string(ListX + 221) + " " + std::to_string(ListY + 171);
+    // Held long enough to reach the end, where the list stops by itself.
+    const int lastTop = 179 - bandHeight;
+    ProgramRun run = RunProgram(
+        VESPERON_PATH, device.Environment(SearchByTyping("zed") + "down " + downArrow + "\nwait 45000\nup " + downArrow +
+                                          "\n" + Shot(device, "end.png") + TapList(100, lastTop + 2) + "button ok\n"));
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    std::string error;
+    auto end = display::ReadPng(device.Path("end.png").string(), &error);
+    ASSERT_TRUE(end) << error;
+    for (int y = 0; y < bandHeight; ++y)
+        for (int x = 1; x < 231; ++x)
+            ASSERT_EQ(ListPixel(*end, x, lastTop + y), ListPixel(near, x, bandTop + y))
+                << "the 300th hit's band at " << x << ", " << y;
+    EXPECT_EQ(Displays(device), std::vector<std::string>{"poom display contact " + std::to_string(items[299].oid)});
+    KeepOnFailure(device, "end.png");
+}
+
 }  // namespace
 }  // namespace ppc::testing
