@@ -31,7 +31,17 @@ struct InputEvent {
     int virtualKey = 0;
     bool control = false;
     bool shift = false;
+    // KeyDown: the host sends what this press types as Character events of
+    // its own (its text input is on), so the press itself must type nothing.
+    bool textFollows = false;
     char16_t character = 0;
+};
+
+// A picture for the host window's icon: colours as the screen keeps them
+// (0x00BBGGRR), and the pixels that show through.
+struct WindowIcon {
+    gdi::Surface colours;
+    std::vector<bool> transparent;
 };
 
 class Display {
@@ -52,12 +62,16 @@ public:
     virtual bool IsHeadless() const = 0;
     // Another program asked this one to come to the front: show its window above the host's others.
     virtual void Raise() {}
+    // The program's icon, for the host window.
+    virtual void SetIcon(const WindowIcon&) {}
 };
 
 // PPC_DISPLAY=window|headless; the default is window when the host has a display
-// (DISPLAY or WAYLAND_DISPLAY set), else headless. A window that cannot be
-// opened is reported and falls back to headless.
-std::unique_ptr<Display> CreateDisplay();
+// (DISPLAY or WAYLAND_DISPLAY set), else headless. Asked for by PPC_DISPLAY=window,
+// a window that cannot be opened gives nothing, with the reason in `error`;
+// chosen by default, it is reported and the device runs headless.
+// PPC_SCALE=N shows each screen pixel as N x N host pixels.
+std::unique_ptr<Display> CreateDisplay(std::string* error);
 std::unique_ptr<Display> CreateHeadlessDisplay();
 
 // Writes the surface as a 24-bit PNG. Returns false (with a message in `error`) on failure.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 
 #include "display/sdl_key_map.h"
@@ -21,7 +22,8 @@ constexpr milliseconds FrameInterval{16};
 // Wake may come from a signal handler, where SDL_PushEvent is not safe; Wait
 // checks the flag between slices this long.
 constexpr milliseconds WakeCheckInterval{10};
-constexpr int LargestScale = 3;
+// The largest factor chosen for the user: more makes a window taller than most desktops.
+constexpr int LargestFittedScale = 3;
 
 // COLORREF's byte order (0x00BBGGRR): the screen goes to the texture unconverted.
 constexpr Uint32 ScreenFormat = SDL_PIXELFORMAT_XBGR8888;
@@ -46,7 +48,74 @@ struct WindowDeleter {
 int ChooseScale() {
     SDL_Rect usable{};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-    return std::clamp(std::min(usable.w / ScreenWidth, usable.h / ScreenHeight), 1, LargestScale);
+    return std::clamp(std::min(usable.w / ScreenWidth, usable.h / ScreenHeight), 1, LargestFittedScale);
+}
+
+bool IsSet(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+}
+
+// Why no display server can be reached, in the user's terms.
+std::string NoDisplayServer() {
+    if (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY")) return "there is no display server (DISPLAY and WAYLAND_DISPLAY are unset)";
+    std::string server = IsSet("DISPLAY") ? "DISPLAY=" + std::string(std::getenv("DISPLAY")) : "";
+    if (IsSet("WAYLAND_DISPLAY")) server += (server.empty() ? "" : ", ") + std::string("WAYLAND_DISPLAY=") + std::getenv("WAYLAND_DISPLAY");
+    return "SDL cannot reach the display server (" + server + ")";
+}
+
+struct SurfaceDeleter {
+    void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+};
+
+// An icon as SDL takes it: 32-bit pixels, 0xAABBGGRR like the screen's colours with alpha on top.
+void ShowIcon(SDL_Window* window, const WindowIcon& icon) {
+    const gdi::Surface& colours = icon.colours;
+    if (colours.width <= 0 || colours.height <= 0 || colours.pixels.size() != size_t(colours.width) * size_t(colours.height)) {
+        return;
+    }
+    std::unique_ptr<SDL_Surface, SurfaceDeleter> surface(
+        SDL_CreateRGBSurfaceWithFormat(0, colours.width, colours.height, 32, SDL_PIXELFORMAT_ABGR8888));
+    if (!surface) return;
+    for (int y = 0; y < colours.height; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + ptrdiff_t(y) * surface->pitch);
+        for (int x = 0; x < colours.width; ++x) {
+            const size_t at = size_t(y) * size_t(colours.width) + size_t(x);
+            const bool clear = at < icon.transparent.size() && icon.transparent[at];
+            row[x] = (colours.pixels[at] & 0x00FFFFFF) | (clear ? 0u : 0xFF000000u);
+        }
+    }
+    SDL_SetWindowIcon(window, surface.get());
+}
+
+// The device itself, for programs without an icon of their own: a dark
+// handheld with its screen and a button, 32 x 32.
+WindowIcon DeviceIcon() {
+    constexpr int Size = 32;
+    WindowIcon icon{gdi::Surface(Size, Size), std::vector<bool>(size_t(Size) * Size, true)};
+    auto fill = [&](int left, int top, int right, int bottom, uint32_t colour) {
+        for (int y = top; y < bottom; ++y) {
+            for (int x = left; x < right; ++x) {
+                icon.colours.Set(x, y, colour);
+                icon.transparent[size_t(y) * Size + size_t(x)] = false;
+            }
+        }
+    };
+    fill(7, 1, 25, 31, 0x00403C38);   // the case
+    fill(6, 2, 26, 30, 0x00403C38);   // its rounded corners
+    fill(9, 4, 23, 23, 0x00F0E4D8);   // the screen
+    fill(9, 4, 23, 6, 0x00A05020);    // its navigation bar
+    fill(13, 25, 19, 28, 0x00908880); // the button
+    return icon;
+}
+
+// Whether SDL also reports this key press as SDL_TEXTINPUT while text input
+// is on: printable keys without Ctrl (SDL drops the control characters that
+// Ctrl and the editing keys make).
+bool TypesText(const SDL_Keysym& key) {
+    if (key.mod & KMOD_CTRL) return false;
+    if (key.sym & SDLK_SCANCODE_MASK) return false;
+    return key.sym >= SDLK_SPACE && key.sym != SDLK_DELETE;
 }
 
 }  // namespace
@@ -63,6 +132,7 @@ struct SdlDisplay::Host {
     bool dirty = true;
     Clock::time_point lastShown{};
 
+    bool shown = false;
     bool stylusDown = false;
     bool textInput = false;
     std::atomic<bool> woken{false};
@@ -78,6 +148,11 @@ struct SdlDisplay::Host {
     void ShowFrameIfDue() {
         const auto now = Clock::now();
         if (!dirty || now - lastShown < FrameInterval) return;
+        // The window appears with its first frame, its size limits and icon already set.
+        if (!shown) {
+            SDL_ShowWindow(window.get());
+            shown = true;
+        }
         Draw();
         SDL_RenderPresent(renderer.get());
         dirty = false;
@@ -115,6 +190,7 @@ struct SdlDisplay::Host {
                 input.virtualKey = VirtualKeyFromSdl(event.key.keysym.sym);
                 input.control = (event.key.keysym.mod & KMOD_CTRL) != 0;
                 input.shift = (event.key.keysym.mod & KMOD_SHIFT) != 0;
+                input.textFollows = input.kind == Kind::KeyDown && textInput && TypesText(event.key.keysym);
                 if (input.virtualKey != 0) events.push_back(input);
                 break;
             }
@@ -139,7 +215,7 @@ struct SdlDisplay::Host {
     }
 };
 
-std::unique_ptr<SdlDisplay> SdlDisplay::Open(std::string* error) {
+std::unique_ptr<SdlDisplay> SdlDisplay::Open(std::string* error, int scale) {
     auto fail = [error](const std::string& what) -> std::unique_ptr<SdlDisplay> {
         if (error) *error = what + ": " + SDL_GetError();
         return nullptr;
@@ -149,18 +225,36 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(std::string* error) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
 
+    // Without a display server SDL would fall back on drivers that draw
+    // nowhere (offscreen, KMS): only the servers the host names are tried,
+    // unless SDL_VIDEODRIVER names a driver of the user's choice.
+    const bool driverChosen = IsSet("SDL_VIDEODRIVER");
+    if (!driverChosen) {
+        std::string drivers = IsSet("DISPLAY") ? "x11" : "";
+        if (IsSet("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+        if (drivers.empty()) {
+            if (error) *error = NoDisplayServer();
+            return nullptr;
+        }
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    }
+
     auto host = std::make_unique<Host>();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("SDL cannot start its video");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(driverChosen ? "SDL cannot start its video" : NoDisplayServer());
     host->video.started = true;
 
-    host->scale = ChooseScale();
+    host->scale = scale > 0 ? std::min(scale, LargestScale) : ChooseScale();
     const std::string& program = kernel::ProgramName();
-    const std::string title = program.empty() ? "Pocket PC" : program;
+    const std::string title = (program.empty() ? "" : program + " \u2014 ") + "Pocket PC screen";
     host->window.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        ScreenWidth * host->scale, ScreenHeight * host->scale, SDL_WINDOW_RESIZABLE));
+                                        ScreenWidth * host->scale, ScreenHeight * host->scale,
+                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN));
     if (!host->window) return fail("SDL cannot create the window");
     host->renderer.reset(SDL_CreateRenderer(host->window.get(), -1, 0));
     if (!host->renderer) return fail("SDL cannot draw in the window");
+    // Smaller, and device pixels would be dropped.
+    SDL_SetWindowMinimumSize(host->window.get(), ScreenWidth, ScreenHeight);
+    ShowIcon(host->window.get(), DeviceIcon());
     // Mouse coordinates then arrive in screen pixels, and pixels stay square.
     if (SDL_RenderSetLogicalSize(host->renderer.get(), ScreenWidth, ScreenHeight) != 0 ||
         SDL_RenderSetIntegerScale(host->renderer.get(), SDL_TRUE) != 0) {
@@ -269,6 +363,15 @@ void SdlDisplay::PushQuitForTesting() {
     SDL_PushEvent(&event);
 }
 
+SdlDisplay::WindowFacts SdlDisplay::FactsForTesting() const {
+    WindowFacts facts;
+    SDL_Window* window = host_->window.get();
+    facts.title = SDL_GetWindowTitle(window);
+    SDL_GetWindowSize(window, &facts.width, &facts.height);
+    SDL_GetWindowMinimumSize(window, &facts.minimumWidth, &facts.minimumHeight);
+    return facts;
+}
+
 gdi::Surface SdlDisplay::DrawnForTesting() {
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(host_->renderer.get(), &width, &height);
@@ -285,4 +388,6 @@ namespace ppc::display {
 void SdlDisplay::Raise() {
     if (host_->window) SDL_RaiseWindow(host_->window.get());
 }
+
+void SdlDisplay::SetIcon(const WindowIcon& icon) { ShowIcon(host_->window.get(), icon); }
 }  // namespace ppc::display

@@ -12,8 +12,13 @@ namespace ppc::display {
 // Every call but Wake belongs on the thread that opened the window (SDL's rule).
 class SdlDisplay final : public Display {
 public:
-    // Opens the window; nothing, with the reason in `error`, when the host cannot show one.
-    static std::unique_ptr<SdlDisplay> Open(std::string* error);
+    // Opens the window, each screen pixel shown as `scale` x `scale` host
+    // pixels (0: the largest factor up to 3 that fits the desktop); nothing,
+    // with the reason in `error`, when the host cannot show one. Unless
+    // SDL_VIDEODRIVER names a driver, only the display servers that DISPLAY
+    // and WAYLAND_DISPLAY name count: SDL's other drivers draw where nobody sees.
+    static std::unique_ptr<SdlDisplay> Open(std::string* error, int scale = 0);
+    static constexpr int LargestScale = 8;
     ~SdlDisplay() override;
 
     void Present(const gdi::Surface& screen) override;
@@ -22,6 +27,7 @@ public:
     void SetTextInput(bool enabled) override;
     bool IsHeadless() const override { return false; }
     void Raise() override;
+    void SetIcon(const WindowIcon& icon) override;
 
     // The whole factor the screen is shown at.
     int Scale() const;
@@ -35,6 +41,12 @@ public:
     void PushTextForTesting(const char* utf8);
     void PushQuitForTesting();
     gdi::Surface DrawnForTesting();
+    struct WindowFacts {
+        std::string title;
+        int width = 0, height = 0;
+        int minimumWidth = 0, minimumHeight = 0;
+    };
+    WindowFacts FactsForTesting() const;
 
 private:
     struct Host;

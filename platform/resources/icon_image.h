@@ -39,5 +39,8 @@ bool IsPngImage(std::span<const uint8_t> bytes);
 // The pixels LoadIcon would show for the group `name`: the image picked for
 // `size`, decoded. Reports what went wrong and gives nothing.
 std::optional<IconPixels> LoadIconPixels(HINSTANCE instance, LPCWSTR name, int size);
+// The icon the shell shows for a program: its first icon group in the order
+// of a module's resource directory (names before ids, ids rising), or nothing.
+std::optional<IconPixels> ProgramIconPixels(HINSTANCE instance, int size);
 
 }  // namespace ppc::resources

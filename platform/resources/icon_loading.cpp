@@ -9,10 +9,12 @@
 
 #include "ce/kernel.h"
 #include "ce/resources.h"
+#include "ce/wstring.h"
 #include "gdi/surface.h"
 #include "kernel/device.h"
 #include "resources/icon_image.h"
 #include "resources/module.h"
+#include "resources/module_registry.h"
 #include "resources/resource_name.h"
 
 namespace ppc::resources {
@@ -60,6 +62,23 @@ std::optional<IconPixels> LoadIconPixels(HINSTANCE instance, LPCWSTR name, int s
     std::optional<IconPixels> icon = DecodeIconImage(*data, problem);
     if (!icon) return Fail(name, problem, ERROR_INVALID_DATA);
     return icon;
+}
+
+std::optional<IconPixels> ProgramIconPixels(HINSTANCE instance, int size) {
+    const Module* module = ModuleFor(instance);
+    if (module == nullptr) return std::nullopt;
+    const ResourceEntry* first = nullptr;
+    auto before = [](const NameOrId& name, const NameOrId& other) {
+        if (name.isId != other.isId) return !name.isId;
+        if (name.isId) return name.id < other.id;
+        return _wcsicmp(name.text.c_str(), other.text.c_str()) < 0;
+    };
+    for (const ResourceEntry& entry : module->entries) {
+        if (!entry.type.isId || entry.type.id != WORD(reinterpret_cast<uintptr_t>(RT_GROUP_ICON))) continue;
+        if (first == nullptr || before(entry.name, first->name)) first = &entry;
+    }
+    if (first == nullptr) return std::nullopt;
+    return LoadIconPixels(instance, first->name.isId ? MAKEINTRESOURCE(first->name.id) : first->name.text.c_str(), size);
 }
 
 HICON LoadIconOfSize(HINSTANCE instance, LPCWSTR name, int size) {

@@ -84,6 +84,7 @@ bool ToMessage(const display::InputEvent& event, MSG& message, bool commit) {
             if (commit) {
                 session.control = event.control;
                 session.shift = event.shift;
+                if (event.kind == Kind::KeyDown) session.keyTypedByHost = event.textFollows;
             }
             HWND target = KeyboardTarget(session);
             if (!target) return false;

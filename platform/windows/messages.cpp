@@ -96,6 +96,13 @@ static WCHAR CharacterOfKey(WPARAM key, bool shift, bool control) {
 BOOL TranslateMessage(const MSG* message) {
     if (!message || message->message != WM_KEYDOWN) return FALSE;
     Session& session = CurrentSession();
+    // The host's text input sends what this key types (with its layout, dead
+    // keys and input method): a character made here would be a second one.
+    const MSG& last = session.lastMessage;
+    if (session.keyTypedByHost && last.message == WM_KEYDOWN && last.hwnd == message->hwnd &&
+        last.wParam == message->wParam && last.time == message->time) {
+        return FALSE;
+    }
     WCHAR character = CharacterOfKey(message->wParam, session.shift, session.control);
     if (!character) return FALSE;
     // The character comes before anything posted later, as the platform queues it.

@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "kernel/device.h"
+#include "resources/icon_image.h"
+#include "resources/module.h"
 
 namespace ppc::windows {
 
@@ -25,7 +27,18 @@ Session& CurrentSession() { return *SessionPointer(); }
 
 void StartSession() {
     Session& session = CurrentSession();
-    session.display = display::CreateDisplay();
+    std::string error;
+    session.display = display::CreateDisplay(&error);
+    if (!session.display) {
+        kernel::Warn(error);
+        ExitProgram(1);
+    }
+    // The host window shows the program's icon, at the size LoadIcon gives.
+    if (auto icon = resources::ProgramIconPixels(resources::ProgramInstance(), 32)) {
+        display::WindowIcon shown{gdi::Surface(icon->image.width, icon->image.height), std::move(icon->transparent)};
+        shown.colours.pixels = std::move(icon->image.pixels);
+        session.display->SetIcon(shown);
+    }
     if (const char* scriptPath = std::getenv("PPC_SCRIPT"); scriptPath && *scriptPath) {
         display::Script script = display::LoadScript(scriptPath);
         session.script = std::move(script.commands);
@@ -49,6 +62,7 @@ void ResetSessionForTests(std::vector<display::ScriptCommand> script) {
     session.quitCode = 0;
     session.active = session.focus = session.capture = nullptr;
     session.control = session.shift = false;
+    session.keyTypedByHost = false;
     session.screenDirty = true;
     session.closeRequested = false;
     session.script = std::move(script);

@@ -35,6 +35,9 @@ struct Session {
     HWND capture = nullptr;
     bool control = false;    // keys held
     bool shift = false;
+    // The last key-down from the host: what it types comes from the host's
+    // text input as characters of their own, so TranslateMessage adds none.
+    bool keyTypedByHost = false;
     bool screenDirty = true;
     MSG lastMessage{};
     std::atomic<bool> closeRequested{false};  // SIGINT, SIGTERM, the host window's close button

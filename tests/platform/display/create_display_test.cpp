@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "display/display.h"
+#include "display/sdl_display.h"
 
 namespace ppc::display {
 namespace {
@@ -12,7 +13,7 @@ namespace {
 // Sets the variables the choice depends on, and restores them afterwards.
 class CreateDisplayTest : public ::testing::Test {
 protected:
-    static constexpr const char* Variables[] = {"PPC_DISPLAY", "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    static constexpr const char* Variables[] = {"PPC_DISPLAY", "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "PPC_SCALE"};
 
     void SetUp() override {
         for (const char* name : Variables) {
@@ -35,24 +36,32 @@ protected:
 };
 
 TEST_F(CreateDisplayTest, ChoosesFromTheEnvironment) {
+    enum class Outcome { Headless, Window, Refused };
     struct Case {
         const char* ppcDisplay;
         const char* hostDisplay;  // DISPLAY
         const char* videoDriver;  // SDL_VIDEODRIVER
-        bool headless;
-        const char* warning;  // part of what is said on standard error, or nullptr for silence
+        Outcome outcome;
+        const char* said;  // part of the warning on standard error or of the refusal, or nullptr for silence
     };
+    // No X server listens there: SDL cannot reach it and falls back on a driver that shows nothing.
+    const char* unreachable = ":4093";
     const Case cases[] = {
-        {nullptr, nullptr, nullptr, true, nullptr},
-        {"", nullptr, nullptr, true, nullptr},
-        {"headless", ":0", "dummy", true, nullptr},
-        {"window", nullptr, "dummy", false, nullptr},
-        {nullptr, ":0", "dummy", false, nullptr},
-        {"windowed", nullptr, "dummy", true, "PPC_DISPLAY=\"windowed\""},
-        {"Headless", ":0", "dummy", false, "PPC_DISPLAY=\"Headless\""},
-        // A window that cannot open falls back, and says so.
-        {"window", nullptr, "no-such-driver", true, "cannot open the device's window"},
-        {nullptr, ":0", "no-such-driver", true, "cannot open the device's window"},
+        {nullptr, nullptr, nullptr, Outcome::Headless, nullptr},
+        {"", nullptr, nullptr, Outcome::Headless, nullptr},
+        {"headless", ":0", "dummy", Outcome::Headless, nullptr},
+        {"window", nullptr, "dummy", Outcome::Window, nullptr},
+        {nullptr, ":0", "dummy", Outcome::Window, nullptr},
+        {"windowed", nullptr, "dummy", Outcome::Headless, "PPC_DISPLAY=\"windowed\""},
+        {"Headless", ":0", "dummy", Outcome::Window, "PPC_DISPLAY=\"Headless\""},
+        // A window asked for by name that cannot open is an error, never a program nobody sees.
+        {"window", nullptr, nullptr, Outcome::Refused,
+         "no window can be opened: there is no display server (DISPLAY and WAYLAND_DISPLAY are unset)"},
+        {"window", unreachable, nullptr, Outcome::Refused, "SDL cannot reach the display server (DISPLAY=:4093)"},
+        {"window", nullptr, "no-such-driver", Outcome::Refused, "PPC_DISPLAY=window, but no window can be opened"},
+        // The default falls back, and says so.
+        {nullptr, ":0", "no-such-driver", Outcome::Headless, "cannot open the device's window"},
+        {nullptr, unreachable, nullptr, Outcome::Headless, "SDL cannot reach the display server (DISPLAY=:4093)"},
     };
     for (const Case& c : cases) {
         const std::string label = std::string("PPC_DISPLAY=") + (c.ppcDisplay ? c.ppcDisplay : "(unset)") +
@@ -61,20 +70,64 @@ TEST_F(CreateDisplayTest, ChoosesFromTheEnvironment) {
         Set("PPC_DISPLAY", c.ppcDisplay);
         Set("DISPLAY", c.hostDisplay);
         Set("SDL_VIDEODRIVER", c.videoDriver);
+        std::string error;
         ::testing::internal::CaptureStderr();
-        const auto display = CreateDisplay();
+        const auto display = CreateDisplay(&error);
         const std::string said = ::testing::internal::GetCapturedStderr();
-        ASSERT_TRUE(display) << label;
-        EXPECT_EQ(display->IsHeadless(), c.headless) << label << "; said: " << said;
-        if (c.warning) EXPECT_NE(said.find(c.warning), std::string::npos) << label << "; said: " << said;
+        if (c.outcome == Outcome::Refused) {
+            EXPECT_FALSE(display) << label;
+            EXPECT_EQ(said, "") << label;
+            EXPECT_NE(error.find(c.said), std::string::npos) << label << "; the reason given: " << error;
+            continue;
+        }
+        ASSERT_TRUE(display) << label << "; the reason given: " << error;
+        EXPECT_EQ(display->IsHeadless(), c.outcome == Outcome::Headless) << label << "; said: " << said;
+        if (c.said) EXPECT_NE(said.find(c.said), std::string::npos) << label << "; said: " << said;
         else EXPECT_EQ(said, "") << label;
+    }
+}
+
+TEST_F(CreateDisplayTest, TheScaleCanBeChosen) {
+    Set("PPC_DISPLAY", "window");
+    Set("SDL_VIDEODRIVER", "dummy");
+    std::string error;
+    const auto fitted = CreateDisplay(&error);
+    ASSERT_TRUE(fitted) << error;
+    const int fittedScale = dynamic_cast<const SdlDisplay&>(*fitted).Scale();
+
+    struct Case {
+        const char* scale;
+        int expected;  // 0: the scale that fits, with a warning
+    };
+    const Case cases[] = {{"1", 1}, {"2", 2}, {"5", 5}, {"8", 8}, {"0", 0}, {"9", 0},
+                          {"-2", 0}, {"2.5", 0}, {"two", 0}};
+    for (const Case& c : cases) {
+        Set("PPC_SCALE", c.scale);
+        ::testing::internal::CaptureStderr();
+        const auto display = CreateDisplay(&error);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(display) << c.scale << ": " << error;
+        const auto& window = dynamic_cast<const SdlDisplay&>(*display);
+        if (c.expected > 0) {
+            EXPECT_EQ(window.Scale(), c.expected) << c.scale;
+            EXPECT_EQ(window.FactsForTesting().width, ScreenWidth * c.expected) << c.scale;
+            EXPECT_EQ(said, "") << c.scale;
+        } else {
+            EXPECT_EQ(window.Scale(), fittedScale) << c.scale;
+            EXPECT_NE(said.find("PPC_SCALE=\"" + std::string(c.scale) + "\" is not a whole number from 1 to 8"),
+                      std::string::npos)
+                << c.scale << "; said: " << said;
+        }
     }
 }
 
 TEST_F(CreateDisplayTest, WaylandCountsAsAHostDisplay) {
     Set("WAYLAND_DISPLAY", "wayland-0");
     Set("SDL_VIDEODRIVER", "dummy");
-    EXPECT_FALSE(CreateDisplay()->IsHeadless());
+    std::string error;
+    const auto display = CreateDisplay(&error);
+    ASSERT_TRUE(display) << error;
+    EXPECT_FALSE(display->IsHeadless());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "ce/user_styles.h"
+#include "kernel/device.h"
 
 namespace ppc::display {
 namespace {
@@ -48,6 +49,23 @@ TEST_F(SdlDisplayTest, OpensAtAWholeScaleWithinLimits) {
     EXPECT_GE(scale_, 1);
     EXPECT_LE(scale_, 3);
     EXPECT_TRUE(display_->Wait(0).empty());
+}
+
+TEST_F(SdlDisplayTest, TheWindowSaysWhatItIsAndKeepsEveryScreenPixel) {
+    const std::string savedName = kernel::ProgramName();
+    kernel::SetProgramName("vesperon");
+    display_.reset();
+    std::string error;
+    display_ = SdlDisplay::Open(&error);
+    kernel::SetProgramName(savedName);
+    ASSERT_TRUE(display_) << error;
+
+    const SdlDisplay::WindowFacts facts = display_->FactsForTesting();
+    EXPECT_EQ(facts.title, "vesperon \u2014 Pocket PC screen");
+    EXPECT_EQ(facts.width, ScreenWidth * scale_);
+    EXPECT_EQ(facts.height, ScreenHeight * scale_);
+    EXPECT_EQ(facts.minimumWidth, ScreenWidth);
+    EXPECT_EQ(facts.minimumHeight, ScreenHeight);
 }
 
 TEST_F(SdlDisplayTest, TheCloseRequestIsQuit) {
