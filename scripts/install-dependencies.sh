@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   llvm clang
   fonts-wine fonts-dejavu-core
+  xvfb xdotool libx11-dev
 )
 
 missing=()

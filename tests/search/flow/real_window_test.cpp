@@ -1,0 +1,249 @@
+// vesperon in a real window: an SDL window on an X server of the test's own
+// (Xvfb), driven as a user drives it, with xdotool: typing on the host's
+// keyboard, taps, a search, and the window's close button. What the window
+// shows is compared, pixel for pixel, with the headless screenshots of the
+// same steps. Skipped where Xvfb or xdotool is missing, unless
+// PPC_WINDOW_TESTS=required (as in continuous integration).
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "display/display.h"
+#include "resources/icon_image.h"
+#include "search_device.h"
+#include "x_server.h"
+
+namespace ppc::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Long enough for a loaded machine under the sanitizers; a pass never waits it out.
+constexpr auto Patience = 60s;
+constexpr int Scale = 2;
+
+// A program started with its standard error kept, some variables set and
+// others removed from the test's environment.
+struct Started {
+    pid_t process = -1;
+    std::filesystem::path errors;
+    std::string Errors() const {
+        std::ifstream file(errors);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+};
+
+Started StartProgram(const std::map<std::string, std::string>& environment, const std::vector<std::string>& removed,
+                     const std::filesystem::path& errors) {
+    Started started{-1, errors};
+    started.process = fork();
+    if (started.process == 0) {
+        for (const std::string& name : removed) unsetenv(name.c_str());
+        for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+        int null = open("/dev/null", O_RDWR);
+        int errorFile = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(null, 0);
+        if (errorFile >= 0) dup2(errorFile, 2);
+        execl(VESPERON_PATH, VESPERON_PATH, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return started;
+}
+
+// The exit code, or nothing when the program still runs after `patience`
+// (it is then killed).
+std::optional<int> WaitForExit(pid_t process, std::chrono::seconds patience = Patience) {
+    const auto until = std::chrono::steady_clock::now() + patience;
+    int status = 0;
+    while (waitpid(process, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > until) {
+            kill(process, SIGKILL);
+            waitpid(process, &status, 0);
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Each screen pixel is a Scale x Scale square of the window.
+int Mismatches(const gdi::Surface& window, const gdi::Surface& screen) {
+    if (window.width != screen.width * Scale || window.height != screen.height * Scale) return -1;
+    int wrong = 0;
+    for (int y = 0; y < window.height; ++y)
+        for (int x = 0; x < window.width; ++x) wrong += window.At(x, y) != screen.At(x / Scale, y / Scale);
+    return wrong;
+}
+
+std::string ScreenPoint(int coordinate) { return std::to_string(coordinate * Scale); }
+
+// An .ico file's image of `size` pixels with the most colours, decoded as the device decodes icons.
+std::optional<resources::IconPixels> IconFromFile(const std::string& path, int size) {
+    std::ifstream file(path, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (bytes.size() < 6) return std::nullopt;
+    auto word = [&](size_t at) { return uint32_t(bytes[at] | bytes[at + 1] << 8); };
+    auto dword = [&](size_t at) { return word(at) | word(at + 2) << 16; };
+    const uint32_t count = word(4);
+    std::optional<size_t> best;
+    uint32_t bestBits = 0;
+    for (uint32_t index = 0; index < count && 6 + 16 * (index + 1) <= bytes.size(); ++index) {
+        const size_t entry = 6 + 16 * index;
+        const int width = bytes[entry] ? bytes[entry] : 256;
+        if (width != size || word(entry + 6) < bestBits) continue;
+        bestBits = word(entry + 6);
+        best = entry;
+    }
+    if (!best || dword(*best + 12) + dword(*best + 8) > bytes.size()) return std::nullopt;
+    std::string problem;
+    return resources::DecodeIconImage(std::span<const uint8_t>(bytes).subspan(dword(*best + 12), dword(*best + 8)), problem);
+}
+
+class RealWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* required = std::getenv("PPC_WINDOW_TESTS");
+        for (const char* tool : {"Xvfb", "xdotool", "timeout"}) {
+            if (OnPath(tool)) continue;
+            if (required && std::string(required) == "required") FAIL() << tool << " is missing (scripts/install-dependencies.sh installs it)";
+            GTEST_SKIP() << tool << " is missing: no real window here";
+        }
+        std::string error;
+        server_ = XServer::Start(&error);
+        ASSERT_TRUE(server_) << error;
+    }
+
+    // Waits until the window shows `screen`; on failure keeps both pictures beside the test.
+    void ExpectShows(unsigned long window, const gdi::Surface& screen, const std::string& step) {
+        const auto until = std::chrono::steady_clock::now() + Patience;
+        std::optional<gdi::Surface> shown;
+        int wrong = -1;
+        do {
+            shown = server_->Capture(window);
+            wrong = shown ? Mismatches(*shown, screen) : -1;
+            if (wrong == 0) return;
+            std::this_thread::sleep_for(50ms);
+        } while (std::chrono::steady_clock::now() < until);
+        const std::filesystem::path folder = std::filesystem::current_path();
+        std::string error;
+        display::WritePng(screen, (folder / ("expected-window-" + step + ".png")).string(), &error);
+        if (shown) display::WritePng(*shown, (folder / ("actual-window-" + step + ".png")).string(), &error);
+        ADD_FAILURE() << step << ": the window never showed the headless screen (" << wrong
+                      << " host pixels differ at the end); both are kept in " << folder << " as *-window-" << step
+                      << ".png";
+    }
+
+    std::unique_ptr<XServer> server_;
+};
+
+TEST_F(RealWindow, TypingATapASearchAndTheCloseButton) {
+    // A layout with "ß" on a key of its own, as a German keyboard has it.
+    ASSERT_TRUE(server_->AddKeys({XK_ssharp}));
+
+    std::vector<pimstore::ItemRecord> items = {ContactNamed(u"Anna", u"Wei\u00DF"), ContactNamed(u"Bruno", u"Weissmann"),
+                                               TaskAbout(u"Wei\u00DFwein kaufen"), ContactNamed(u"Clara", u"Schwarz")};
+    // The same steps headless, as the script gives them.
+    DeviceFolder headless;
+    std::vector<pimstore::ItemRecord> headlessItems = items;  // each store gives its items their oids
+    WriteStore(headless, headlessItems);
+    const std::vector<std::string> steps = {"start", "focused", "typed", "results"};
+    const std::string script = Shot(headless, "start") + Tap(122, 69) + Shot(headless, "focused") +
+                               "type Wei\xC3\x9F\n" + Shot(headless, "typed") + Tap(204, 69) + Shot(headless, "results");
+    const std::vector<gdi::Surface> screens = RunAndRead(headless, script, steps);
+    ASSERT_FALSE(HasFailure());
+
+    DeviceFolder device;
+    WriteStore(device, items);
+    std::map<std::string, std::string> environment = device.Environment();
+    environment["PPC_DISPLAY"] = "window";
+    environment["DISPLAY"] = server_->Name();
+    environment["PPC_SCALE"] = std::to_string(Scale);
+    Started program =
+        StartProgram(environment, {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, device.Path("window-errors.txt"));
+    std::optional<unsigned long> window = server_->WindowOf(program.process);
+    if (!window) {
+        kill(program.process, SIGKILL);
+        waitpid(program.process, nullptr, 0);
+        FAIL() << "vesperon's window never appeared; it said: " << program.Errors();
+    }
+    ExpectShows(*window, screens[0], "start");
+
+    // What the window tells the window manager.
+    const XServer::WindowFacts facts = server_->Facts(*window);
+    EXPECT_EQ(facts.title, "vesperon \u2014 Pocket PC screen");
+    EXPECT_EQ(facts.width, 240 * Scale);
+    EXPECT_EQ(facts.height, 320 * Scale);
+    EXPECT_EQ(facts.minimumWidth, 240);
+    EXPECT_EQ(facts.minimumHeight, 320);
+    const auto icon = IconFromFile(std::string(VESPERON_PICTURES) + "/vesperon.ico", 32);
+    ASSERT_TRUE(icon);
+    ASSERT_EQ(facts.icon.size(), 2u + 32 * 32) << "the window has no 32 x 32 icon";
+    EXPECT_EQ(facts.icon[0], 32u);
+    int iconWrong = 0;
+    for (size_t at = 0; at < 32 * 32; ++at) {
+        const unsigned long argb = facts.icon[2 + at];
+        const uint32_t colour = icon->image.pixels[at];
+        const unsigned long expected = icon->transparent[at] ? 0 : 0xFF000000ul | (colour & 0xFF) << 16 | (colour & 0xFF00) |
+                                                                      (colour >> 16 & 0xFF);
+        iconWrong += icon->transparent[at] ? (argb >> 24) != 0 : argb != expected;
+    }
+    EXPECT_EQ(iconWrong, 0) << "pixels of the window's icon differ from vesperon.ico's";
+
+    // Keys go where the host's focus is, as on a desktop after a click on the window.
+    ASSERT_TRUE(server_->Xdotool({"windowfocus", "--sync", std::to_string(*window)}));
+    // A tap into the query box: its caret shows once the edit control has the focus.
+    ASSERT_TRUE(server_->Xdotool({"mousemove", "--window", std::to_string(*window), ScreenPoint(122), ScreenPoint(69),
+                                  "click", "1"}));
+    ExpectShows(*window, screens[1], "focused");
+    // A shifted letter and one beyond ASCII: each appears once.
+    ASSERT_TRUE(server_->Xdotool({"type", "Wei\xC3\x9F"}));
+    ExpectShows(*window, screens[2], "typed");
+    ASSERT_TRUE(server_->Xdotool({"mousemove", "--window", std::to_string(*window), ScreenPoint(204), ScreenPoint(69),
+                                  "click", "1"}));
+    ExpectShows(*window, screens[3], "results");
+
+    ASSERT_TRUE(server_->Close(*window));
+    const std::optional<int> code = WaitForExit(program.process);
+    ASSERT_TRUE(code) << "the close button did not end vesperon";
+    EXPECT_EQ(*code, 0) << program.Errors();
+    const std::vector<std::string> trace = device.TraceLines();
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(trace.back(), "exit 0");
+}
+
+// Needs no X server: it shows what happens without one.
+TEST(WindowWithoutADisplayServer, IsRefusedClearlyWithAnExitCode) {
+    DeviceFolder device;
+    std::map<std::string, std::string> environment = device.Environment();
+    environment["PPC_DISPLAY"] = "window";
+    Started program = StartProgram(environment, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
+                                   device.Path("errors.txt"));
+    const std::optional<int> code = WaitForExit(program.process);
+    ASSERT_TRUE(code) << "vesperon ran on with a window nobody can see";
+    EXPECT_EQ(*code, 1);
+    const std::string said = program.Errors();
+    EXPECT_EQ(said.rfind("vesperon: PPC_DISPLAY=window, but no window can be opened: there is no display server "
+                         "(DISPLAY and WAYLAND_DISPLAY are unset)",
+                         0),
+              0u)
+        << said;
+    EXPECT_NE(said.find("PPC_DISPLAY=headless runs without one."), std::string::npos) << said;
+    const std::vector<std::string> trace = device.TraceLines();
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(trace.back(), "exit 1");
+}
+
+}  // namespace
+}  // namespace ppc::testing
