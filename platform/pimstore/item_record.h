@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ppc::pimstore {
 
@@ -49,6 +50,9 @@ struct Recurrence {
     double patternStart = 0;
     std::optional<double> patternEnd;  // end by date
     int32_t occurrences = 0;           // end by count when > 0 and no end date
+    // Day numbers (com::DayNumber) of occurrences taken out of the series,
+    // in ascending order.
+    std::vector<int64_t> deletedDays;
     bool operator==(const Recurrence&) const = default;
 };
 
@@ -61,6 +65,10 @@ struct ItemRecord {
     std::optional<double> due;    // task due date
     bool complete = false;
     std::optional<Recurrence> recurrence;
+    // The identifier other calendars and address books know the item by
+    // (vCard and iCalendar UID): the one it came with, or a random UUID
+    // given when it was first saved. Importing it again finds it by this.
+    std::u16string uid;
 
     std::u16string& Text(TextField field) { return texts[size_t(field)]; }
     const std::u16string& Text(TextField field) const { return texts[size_t(field)]; }

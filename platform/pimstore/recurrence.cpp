@@ -1,5 +1,6 @@
 #include "pimstore/recurrence.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "com/automation_date.h"
@@ -131,7 +132,9 @@ std::optional<double> OccurrenceOn(const Recurrence& pattern, double seriesStart
         found = occurrence == wanted;
         return !found;
     });
-    if (!found) {
+    // A deleted occurrence still counts towards the series' number of
+    // occurrences; it is only not there.
+    if (!found || std::binary_search(pattern.deletedDays.begin(), pattern.deletedDays.end(), wanted)) {
         return std::nullopt;
     }
     const int seconds = com::SecondsOfDay(seriesStart);

@@ -10,7 +10,8 @@ namespace ppc::pimstore {
 
 // The start of the occurrence that falls on the calendar day of `day` (an
 // automation date; its time of day is not used), given the series' start;
-// nothing when the series has no occurrence that day. A pattern whose fields
+// nothing when the series has no occurrence that day or that day's
+// occurrence was deleted. A pattern whose fields
 // make no sense (interval below 1, an empty day mask, month 13) has none.
 std::optional<double> OccurrenceOn(const Recurrence& pattern, double seriesStart, double day);
 

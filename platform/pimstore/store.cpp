@@ -2,8 +2,10 @@
 
 #include <pimstore.h>
 
+#include <cstdio>
 #include <vector>
 
+#include "com/automation_date.h"
 #include "kernel/device.h"
 
 namespace ppc::pimstore {
@@ -26,11 +28,45 @@ CREATE TABLE IF NOT EXISTS items(
   email1 TEXT, email2 TEXT, email3 TEXT, categories TEXT, subject TEXT, location TEXT,
   start REAL, end_ REAL, due REAL, complete INTEGER,
   recur_type INTEGER, recur_interval INTEGER, recur_mask INTEGER, recur_day INTEGER, recur_month INTEGER,
-  recur_instance INTEGER, recur_start REAL, recur_end REAL, recur_count INTEGER);
+  recur_instance INTEGER, recur_start REAL, recur_end REAL, recur_count INTEGER,
+  uid TEXT, recur_deleted TEXT);
 CREATE INDEX IF NOT EXISTS items_by_kind ON items(kind, oid);
+CREATE INDEX IF NOT EXISTS items_by_uid ON items(kind, uid) WHERE uid IS NOT NULL;
+PRAGMA user_version = 1;
 )sql";
 
+// Stores made before items had a UID and deleted occurrences (version 0)
+// gain the two columns; their items keep everything they had and each gets
+// a UID of its own, as new items do.
+constexpr const char* MigrationToVersion1 = R"sql(
+ALTER TABLE items ADD COLUMN uid TEXT;
+ALTER TABLE items ADD COLUMN recur_deleted TEXT;
+UPDATE items SET uid = lower(hex(randomblob(4))) || '-' || lower(hex(randomblob(2))) || '-4' ||
+  substr(lower(hex(randomblob(2))), 2) || '-' || substr('89ab', 1 + abs(random() % 4), 1) ||
+  substr(lower(hex(randomblob(2))), 2) || '-' || lower(hex(randomblob(6)));
+CREATE INDEX IF NOT EXISTS items_by_uid ON items(kind, uid) WHERE uid IS NOT NULL;
+PRAGMA user_version = 1;
+)sql";
+constexpr int SchemaVersion = 1;
+
 constexpr int FirstTextColumn = 2;
+
+// A random (version 4) UUID, as other calendars and address books give
+// their items: what an item made on the device is known by elsewhere.
+std::u16string NewUid() {
+    unsigned char bytes[16];
+    sqlite3_randomness(sizeof bytes, bytes);
+    bytes[6] = (bytes[6] & 0x0F) | 0x40;
+    bytes[8] = (bytes[8] & 0x3F) | 0x80;
+    std::string text;
+    for (int index = 0; index < 16; ++index) {
+        char two[3];
+        std::snprintf(two, sizeof two, "%02x", bytes[index]);
+        text += two;
+        if (index == 3 || index == 5 || index == 7 || index == 9) text += '-';
+    }
+    return kernel::ToUtf16(text);
+}
 
 // The text fields a kind has, as a range of TextField values: contacts from
 // first name to categories, the others categories to location.
@@ -42,6 +78,45 @@ std::pair<int, int> TextFieldsOf(ItemKind kind) {
 }
 constexpr int StartColumn = FirstTextColumn + TextFieldCount;
 constexpr int RecurrenceColumn = StartColumn + 4;
+constexpr int UidColumn = RecurrenceColumn + 9;
+constexpr int DeletedDaysColumn = UidColumn + 1;
+constexpr int ColumnCount = DeletedDaysColumn + 1;
+
+// Deleted occurrences as the column keeps them: "YYYY-MM-DD" days separated
+// by blanks, readable with any SQLite shell.
+std::u16string DeletedDaysText(const std::vector<int64_t>& days) {
+    std::string text;
+    for (const int64_t day : days) {
+        const com::CivilDate date = com::DateOfDayNumber(day);
+        char one[16];
+        std::snprintf(one, sizeof one, "%04d-%02d-%02d", date.year, date.month, date.day);
+        text += (text.empty() ? "" : " ") + std::string(one);
+    }
+    return kernel::ToUtf16(text);
+}
+
+std::vector<int64_t> DeletedDaysOfText(std::u16string_view text) {
+    std::vector<int64_t> days;
+    size_t at = 0;
+    while (at + 10 <= text.size()) {
+        int year = 0, month = 0, day = 0;
+        bool digits = true;
+        auto number = [&](size_t from, size_t count) {
+            int value = 0;
+            for (size_t index = from; index < from + count; ++index) {
+                if (text[index] < u'0' || text[index] > u'9') digits = false;
+                value = value * 10 + (text[index] - u'0');
+            }
+            return value;
+        };
+        year = number(at, 4);
+        month = number(at + 5, 2);
+        day = number(at + 8, 2);
+        if (digits && com::IsValidDate(year, month, day)) days.push_back(com::DayNumber(year, month, day));
+        at += 11;
+    }
+    return days;
+}
 
 // Binds everything but the oid, from parameter 2 on, in ItemColumns' order.
 void BindRecord(Statement& statement, const ItemRecord& record) {
@@ -49,6 +124,7 @@ void BindRecord(Statement& statement, const ItemRecord& record) {
     for (int field = 0; field < TextFieldCount; ++field) {
         statement.BindText(1 + FirstTextColumn + field, record.texts[size_t(field)]);
     }
+    statement.BindText(1 + UidColumn, record.uid);
     statement.BindOptionalReal(1 + StartColumn, record.start);
     statement.BindOptionalReal(1 + StartColumn + 1, record.end);
     statement.BindOptionalReal(1 + StartColumn + 2, record.due);
@@ -64,6 +140,7 @@ void BindRecord(Statement& statement, const ItemRecord& record) {
         statement.BindOptionalReal(first + 6, pattern->patternStart);
         statement.BindOptionalReal(first + 7, pattern->patternEnd);
         statement.BindInteger(first + 8, pattern->occurrences);
+        statement.BindText(1 + DeletedDaysColumn, DeletedDaysText(pattern->deletedDays));
     }  // otherwise the recurrence parameters stay NULL
 }
 
@@ -98,7 +175,7 @@ std::string ColumnList() {
         columns += column;
     }
     columns += ", start, end_, due, complete, recur_type, recur_interval, recur_mask, recur_day, recur_month, "
-               "recur_instance, recur_start, recur_end, recur_count";
+               "recur_instance, recur_start, recur_end, recur_count, uid, recur_deleted";
     return columns;
 }
 
@@ -122,8 +199,9 @@ std::string WalkColumnList(ItemKind kind) {
         columns += ", ";
         columns += field >= firstField && field <= lastField ? TextColumns[field] : "NULL";
     }
+    // The UID is left out: no walk needs it, and saving never rewrites it.
     return columns + ", start, end_, due, complete, recur_type, recur_interval, recur_mask, recur_day, recur_month, "
-                     "recur_instance, recur_start, recur_end, recur_count";
+                     "recur_instance, recur_start, recur_end, recur_count, NULL, recur_deleted";
 }
 
 const std::string& WalkColumns(ItemKind kind) {
@@ -171,12 +249,17 @@ void ReadRow(const Statement& statement, ItemRecord& record, ItemTexts& texts) {
     record.due.reset();
     record.complete = false;
     record.recurrence.reset();
+    record.uid.clear();
     record.oid = uint32_t(statement.Integer(0));
     record.kind = KindOfNumber(statement.Integer(1)).value_or(ItemKind::Contact);
     // Only the kind's own columns: a walk reads thousands of rows, and every
     // column read costs a call into SQLite.
     const auto [firstField, lastField] = TextFieldsOf(record.kind);
     texts = ItemTexts::OfRow(statement.Handle(), FirstTextColumn, firstField, lastField);
+    const int columns = sqlite3_column_count(statement.Handle());
+    if (columns > UidColumn && !statement.IsNull(UidColumn)) {
+        record.uid = statement.Text(UidColumn);
+    }
     if (record.kind == ItemKind::Contact) {
         return;
     }
@@ -195,7 +278,10 @@ void ReadRow(const Statement& statement, ItemRecord& record, ItemTexts& texts) {
         pattern.patternStart = statement.OptionalReal(RecurrenceColumn + 6).value_or(record.start.value_or(0));
         pattern.patternEnd = statement.OptionalReal(RecurrenceColumn + 7);
         pattern.occurrences = int32_t(statement.Integer(RecurrenceColumn + 8));
-        record.recurrence = pattern;
+        if (!statement.IsNull(DeletedDaysColumn)) {
+            pattern.deletedDays = DeletedDaysOfText(statement.Text(DeletedDaysColumn));
+        }
+        record.recurrence = std::move(pattern);
     }
 }
 
@@ -256,12 +342,16 @@ bool Store::Prepare(std::string* error) {
     const bool ready = Execute("PRAGMA encoding = 'UTF-16le'") && Execute("PRAGMA journal_mode = WAL") &&
                        Execute("PRAGMA synchronous = FULL") && Execute("PRAGMA foreign_keys = ON");
     bool created = false;
-    if (ready && HasSchema()) {
+    if (ready && HasSchema() && Version() >= SchemaVersion) {
         return true;  // the usual case: no write, so opening costs no sync
     }
     if (ready) {
+        // Checked again inside the transaction: another program may have
+        // created or migrated the file meanwhile.
         Transaction transaction(connection_);
-        created = transaction.Began() == SQLITE_OK && Execute(Schema) && transaction.Commit() == SQLITE_OK;
+        created = transaction.Began() == SQLITE_OK &&
+                  (!HasSchema() ? Execute(Schema) : Version() >= SchemaVersion || Execute(MigrationToVersion1)) &&
+                  transaction.Commit() == SQLITE_OK;
     }
     if (!created && error != nullptr) {
         *error = std::string("cannot prepare the store: ") + sqlite3_errmsg(connection_);
@@ -272,6 +362,11 @@ bool Store::Prepare(std::string* error) {
 bool Store::HasSchema() {
     Statement statement(connection_, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('items', 'counters')");
     return statement.Valid() && statement.Step() == SQLITE_ROW && statement.Integer(0) == 2;
+}
+
+int Store::Version() {
+    Statement statement(connection_, "PRAGMA user_version");
+    return statement.Valid() && statement.Step() == SQLITE_ROW ? int(statement.Integer(0)) : 0;
 }
 
 Store::~Store() {
@@ -305,7 +400,7 @@ HRESULT Store::Insert(ItemRecord& record) {
     }
     Statement advance(connection_, "UPDATE counters SET value = value + 1 WHERE name = 'next_oid'");
     std::string sql = "INSERT INTO items(" + Columns() + ") VALUES (?1";
-    for (int parameter = 2; parameter <= RecurrenceColumn + 9; ++parameter) {
+    for (int parameter = 2; parameter <= ColumnCount; ++parameter) {
         sql += ", ?" + std::to_string(parameter);
     }
     sql += ")";
@@ -315,6 +410,9 @@ HRESULT Store::Insert(ItemRecord& record) {
     }
     if (const int result = advance.Step(); result != SQLITE_DONE) {
         return ResultOfSqlite(result);
+    }
+    if (record.uid.empty()) {
+        record.uid = NewUid();
     }
     insert.BindInteger(1, oid);
     BindRecord(insert, record);
@@ -328,13 +426,18 @@ HRESULT Store::Insert(ItemRecord& record) {
 HRESULT Store::Update(const ItemRecord& record) {
     std::string sql = "UPDATE items SET kind = ?2";
     const std::string columns = Columns();
-    // Every column after oid and kind, numbered as ItemColumns numbers them.
+    // Every column after oid and kind, numbered as ItemColumns numbers them,
+    // but the UID: an item keeps the one it was created with, so that a
+    // record read by a walk (which leaves it out) saves without losing it.
     size_t at = columns.find(", ", columns.find("kind"));
     int parameter = 3;
     while (at != std::string::npos) {
         const size_t next = columns.find(", ", at + 2);
-        sql += ", " + columns.substr(at + 2, next == std::string::npos ? std::string::npos : next - at - 2) + " = ?" +
-               std::to_string(parameter++);
+        const std::string column = columns.substr(at + 2, next == std::string::npos ? std::string::npos : next - at - 2);
+        if (column != "uid") {
+            sql += ", " + column + " = ?" + std::to_string(parameter);
+        }
+        ++parameter;
         at = next;
     }
     sql += " WHERE oid = ?1 AND kind = ?2";
@@ -364,6 +467,7 @@ HRESULT Store::Save(ItemRecord& record) {
         return ResultOfSqlite(result);
     }
     record.oid = saved.oid;
+    record.uid = saved.uid;
     return S_OK;
 }
 
@@ -384,6 +488,39 @@ HRESULT Store::SaveAll(std::span<ItemRecord> records) {
     }
     for (size_t index = 0; index < records.size(); ++index) {
         records[index].oid = saved[index].oid;
+        records[index].uid = saved[index].uid;
+    }
+    return S_OK;
+}
+
+HRESULT Store::SaveAllByUid(std::span<ItemRecord> records, size_t* replaced) {
+    Transaction transaction(connection_);
+    if (transaction.Began() != SQLITE_OK) {
+        return ResultOfSqlite(transaction.Began());
+    }
+    std::vector<ItemRecord> saved(records.begin(), records.end());
+    size_t found = 0;
+    for (ItemRecord& record : saved) {
+        if (record.oid == 0 && !record.uid.empty()) {
+            if (const auto oid = FindUid(record.kind, record.uid)) {
+                record.oid = *oid;
+                ++found;
+            }
+        }
+        const HRESULT written = record.oid == 0 ? Insert(record) : Update(record);
+        if (FAILED(written)) {
+            return written;
+        }
+    }
+    if (const int result = transaction.Commit(); result != SQLITE_OK) {
+        return ResultOfSqlite(result);
+    }
+    for (size_t index = 0; index < records.size(); ++index) {
+        records[index].oid = saved[index].oid;
+        records[index].uid = saved[index].uid;
+    }
+    if (replaced != nullptr) {
+        *replaced = found;
     }
     return S_OK;
 }
@@ -448,6 +585,25 @@ std::optional<int64_t> Store::Count(ItemKind kind) {
         return std::nullopt;
     }
     return statement.Integer(0);
+}
+
+std::optional<uint32_t> Store::FindUid(ItemKind kind, std::u16string_view uid) {
+    Statement statement(connection_, "SELECT oid FROM items WHERE kind = ?1 AND uid = ?2 ORDER BY oid LIMIT 1");
+    if (!statement.Valid() || uid.empty()) {
+        return std::nullopt;
+    }
+    statement.BindInteger(1, int(kind));
+    statement.BindText(2, uid);
+    return statement.Step() == SQLITE_ROW ? std::optional<uint32_t>(uint32_t(statement.Integer(0))) : std::nullopt;
+}
+
+std::unique_ptr<ItemWalk> Store::WalkWhole(ItemKind kind) {
+    Statement statement(connection_, "SELECT " + Columns() + " FROM items WHERE kind = ?1 ORDER BY oid");
+    if (!statement.Valid()) {
+        return nullptr;
+    }
+    statement.BindInteger(1, int(kind));
+    return std::make_unique<ItemWalk>(std::move(statement));
 }
 
 std::unique_ptr<ItemWalk> Store::Walk(ItemKind kind, const SqlCondition& condition) {

@@ -57,10 +57,16 @@ public:
 
     // S_OK and the item, E_POOM_NOITEM, or another failure.
     HRESULT Read(uint32_t oid, ItemRecord& record);
-    // Inserts a new item (oid 0: gives it the next oid) or replaces a stored one.
+    // Inserts a new item (oid 0: gives it the next oid, and a new UID when it
+    // has none) or replaces a stored one (whose UID stays as it was).
     HRESULT Save(ItemRecord& record);
     // Saves many new or stored items in one transaction: all or none.
     HRESULT SaveAll(std::span<ItemRecord> records);
+    // Saves items that came from another calendar or address book, in one
+    // transaction: an item whose UID the store holds for its kind replaces
+    // that item (which keeps its oid), the others are added. `replaced`
+    // counts the replaced ones.
+    HRESULT SaveAllByUid(std::span<ItemRecord> records, size_t* replaced);
     HRESULT Delete(uint32_t oid);
     std::optional<uint64_t> NextOid();
     // Moves the counter on; it never goes back to an oid given out before.
@@ -69,6 +75,10 @@ public:
     // A walk over the items of `kind` that match `condition`, or nothing when
     // the statement cannot be prepared.
     std::unique_ptr<ItemWalk> Walk(ItemKind kind, const SqlCondition& condition);
+    // A walk over every item of `kind` with every column, the UID included.
+    std::unique_ptr<ItemWalk> WalkWhole(ItemKind kind);
+    // The item of `kind` that was given this UID, if any.
+    std::optional<uint32_t> FindUid(ItemKind kind, std::u16string_view uid);
 
     sqlite3* Connection() const { return connection_; }
 
@@ -76,6 +86,7 @@ private:
     explicit Store(sqlite3* connection) : connection_(connection) {}
     bool Prepare(std::string* error);
     bool HasSchema();
+    int Version();
     bool Execute(const char* sql);
     HRESULT Insert(ItemRecord& record);
     HRESULT Update(const ItemRecord& record);

@@ -58,7 +58,15 @@ std::string ShowText(const pimstore::ItemRecord& record) {
     if (record.end) text += "End\t" + IsoDate(*record.end) + "\n";
     if (record.due) text += "DueDate\t" + IsoDate(*record.due) + "\n";
     if (task) text += std::string("Complete\t") + (record.complete ? "yes" : "no") + "\n";
-    if (record.recurrence) text += "Recurrence\t" + kernel::ToUtf8(pimstore::DescribeRecurrence(*record.recurrence)) + "\n";
+    if (record.recurrence) {
+        text += "Recurrence\t" + kernel::ToUtf8(pimstore::DescribeRecurrence(*record.recurrence)) + "\n";
+        std::string deleted;
+        for (const int64_t day : record.recurrence->deletedDays) {
+            deleted += (deleted.empty() ? "" : " ") + IsoDate(double(day)).substr(0, 10);
+        }
+        if (!deleted.empty()) text += "DeletedOccurrences\t" + deleted + "\n";
+    }
+    if (!record.uid.empty()) text += "Uid\t" + OneLine(record.uid) + "\n";
     return text;
 }
 

@@ -1,7 +1,9 @@
 // pim [--root DIR] COMMAND: the device's PIM store from the host.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 
 #include "command_line.h"
 #include "com/automation_date.h"
@@ -10,7 +12,15 @@
 #include <pimstore.h>
 
 #include "pimstore/store.h"
+#include "agenda_command.h"
+#include "command_help.h"
+#include "edit_command.h"
+#include "export_command.h"
+#include "import_command.h"
+#include "restriction_dates.h"
 #include "sample_data.h"
+#include "search_command.h"
+#include "store_access.h"
 
 namespace ppc::pim {
 namespace {
@@ -26,30 +36,11 @@ constexpr const char* Usage =
     "                  [--recur daily|weekly|monthly|yearly [--interval N] [--count N | --until DATE]]\n"
     "  add task --subject X [--start DATE] [--due DATE]\n"
     "  show OID | delete OID | list [contacts|calendar|tasks] | find contacts|calendar|tasks RESTRICTION\n"
-    "  set-next-oid N | sample --contacts N --appointments N --tasks N [--seed S]\n"
+    "  edit OID --FIELD VALUE... | search [OPTIONS] TEXT | agenda FROM TO\n"
+    "  set-next-oid N | sample --contacts N --appointments N --tasks N [--seed S] [--force]\n"
+    "  import [--strict] FILE|FOLDER... | export --format vcard|icalendar [--kind K] [FILE|FOLDER]\n"
+    "  --version | COMMAND --help\n"
     "DATE is YYYY-MM-DD or YYYY-MM-DDTHH:MM (local time).\n";
-
-// A store problem (cannot open, busy, a failed write): exit code 1.
-struct StoreError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-std::shared_ptr<pimstore::Store> OpenStore() {
-    const auto file = pimstore::Store::DeviceFile();
-    if (!file) throw StoreError("the store's path leaves the device root");
-    std::string error;
-    auto store = pimstore::Store::Open(*file, &error);
-    if (!store) throw StoreError(error);
-    return store;
-}
-
-void Check(HRESULT result, const std::string& what) {
-    if (FAILED(result)) {
-        char code[16];
-        std::snprintf(code, sizeof code, "0x%08X", unsigned(result));
-        throw StoreError(what + " failed (" + code + (result == E_POOM_BUSY ? ", the store is busy" : "") + ")");
-    }
-}
 
 ItemKind FolderKind(const std::string& name) {
     if (name == "contacts") return ItemKind::Contact;
@@ -165,9 +156,8 @@ int Add(const std::vector<std::string>& arguments) {
     return 0;
 }
 
-void ListFolder(pimstore::Store& store, ItemKind kind) {
-    auto all = pimstore::ParseRestriction(kind, u"[Oid] <> 0 OR [Oid] = 0");
-    auto walk = store.Walk(kind, all.condition);
+void ListFolder(pimstore::Store& store, ItemKind kind, const pimstore::SqlCondition& condition) {
+    auto walk = store.Walk(kind, condition);
     if (!walk) throw StoreError("the store cannot be read");
     ItemRecord record;
     HRESULT result;
@@ -182,22 +172,17 @@ int List(const std::vector<std::string>& arguments) {
     std::vector<ItemKind> kinds = {ItemKind::Contact, ItemKind::Appointment, ItemKind::Task};
     if (arguments.size() == 2) kinds = {FolderKind(arguments[1])};
     auto store = OpenStore();
-    for (ItemKind kind : kinds) ListFolder(*store, kind);
+    for (ItemKind kind : kinds) ListFolder(*store, kind, pimstore::ParseRestriction(kind, u"[Oid] <> 0 OR [Oid] = 0").condition);
     return 0;
 }
 
 int Find(const std::vector<std::string>& arguments) {
     if (arguments.size() != 3) throw UsageError("find needs a folder and one restriction (quote it)");
     const ItemKind kind = FolderKind(arguments[1]);
-    const auto parsed = pimstore::ParseRestriction(kind, kernel::ToUtf16(arguments[2]));
+    const auto parsed = pimstore::ParseRestriction(kind, WithRestrictionDates(kind, kernel::ToUtf16(arguments[2])));
     if (!parsed.valid) throw UsageError("the restriction is refused: " + parsed.error);
     auto store = OpenStore();
-    auto walk = store->Walk(kind, parsed.condition);
-    if (!walk) throw StoreError("the store cannot be read");
-    ItemRecord record;
-    HRESULT result;
-    while ((result = walk->Next(record)) == S_OK) std::cout << record.oid << "\n";
-    Check(result, "reading the store");
+    ListFolder(*store, kind, parsed.condition);
     return 0;
 }
 
@@ -227,7 +212,11 @@ int SetNextOid(const std::vector<std::string>& arguments) {
 }
 
 int Sample(const std::vector<std::string>& arguments) {
-    const auto options = ReadOptions(arguments, 1, {"contacts", "appointments", "tasks", "seed"});
+    std::vector<std::string> rest = arguments;
+    const auto force = std::find(rest.begin() + 1, rest.end(), "--force");
+    const bool forced = force != rest.end();
+    if (forced) rest.erase(force);
+    const auto options = ReadOptions(rest, 1, {"contacts", "appointments", "tasks", "seed"});
     SampleCounts counts;
     constexpr uint64_t Most = 1000000;
     auto count = [&](const char* name) {
@@ -240,20 +229,51 @@ int Sample(const std::vector<std::string>& arguments) {
     const uint64_t seed =
         options.count("seed") ? ReadNumber(options.at("seed"), "--seed", 0, UINT64_MAX / 10) : 1;
     std::vector<ItemRecord> items = SampleItems(counts, seed);
-    Check(OpenStore()->SaveAll(items), "saving the sample");
+    auto store = OpenStore();
+    int64_t held = 0;
+    for (ItemKind kind : {ItemKind::Contact, ItemKind::Appointment, ItemKind::Task}) held += store->Count(kind).value_or(0);
+    if (held > 0 && !forced) {
+        throw StoreError("the store holds " + std::to_string(held) +
+                         " items already; give --force to add the sample to them");
+    }
+    Check(store->SaveAll(items), "saving the sample");
     return 0;
 }
 
 int Run(std::vector<std::string> arguments) {
+    std::optional<std::filesystem::path> root;
     if (arguments.size() >= 2 && arguments[0] == "--root") {
-        const std::filesystem::path root = arguments[1];
-        std::error_code error;
-        if (!std::filesystem::is_directory(root, error)) throw UsageError("--root " + root.string() + " is not a folder");
-        kernel::SetDeviceRoot(root);
+        root = arguments[1];
         arguments.erase(arguments.begin(), arguments.begin() + 2);
     }
     if (arguments.empty()) throw UsageError("a command is missing");
     const std::string& command = arguments[0];
+    if (command == "--version") {
+        std::cout << Version << "\n";
+        return 0;
+    }
+    if (command == "help" || command == "--help" || command == "-h") {
+        const char* usage = arguments.size() == 2 ? UsageOf(arguments[1]) : nullptr;
+        std::cout << (usage != nullptr ? usage : Usage);
+        return 0;
+    }
+    if (const char* usage = UsageOf(command); usage != nullptr && AsksForHelp(arguments)) {
+        std::cout << usage;
+        return 0;
+    }
+    if (root) {
+        // Commands that write make the root when it is missing; reading
+        // ones leave the disk as it is.
+        const bool reads = command == "list" || command == "find" || command == "show" || command == "search" ||
+                           command == "agenda" || command == "export";
+        std::error_code error;
+        if (!std::filesystem::exists(*root, error) && !reads) std::filesystem::create_directories(*root, error);
+        if (!std::filesystem::is_directory(*root, error)) {
+            throw UsageError("--root " + root->string() +
+                             (std::filesystem::exists(*root, error) ? " is not a folder" : " does not exist"));
+        }
+        kernel::SetDeviceRoot(*root);
+    }
     if (command == "add") return Add(arguments);
     if (command == "show") return Show(arguments);
     if (command == "list") return List(arguments);
@@ -261,10 +281,11 @@ int Run(std::vector<std::string> arguments) {
     if (command == "find") return Find(arguments);
     if (command == "set-next-oid") return SetNextOid(arguments);
     if (command == "sample") return Sample(arguments);
-    if (command == "help" || command == "--help") {
-        std::cout << Usage;
-        return 0;
-    }
+    if (command == "edit") return Edit(arguments);
+    if (command == "search") return Search(arguments);
+    if (command == "agenda") return Agenda(arguments);
+    if (command == "import") return Import(arguments);
+    if (command == "export") return Export(arguments);
     throw UsageError("unknown command \"" + command + "\"");
 }
 

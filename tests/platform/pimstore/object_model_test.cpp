@@ -249,6 +249,8 @@ TEST_F(ObjectModel, WalkedItemsGiveTheirRowsTextsAndSaveThemWhole) {
     ASSERT_EQ(first->Save(), S_OK);
     full.Text(TextField::LastName) = u"Nowak";
     full.oid = records[0].oid;
+    full.uid = records[0].uid;  // given at the first save; a walked item saves without losing it
+    ASSERT_FALSE(full.uid.empty());
     ItemRecord saved;
     ASSERT_EQ(OpenStore()->Read(records[0].oid, saved), S_OK);
     EXPECT_EQ(saved, full);

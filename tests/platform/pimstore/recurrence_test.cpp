@@ -57,6 +57,10 @@ TEST(Recurrence, OccurrenceOnADay) {
     });
     const Recurrence threeTimes = With(daily, [](Recurrence& p) { p.occurrences = 3; });
     const Recurrence untilFebruary = With(daily, [](Recurrence& p) { p.patternEnd = Day(2024, 2, 6, 0, 1); });
+    // 3 February taken out: the third occurrence is still the last one.
+    const Recurrence threeWithoutOne = With(threeTimes, [](Recurrence& p) {
+        p.deletedDays = {com::DayNumber(2024, 2, 3), com::DayNumber(2024, 2, 12)};
+    });
 
     const OccurrenceCase cases[] = {
         {"daily: the first day", daily, Day(2024, 1, 31, 23, 59), Day(2024, 1, 31, 9, 30)},
@@ -82,6 +86,10 @@ TEST(Recurrence, OccurrenceOnADay) {
         {"fourth Thursday: not the third", thanksgiving, Day(2024, 11, 21), std::nullopt},
         {"count 3: the third", threeTimes, Day(2024, 2, 6), Day(2024, 2, 6, 9, 30)},
         {"count 3: the fourth", threeTimes, Day(2024, 2, 9), std::nullopt},
+        {"deleted: that day has none", threeWithoutOne, Day(2024, 2, 3), std::nullopt},
+        {"deleted: the next still counts as third", threeWithoutOne, Day(2024, 2, 6), Day(2024, 2, 6, 9, 30)},
+        {"deleted: the first stays", threeWithoutOne, Day(2024, 1, 31), Day(2024, 1, 31, 9, 30)},
+        {"deleted: no fourth in its place", threeWithoutOne, Day(2024, 2, 9), std::nullopt},
         {"until 6 February: that day", untilFebruary, Day(2024, 2, 6, 22), Day(2024, 2, 6, 9, 30)},
         {"until 6 February: after", untilFebruary, Day(2024, 2, 9), std::nullopt},
         {"no end: far later", daily, Day(2124, 1, 31) + 0, std::nullopt},

@@ -44,6 +44,7 @@ TEST_F(StoreTest, EveryFieldSurvivesARoundTrip) {
     task.complete = true;
     for (ItemRecord* record : {&appointment, &contact, &task}) {
         ASSERT_EQ(store->Save(*record), S_OK);
+        EXPECT_EQ(record->uid.size(), 36u) << "a new item gets a UUID";
         ItemRecord read;
         ASSERT_EQ(store->Read(record->oid, read), S_OK);
         EXPECT_EQ(read, *record) << KindName(record->kind);
@@ -108,6 +109,85 @@ TEST_F(StoreTest, WalksFollowInsertsAndDeletesInOidOrder) {
     EXPECT_EQ(WalkOids(*store, ItemKind::Contact, u"[FirstName] = \"changed\""), std::vector<uint32_t>{3});
     // An item without a value never matches, whatever the comparison.
     EXPECT_EQ(WalkOids(*store, ItemKind::Contact, u"[LastName] <> \"x\" OR [LastName] = \"x\""), std::vector<uint32_t>{});
+}
+
+TEST_F(StoreTest, UidAndDeletedOccurrencesAreKeptAndAWalkedItemSavesWithoutLosingThem) {
+    auto store = OpenStore();
+    ItemRecord appointment = Subjected(ItemKind::Appointment, u"Review");
+    appointment.uid = u"040000008200E00074C5B7101A82E008@example.com";
+    appointment.start = 45351.375;
+    appointment.end = 45351.5;
+    Recurrence weekly;
+    weekly.type = RecurrenceType::Weekly;
+    weekly.dayOfWeekMask = 2;
+    weekly.patternStart = 45351.375;
+    weekly.deletedDays = {45358, 45365};
+    appointment.recurrence = weekly;
+    ASSERT_EQ(store->Save(appointment), S_OK);
+    ItemRecord read;
+    ASSERT_EQ(store->Read(appointment.oid, read), S_OK);
+    EXPECT_EQ(read, appointment);
+    EXPECT_EQ(store->FindUid(ItemKind::Appointment, appointment.uid), appointment.oid);
+    EXPECT_EQ(store->FindUid(ItemKind::Task, appointment.uid), std::nullopt) << "a UID belongs to one kind";
+
+    // A walk leaves the UID out; saving what it read keeps the stored one.
+    auto walk = store->Walk(ItemKind::Appointment, ParseRestriction(ItemKind::Appointment, u"[Oid] <> 0").condition);
+    ItemRecord walked;
+    ASSERT_EQ(walk->Next(walked), S_OK);
+    EXPECT_EQ(walked.recurrence->deletedDays, weekly.deletedDays);
+    walked.Text(TextField::Subject) = u"Review, moved";
+    walk.reset();
+    ASSERT_EQ(store->Save(walked), S_OK);
+    ASSERT_EQ(store->Read(appointment.oid, read), S_OK);
+    EXPECT_EQ(read.uid, appointment.uid);
+    EXPECT_EQ(read.Text(TextField::Subject), u"Review, moved");
+}
+
+TEST_F(StoreTest, AStoreMadeBeforeUidsOpensWithItsItemsAndGainsThem) {
+    {
+        sqlite3* connection = nullptr;
+        ASSERT_EQ(sqlite3_open(StoreFile().c_str(), &connection), SQLITE_OK);
+        const char* older = R"sql(
+PRAGMA encoding = 'UTF-16le';
+CREATE TABLE counters(name TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID;
+INSERT INTO counters(name, value) VALUES ('next_oid', 8);
+CREATE TABLE items(
+  oid INTEGER PRIMARY KEY CHECK (oid BETWEEN 1 AND 4294967295),
+  kind INTEGER NOT NULL CHECK (kind BETWEEN 1 AND 3),
+  first_name TEXT, last_name TEXT, company TEXT, job_title TEXT, file_as TEXT,
+  mobile TEXT, home TEXT, home2 TEXT, business TEXT,
+  email1 TEXT, email2 TEXT, email3 TEXT, categories TEXT, subject TEXT, location TEXT,
+  start REAL, end_ REAL, due REAL, complete INTEGER,
+  recur_type INTEGER, recur_interval INTEGER, recur_mask INTEGER, recur_day INTEGER, recur_month INTEGER,
+  recur_instance INTEGER, recur_start REAL, recur_end REAL, recur_count INTEGER);
+CREATE INDEX items_by_kind ON items(kind, oid);
+INSERT INTO items(oid, kind, first_name, last_name) VALUES (7, 2, 'Ada', 'Lovelace');
+INSERT INTO items(oid, kind, subject, start, end_, recur_type, recur_interval, recur_start, recur_count)
+  VALUES (5, 1, 'Daily', 45351.375, 45351.5, 0, 1, 45351.375, 4);
+)sql";
+        ASSERT_EQ(sqlite3_exec(connection, older, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(connection);
+        sqlite3_close(connection);
+    }
+    auto store = OpenStore();
+    ASSERT_TRUE(store);
+    ItemRecord contact;
+    ASSERT_EQ(store->Read(7, contact), S_OK);
+    EXPECT_EQ(contact.Text(TextField::LastName), u"Lovelace");
+    EXPECT_EQ(contact.uid.size(), 36u) << "each item gets a UUID";
+    ItemRecord appointment;
+    ASSERT_EQ(store->Read(5, appointment), S_OK);
+    ASSERT_TRUE(appointment.recurrence);
+    EXPECT_EQ(appointment.recurrence->occurrences, 4);
+    EXPECT_TRUE(appointment.recurrence->deletedDays.empty());
+    EXPECT_NE(appointment.uid, contact.uid);
+    contact.uid = u"urn:uuid:1";
+    contact.oid = 0;
+    ASSERT_EQ(store->Save(contact), S_OK);
+    EXPECT_EQ(contact.oid, 8u);
+    store.reset();
+    // Opened again, the migrated file needs no further change.
+    store = OpenStore();
+    EXPECT_EQ(store->FindUid(ItemKind::Contact, u"urn:uuid:1"), 8u);
 }
 
 TEST_F(StoreTest, ADamagedFileIsRefusedWithAReason) {

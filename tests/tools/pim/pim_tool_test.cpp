@@ -72,19 +72,21 @@ TEST_F(PimTool, AddListFindShowDelete) {
     EXPECT_EQ(Run({"list"}).output,
               "1\tcontact\tZoë Łukasiewicz\n4\tcontact\t \n2\tappointment\tStand-up\n3\ttask\tPay rent\n");
     EXPECT_EQ(Run({"list", "tasks"}).output, "3\ttask\tPay rent\n");
-    EXPECT_EQ(Run({"find", "contacts", "[Oid] <> 0 OR [Oid] = 0"}).output, "1\n4\n");
-    EXPECT_EQ(Run({"find", "contacts", "[Email1Address] = \"zoe@example.com\""}).output, "1\n");
-    EXPECT_EQ(Run({"find", "calendar", "[Start] = \"02/29/2024 09:15\""}).output, "2\n");
+    // find prints what list prints; dates are ISO as everywhere else.
+    EXPECT_EQ(Run({"find", "contacts", "[Oid] <> 0 OR [Oid] = 0"}).output, "1\tcontact\tZoë Łukasiewicz\n4\tcontact\t \n");
+    EXPECT_EQ(Run({"find", "contacts", "[Email1Address] = \"zoe@example.com\""}).output, "1\tcontact\tZoë Łukasiewicz\n");
+    EXPECT_EQ(Run({"find", "calendar", "[Start] = \"2024-02-29T09:15\""}).output, "2\tappointment\tStand-up\n");
+    EXPECT_EQ(Run({"find", "calendar", "[Start] >= \"2024-02-29\" AND [Subject] = \"2024-02-29\""}).output, "");
     const Result shown = Run({"show", "2"});
     EXPECT_NE(shown.output.find("Subject\tStand-up\n"), std::string::npos) << shown.output;
     EXPECT_NE(shown.output.find("Start\t2024-02-29T09:15\n"), std::string::npos) << shown.output;
     EXPECT_NE(shown.output.find("Recurrence\tEvery month on day 29, 3 times\n"), std::string::npos) << shown.output;
     EXPECT_EQ(Run({"delete", "1"}).exitCode, 0);
-    EXPECT_EQ(Run({"find", "contacts", "[Oid] <> 0 OR [Oid] = 0"}).output, "4\n");
+    EXPECT_EQ(Run({"find", "contacts", "[Oid] <> 0 OR [Oid] = 0"}).output, "4\tcontact\t \n");
     EXPECT_NE(Run({"delete", "1"}).exitCode, 0);
     EXPECT_EQ(Run({"set-next-oid", "3000000000"}).exitCode, 0);
     EXPECT_EQ(Run({"add", "task", "--subject", "high"}).output, "3000000000\n");
-    EXPECT_EQ(Run({"find", "tasks", "[Oid] > 2147483648"}).output, "3000000000\n");
+    EXPECT_EQ(Run({"find", "tasks", "[Oid] > 2147483648"}).output, "3000000000\ttask\thigh\n");
     EXPECT_NE(Run({"set-next-oid", "5"}).exitCode, 0) << "oids are never reused";
 }
 

@@ -1,0 +1,220 @@
+#include "item_matching.h"
+
+static const WCHAR EVERY_ITEM[] = TEXT("[Oid] <> 0 OR [Oid] = 0");
+
+// What one walk holds.
+struct MatchWalk {
+    MatchRequest* request;
+    MatchVisit visit;
+    MatchHit hit;
+    void* context;
+};
+
+// Copies at most 255 characters, always terminated.
+static void CopyText(WCHAR* target, LPCWSTR source) {
+    wcsncpy(target, source ? source : TEXT(""), SEARCH_TEXT_SIZE - 1);
+    target[SEARCH_TEXT_SIZE - 1] = 0;
+}
+
+// "%s %s" cut to 255 characters.
+static void JoinTexts(WCHAR* target, LPCWSTR first, LPCWSTR second) {
+    WCHAR joined[SEARCH_TEXT_SIZE];
+    _snwprintf(joined, SEARCH_TEXT_SIZE - 1, TEXT("%s %s"), first ? first : TEXT(""), second ? second : TEXT(""));
+    joined[SEARCH_TEXT_SIZE - 1] = 0;
+    CopyText(target, joined);
+}
+
+// Upper-cases both texts in place and tests the candidate against the query.
+static BOOL Matches(MatchRequest* run, WCHAR* candidate) {
+    _wcsupr(run->query);
+    _wcsupr(candidate);
+    WCHAR* found = wcsstr(candidate, run->query);
+    if (!found) return FALSE;
+    return run->beginsWith ? found == candidate : TRUE;
+}
+
+// A store text as the run's own copy; a missing one is empty.
+static void FetchText(MatchRequest* run, HRESULT result, BSTR text, WCHAR* target) {
+    CopyText(target, SUCCEEDED(result) ? text : NULL);
+    if (text) run->application->SysFreeString(text);
+}
+
+#define FETCH(run, item, getter, target)               \
+    do {                                               \
+        BSTR fetched = NULL;                           \
+        HRESULT result = (item)->getter(&fetched);     \
+        FetchText((run), result, fetched, (target));   \
+    } while (0)
+
+static BOOL ContactMatchesBeginsWith(MatchRequest* run, IContact* contact, const ContactFieldOptions* options,
+                                     WCHAR* firstName, WCHAR* lastName, WCHAR* comparison) {
+    WCHAR field[SEARCH_TEXT_SIZE];
+    if (options->firstName && Matches(run, firstName)) return TRUE;
+    if (options->lastName && Matches(run, lastName)) return TRUE;
+    if (options->firstName && options->lastName) {
+        if (Matches(run, comparison)) return TRUE;
+        JoinTexts(comparison, lastName, firstName);
+        if (Matches(run, comparison)) return TRUE;
+    }
+    // Each property is fetched when its test is reached, compared only when chosen.
+    FETCH(run, contact, get_MobileTelephoneNumber, field);
+    if (options->mobilePhone && Matches(run, field)) return TRUE;
+    FETCH(run, contact, get_CompanyName, field);
+    if (options->company && Matches(run, field)) return TRUE;
+    FETCH(run, contact, get_HomeTelephoneNumber, field);
+    if (options->homePhone && Matches(run, field)) return TRUE;
+    FETCH(run, contact, get_Home2TelephoneNumber, field);
+    if (options->homePhone && Matches(run, field)) return TRUE;
+    FETCH(run, contact, get_Email1Address, field);
+    if (options->email && Matches(run, field)) return TRUE;
+    FETCH(run, contact, get_Email2Address, field);
+    if (options->email && Matches(run, field)) return TRUE;
+    FETCH(run, contact, get_Email3Address, field);
+    if (options->email && Matches(run, field)) return TRUE;
+    return FALSE;
+}
+
+static BOOL ContactMatchesContains(MatchRequest* run, IContact* contact, const ContactFieldOptions* options,
+                                   const WCHAR* firstName, const WCHAR* lastName, WCHAR* comparison) {
+    if (options->firstName && options->lastName && Matches(run, comparison)) return TRUE;
+    WCHAR joined[SEARCH_TEXT_SIZE];
+    WCHAR field[SEARCH_TEXT_SIZE];
+    joined[0] = 0;
+    if (options->firstName) JoinTexts(joined, joined, firstName);
+    if (options->lastName) JoinTexts(joined, joined, lastName);
+    if (options->mobilePhone) {
+        FETCH(run, contact, get_MobileTelephoneNumber, field);
+        JoinTexts(joined, joined, field);
+    }
+    if (options->company) {
+        FETCH(run, contact, get_CompanyName, field);
+        JoinTexts(joined, joined, field);
+    }
+    if (options->homePhone) {
+        FETCH(run, contact, get_HomeTelephoneNumber, field);
+        JoinTexts(joined, joined, field);
+        FETCH(run, contact, get_Home2TelephoneNumber, field);
+        JoinTexts(joined, joined, field);
+    }
+    if (options->email) {
+        FETCH(run, contact, get_Email1Address, field);
+        JoinTexts(joined, joined, field);
+        FETCH(run, contact, get_Email2Address, field);
+        JoinTexts(joined, joined, field);
+        FETCH(run, contact, get_Email3Address, field);
+        JoinTexts(joined, joined, field);
+    }
+    return Matches(run, joined);
+}
+
+static void ExamineContact(MatchWalk* walk, IDispatch* item) {
+    MatchRequest* run = walk->request;
+    IContact* contact = NULL;
+    if (FAILED(item->QueryInterface(IID_IContact, (void**)&contact)) || !contact) return;
+    WCHAR firstName[SEARCH_TEXT_SIZE];
+    WCHAR lastName[SEARCH_TEXT_SIZE];
+    MatchedItem hit;
+    WCHAR comparison[SEARCH_TEXT_SIZE];
+    FETCH(run, contact, get_FirstName, firstName);
+    FETCH(run, contact, get_LastName, lastName);
+    JoinTexts(hit.text, firstName, lastName);
+    CopyText(comparison, hit.text);
+    const ContactFieldOptions* options = run->options;
+    BOOL matched = run->beginsWith ? ContactMatchesBeginsWith(run, contact, options, firstName, lastName, comparison)
+                                   : ContactMatchesContains(run, contact, options, firstName, lastName, comparison);
+    if (matched) {
+        long oid = 0;
+        contact->get_Oid(&oid);
+        hit.kind = RESULT_CONTACT;
+        hit.oid = (ULONG)oid;
+        hit.start = 0;
+        walk->hit(walk->context, &hit);
+    }
+    contact->Release();
+}
+
+// The subject, or "No Subject" for an empty one, as display and comparison texts.
+static void SubjectTexts(MatchRequest* run, WCHAR* display, WCHAR* comparison) {
+    if (!display[0]) CopyText(display, run->noSubject);
+    CopyText(comparison, display);
+}
+
+static void ExamineAppointment(MatchWalk* walk, IDispatch* item) {
+    MatchRequest* run = walk->request;
+    IAppointment* appointment = NULL;
+    if (FAILED(item->QueryInterface(IID_IAppointment, (void**)&appointment)) || !appointment) return;
+    MatchedItem hit;
+    WCHAR comparison[SEARCH_TEXT_SIZE];
+    FETCH(run, appointment, get_Subject, hit.text);
+    SubjectTexts(run, hit.text, comparison);
+    if (Matches(run, comparison)) {
+        long oid = 0;
+        appointment->get_Oid(&oid);
+        DATE start = 0;
+        appointment->get_Start(&start);
+        hit.kind = RESULT_APPOINTMENT;
+        hit.oid = (ULONG)oid;
+        hit.start = start;
+        walk->hit(walk->context, &hit);
+    }
+    appointment->Release();
+}
+
+static void ExamineTask(MatchWalk* walk, IDispatch* item) {
+    MatchRequest* run = walk->request;
+    ITask* task = NULL;
+    if (FAILED(item->QueryInterface(IID_ITask, (void**)&task)) || !task) return;
+    MatchedItem hit;
+    WCHAR comparison[SEARCH_TEXT_SIZE];
+    FETCH(run, task, get_Subject, hit.text);
+    SubjectTexts(run, hit.text, comparison);
+    if (Matches(run, comparison)) {
+        long oid = 0;
+        task->get_Oid(&oid);
+        hit.kind = RESULT_TASK;
+        hit.oid = (ULONG)oid;
+        hit.start = 0;
+        walk->hit(walk->context, &hit);
+    }
+    task->Release();
+}
+
+typedef void (*ExamineItem)(MatchWalk* walk, IDispatch* item);
+
+// Visits every item of one folder; a store that fails part way ends the walk.
+static void WalkFolder(MatchWalk* walk, int folderNumber, ExamineItem examine) {
+    IPOutlookApp* application = walk->request->application;
+    IFolder* folder = NULL;
+    if (FAILED(application->GetDefaultFolder(folderNumber, &folder)) || !folder) return;
+    IPOutlookItemCollection* items = NULL;
+    if (FAILED(folder->get_Items(&items)) || !items) {
+        folder->Release();
+        return;
+    }
+    BSTR restriction = SysAllocString(EVERY_ITEM);
+    IDispatch* item = NULL;
+    HRESULT result = items->Find(restriction, &item);
+    while (SUCCEEDED(result) && item) {
+        walk->visit(walk->context);
+        examine(walk, item);
+        item->Release();
+        item = NULL;
+        result = items->FindNext(&item);
+    }
+    if (item) item->Release();
+    SysFreeString(restriction);
+    items->Release();
+    folder->Release();
+}
+
+void WalkMatches(MatchRequest* request, BOOL contacts, BOOL calendar, BOOL tasks, MatchVisit visit, MatchHit hit,
+                 void* context) {
+    MatchWalk walk;
+    walk.request = request;
+    walk.visit = visit;
+    walk.hit = hit;
+    walk.context = context;
+    if (contacts) WalkFolder(&walk, olFolderContacts, ExamineContact);
+    if (calendar) WalkFolder(&walk, olFolderCalendar, ExamineAppointment);
+    if (tasks) WalkFolder(&walk, olFolderTasks, ExamineTask);
+}

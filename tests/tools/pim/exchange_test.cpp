@@ -1,0 +1,295 @@
+// vCard and iCalendar through the pim tool: the fixture files imported with
+// the values they hold, exported and imported again unchanged, imported
+// twice without duplicates, and bad files refused whole with file and line.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "com/automation_date.h"
+#include "kernel/device.h"
+#include "pim_process.h"
+#include "pimstore/recurrence.h"
+
+namespace ppc::pim::testing {
+namespace {
+
+using pimstore::ItemKind;
+using pimstore::ItemRecord;
+using pimstore::TextField;
+
+const std::string Fixtures = FIXTURES_PATH;
+
+std::map<std::u16string, ItemRecord> ByUid(std::vector<ItemRecord> items) {
+    std::map<std::u16string, ItemRecord> byUid;
+    for (ItemRecord& item : items) {
+        item.oid = 0;  // oids are the store's own
+        byUid.emplace(item.uid, std::move(item));
+    }
+    return byUid;
+}
+
+struct RoundTrip {
+    const char* what;
+    std::vector<std::string> inputs;  // under the fixtures folder
+    size_t items;
+    const char* format;
+    bool intoFolder;
+};
+
+TEST(Exchange, EachFixtureComesBackWithTheSameValuesAndASecondImportAddsNothing) {
+    const RoundTrip cases[] = {
+        {"vCard 2.1: quoted-printable, soft breaks, CHARSET, bare types", {"contacts-21.vcf"}, 2, "vcard", false},
+        {"vCard 3.0: folding, escapes, types, groups, non-ASCII", {"contacts-30.vcf"}, 2, "vcard", false},
+        {"vCard 4.0: URIs, quoted types, formatted name", {"contacts-40.vcf"}, 2, "vcard", true},
+        {"a folder of one item per file", {"folder"}, 3, "", false},
+        {"iCalendar: each pattern kind, EXDATEs, zones, all-day, tasks", {"calendar.ics"}, 12, "icalendar", false},
+        {"iCalendar into a folder of one file per item", {"calendar.ics"}, 12, "icalendar", true},
+    };
+    for (const RoundTrip& test : cases) {
+        SCOPED_TRACE(test.what);
+        PimFolder folder;
+        std::vector<std::string> import = {"import"};
+        for (const std::string& input : test.inputs) import.push_back(Fixtures + "/" + input);
+        const PimResult first = folder.Run(import);
+        ASSERT_EQ(first.exitCode, 0) << first.errors;
+        const auto imported = ByUid(folder.Items());
+        ASSERT_EQ(imported.size(), test.items);
+
+        const PimResult again = folder.Run(import);
+        ASSERT_EQ(again.exitCode, 0) << again.errors;
+        EXPECT_EQ(again.output.find(" new, 0 updated"), std::string::npos) << again.output;
+        EXPECT_EQ(ByUid(folder.Items()), imported) << "a second import changes nothing and adds nothing";
+
+        // Exported and imported into a fresh device: the same items.
+        std::vector<std::string> formats = {test.format};
+        if (*test.format == 0) formats = {"vcard", "icalendar"};
+        std::vector<std::string> reimport = {"import"};
+        for (const std::string& format : formats) {
+            const std::string target = (folder.root / ("export-" + format)).string() + (test.intoFolder ? "/" : "");
+            const PimResult exported = folder.Run({"export", "--format", format, target});
+            ASSERT_EQ(exported.exitCode, 0) << exported.errors;
+            reimport.push_back(target);
+        }
+        const PimResult back = folder.Run(reimport, "second");
+        ASSERT_EQ(back.exitCode, 0) << back.errors;
+        EXPECT_EQ(back.errors, "") << "what was exported is all kept";
+        EXPECT_EQ(ByUid(folder.Items("second")), imported);
+    }
+}
+
+const ItemRecord* Find(const std::vector<ItemRecord>& items, const std::u16string& uidOrName) {
+    for (const ItemRecord& item : items) {
+        if (item.uid == uidOrName || item.Text(TextField::LastName) == uidOrName ||
+            item.Text(TextField::Subject) == uidOrName) {
+            return &item;
+        }
+    }
+    return nullptr;
+}
+
+TEST(Exchange, ContactsKeepEveryFieldTheStoreHas) {
+    PimFolder folder;
+    ASSERT_EQ(folder.Run({"import", Fixtures + "/contacts-21.vcf", Fixtures + "/contacts-30.vcf",
+                          Fixtures + "/contacts-40.vcf"}).exitCode,
+              0);
+    const auto items = folder.Items();
+    struct Expected {
+        const char16_t* who;
+        TextField field;
+        const char16_t* value;
+    };
+    const Expected cases[] = {
+        {u"Łukasiewicz", TextField::FirstName, u"Zoë"},
+        {u"Łukasiewicz", TextField::CompanyName, u"Bistro à la carte, S.A."},
+        {u"Łukasiewicz", TextField::JobTitle, u"Chef de cuisine et responsable des approvisionnements du marché central"},
+        {u"Łukasiewicz", TextField::MobileTelephoneNumber, u"+48 600 100 200"},
+        {u"Łukasiewicz", TextField::HomeTelephoneNumber, u"+48 22 555 0101"},
+        {u"Łukasiewicz", TextField::BusinessTelephoneNumber, u"+48 22 555 0199"},
+        {u"Łukasiewicz", TextField::FileAs, u""},
+        {u"Müller", TextField::FirstName, u"Jürgen"},
+        {u"Müller", TextField::HomeTelephoneNumber, u"+49 30 1234567"},
+        {u"Yamada", TextField::FileAs, u"山田 太郎"},
+        {u"Yamada", TextField::CompanyName, u"Tanaka, Suzuki & Partners"},
+        {u"Yamada", TextField::JobTitle, u"Head of research; development"},
+        {u"Yamada", TextField::Home2TelephoneNumber, u"+81 3 1111 3333"},
+        {u"Yamada", TextField::Email3Address, u"taro.yamada@example.org"},
+        {u"O'Brien", TextField::Email1Address, u"siobhan@example.ie"},
+        {u"Ñúñez", TextField::MobileTelephoneNumber, u"+34-600-123-456"},
+        {u"Ñúñez", TextField::FileAs, u"Dr. José Luis Ñúñez"},
+        {u"Acme Support", TextField::HomeTelephoneNumber, u"+1 425 555 0100"},
+    };
+    for (const Expected& test : cases) {
+        const ItemRecord* contact = Find(items, test.who);
+        if (contact == nullptr) {
+            for (const ItemRecord& item : items) {
+                if (item.Text(TextField::FirstName) == test.who) contact = &item;
+            }
+        }
+        ASSERT_NE(contact, nullptr) << kernel::ToUtf8(test.who);
+        EXPECT_EQ(contact->Text(test.field), test.value) << kernel::ToUtf8(test.who) << " field " << int(test.field);
+    }
+    EXPECT_EQ(Find(items, u"Yamada")->uid, u"3f2a6c1e-0d4b-4c8e-9a57-6b1d2e3f4a5b");
+}
+
+double At(int year, int month, int day, int hour = 0, int minute = 0) {
+    return com::AutomationDate(year, month, day, hour, minute);
+}
+
+TEST(Exchange, AppointmentsKeepTheirOccurrencesInTheDevicesTimeZone) {
+    PimFolder folder;
+    const PimResult result = folder.Run({"import", Fixtures + "/calendar.ics"});
+    ASSERT_EQ(result.exitCode, 0) << result.errors;
+    EXPECT_NE(result.errors.find("calendar.ics:106: note: a rule the store cannot hold, kept as its first occurrence"),
+              std::string::npos)
+        << result.errors;
+    const auto items = folder.Items();
+    struct Occurrence {
+        const char16_t* uid;
+        double day;
+        std::optional<double> start;  // of that day's occurrence
+    };
+    const Occurrence cases[] = {
+        {u"daily-standup@example.com", At(2026, 12, 8), At(2026, 12, 8, 9, 15)},
+        {u"daily-standup@example.com", At(2026, 12, 9), std::nullopt},  // EXDATE
+        {u"daily-standup@example.com", At(2026, 12, 16), At(2026, 12, 16, 9, 15)},  // the tenth
+        {u"daily-standup@example.com", At(2026, 12, 17), std::nullopt},
+        // 09:00 in New York is 15:00 in Berlin.
+        {u"weekly-review@example.com", At(2026, 12, 9), At(2026, 12, 9, 15)},
+        {u"weekly-review@example.com", At(2026, 12, 14), std::nullopt},
+        {u"weekly-review@example.com", At(2026, 12, 21), std::nullopt},  // EXDATE in its own zone
+        {u"weekly-review@example.com", At(2026, 12, 23), At(2026, 12, 23, 15)},
+        {u"weekly-review@example.com", At(2027, 3, 1), At(2027, 3, 1, 15)},  // UNTIL
+        {u"weekly-review@example.com", At(2027, 3, 3), std::nullopt},
+        // Tuesday 18:00 in Los Angeles is Wednesday 03:00 in Berlin.
+        {u"late-call@example.com", At(2026, 12, 16), At(2026, 12, 16, 3)},
+        {u"late-call@example.com", At(2026, 12, 15), std::nullopt},
+        {u"month-end@example.com", At(2027, 1, 31), At(2027, 1, 31, 17)},
+        {u"month-end@example.com", At(2027, 2, 28), std::nullopt},  // EXDATE
+        {u"month-end@example.com", At(2027, 4, 30), At(2027, 4, 30, 17)},
+        {u"second-tuesday@example.com", At(2027, 1, 12), At(2027, 1, 12, 19)},
+        {u"second-tuesday@example.com", At(2028, 1, 11), std::nullopt},  // after UNTIL
+        {u"last-workday@example.com", At(2027, 1, 29), At(2027, 1, 29, 8)},
+        {u"last-workday@example.com", At(2027, 1, 31), std::nullopt},  // a Sunday
+        {u"leap-birthday@example.com", At(2029, 2, 28), At(2029, 2, 28)},
+        {u"leap-birthday@example.com", At(2030, 2, 28), std::nullopt},  // EXDATE
+        {u"leap-birthday@example.com", At(2032, 2, 29), At(2032, 2, 29)},
+        {u"thanksgiving@example.com", At(2027, 11, 25), At(2027, 11, 25)},
+        {u"thanksgiving@example.com", At(2027, 11, 26), std::nullopt},
+    };
+    for (const Occurrence& test : cases) {
+        const ItemRecord* appointment = Find(items, test.uid);
+        ASSERT_NE(appointment, nullptr) << kernel::ToUtf8(test.uid);
+        ASSERT_TRUE(appointment->recurrence) << kernel::ToUtf8(test.uid);
+        const auto found = pimstore::OccurrenceOn(*appointment->recurrence, *appointment->start, test.day);
+        ASSERT_EQ(found.has_value(), test.start.has_value()) << kernel::ToUtf8(test.uid) << " on day " << test.day;
+        if (found) EXPECT_NEAR(*found, *test.start, 1e-6) << kernel::ToUtf8(test.uid);
+    }
+    const ItemRecord* holiday = Find(items, u"holiday@example.com");
+    EXPECT_EQ(holiday->start, At(2026, 12, 24));
+    EXPECT_EQ(holiday->end, At(2026, 12, 27));
+    const ItemRecord* hourly = Find(items, u"hourly@example.com");
+    EXPECT_FALSE(hourly->recurrence) << "kept as its first occurrence";
+    EXPECT_EQ(hourly->start, At(2026, 12, 7, 10));
+    const ItemRecord* standup = Find(items, u"daily-standup@example.com");
+    EXPECT_EQ(standup->Text(TextField::Subject), u"Stand-up, daily");
+    EXPECT_EQ(standup->Text(TextField::Location), u"Room 4; by the stairs");
+    EXPECT_EQ(standup->Text(TextField::Categories), u"Work, Team");
+    EXPECT_NEAR(*Find(items, u"late-call@example.com")->end, At(2026, 12, 9, 3, 45), 1e-6) << "DURATION";
+    const ItemRecord* rent = Find(items, u"task-rent@example.com");
+    EXPECT_EQ(rent->kind, ItemKind::Task);
+    EXPECT_EQ(rent->due, At(2026, 12, 31));
+    EXPECT_FALSE(rent->complete);
+    const ItemRecord* report = Find(items, u"task-report@example.com");
+    EXPECT_EQ(report->start, At(2026, 12, 10, 9));
+    EXPECT_EQ(report->due, At(2026, 12, 18, 17));
+    EXPECT_TRUE(report->complete);
+}
+
+struct BadInput {
+    const char* what;
+    const char* name;
+    std::string content;
+    const char* message;  // what standard error holds: "NAME:LINE: ..."
+};
+
+TEST(Exchange, BadInputIsRefusedWithFileAndLineAndLeavesNothing) {
+    const std::string card = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Good;One;;;\r\nEND:VCARD\r\n";
+    const std::string calendar = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:a\r\nDTSTART:20261207T090000\r\n";
+    const BadInput cases[] = {
+        {"a line that is no property", "nocolon.vcf", card + "BEGIN:VCARD\r\nVERSION:3.0\r\nJust some words\r\nEND:VCARD\r\n",
+         "nocolon.vcf:7: \"Just some words\" is not a property: it has no colon"},
+        {"not a vCard or iCalendar at all", "notes.vcf", "Dear Anna,\nsee you soon\n", "notes.vcf:1: not a vCard or iCalendar file"},
+        {"a line without a colon", "broken.vcf", card + "BEGIN:VCARD\r\nVERSION:3.0\r\nN;Bad\r\nEND:VCARD\r\n",
+         "broken.vcf:7: the parameters of N are not followed by a colon"},
+        {"a card never closed", "open.vcf", card + "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Open;One;;;\r\n",
+         "open.vcf:5: the vCard that begins here has no END:VCARD"},
+        {"an unknown version", "version.vcf", "BEGIN:VCARD\r\nVERSION:5.0\r\nEND:VCARD\r\n",
+         "version.vcf:2: vCard version 5.0 is not known"},
+        {"bad quoted-printable", "qp.vcf", "BEGIN:VCARD\r\nVERSION:2.1\r\nN;ENCODING=QUOTED-PRINTABLE:M=ZZller\r\nEND:VCARD\r\n",
+         "qp.vcf:3: the quoted-printable value of N has \"=\" without two hex digits"},
+        {"an unknown character set", "charset.vcf", "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=KOI8-R:x\r\nEND:VCARD\r\n",
+         "charset.vcf:3: unknown character set KOI8-R of N"},
+        {"a wrong encoding", "latin.vcf", card + "BEGIN:VCARD\r\nVERSION:3.0\r\nN:M\xFCller;J;;;\r\nEND:VCARD\r\n",
+         "latin.vcf:7: the value of N is not valid UTF-8 (and no CHARSET parameter names another set)"},
+        {"a continuation with nothing before it", "fold.vcf", " BEGIN:VCARD\r\n", "fold.vcf:1: a folded line continues nothing"},
+        {"iCalendar: an END that closes the wrong component", "wrong.ics", calendar + "END:VTODO\r\nEND:VCALENDAR\r\n",
+         "wrong.ics:6: END:VTODO closes the VEVENT that begins on line 3"},
+        {"iCalendar: a date libical cannot read", "date.ics",
+         "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:a\r\nSUMMARY:x\r\nDTSTART:2026121T0900\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
+         "date.ics:6: the value of DTSTART cannot be read"},
+        {"iCalendar: a date beyond the store's range", "range.ics",
+         "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:a\r\nDTSTART:00500101T090000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
+         "range.ics:5: DTSTART 00500101T090000 is beyond the store's dates (years 100 to 9999)"},
+        {"iCalendar: an unknown time zone", "zone.ics",
+         "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:a\r\nDTSTART;TZID=Mars/Olympus:20261207T090000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
+         "zone.ics:5: unknown time zone \"Mars/Olympus\""},
+        {"iCalendar: not UTF-8", "bytes.ics", calendar + "SUMMARY:caf\xE9\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
+         "bytes.ics:6: the text is not valid UTF-8"},
+        {"iCalendar: an event that ends before it starts", "ends.ics",
+         calendar + "DTEND:20261207T080000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
+         "ends.ics:3: the VEVENT that begins here ends before it starts"},
+    };
+    for (const BadInput& test : cases) {
+        SCOPED_TRACE(test.what);
+        PimFolder folder;
+        const std::filesystem::path file = folder.root / test.name;
+        std::ofstream(file, std::ios::binary) << test.content;
+        const PimResult result = folder.Run({"import", file.string()});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_NE(result.errors.find(file.string().substr(0, file.string().size() - std::string(test.name).size()) +
+                                     test.message),
+                  std::string::npos)
+            << result.errors;
+        EXPECT_NE(result.errors.find("refused, nothing of it was stored"), std::string::npos) << result.errors;
+        EXPECT_TRUE(folder.Items().empty());
+    }
+}
+
+TEST(Exchange, AFileIsStoredWholeOrNotAtAllAndOtherFilesGoOn) {
+    PimFolder folder;
+    // The oid space runs out at the second contact: the first goes too.
+    ASSERT_EQ(folder.Run({"set-next-oid", "4294967295"}).exitCode, 0);
+    const PimResult full = folder.Run({"import", Fixtures + "/contacts-21.vcf", Fixtures + "/folder/bo.vcf"});
+    EXPECT_NE(full.exitCode, 0);
+    EXPECT_TRUE(folder.Items().empty()) << full.output;
+
+    // A bad file among good ones: the good ones are stored.
+    const std::filesystem::path bad = folder.root / "bad.vcf";
+    std::ofstream(bad, std::ios::binary) << "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Ok;One;;;\r\nEND:VCARD\r\nBEGIN:VCARD\r\n";
+    const PimResult mixed =
+        folder.Run({"import", Fixtures + "/folder/anna.vcf", bad.string(), Fixtures + "/folder/bo.vcf"}, "other");
+    EXPECT_EQ(mixed.exitCode, 1);
+    const auto items = folder.Items("other");
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].Text(TextField::FirstName), u"Anna");
+    EXPECT_EQ(items[1].Text(TextField::FirstName), u"Bo");
+
+    // --strict refuses a file with anything the store cannot keep.
+    const PimResult strict = folder.Run({"import", "--strict", Fixtures + "/contacts-30.vcf"}, "strict");
+    EXPECT_EQ(strict.exitCode, 1);
+    EXPECT_NE(strict.errors.find("contacts-30.vcf:17: ADR is not kept"), std::string::npos) << strict.errors;
+    EXPECT_TRUE(folder.Items("strict").empty());
+}
+
+}  // namespace
+}  // namespace ppc::pim::testing

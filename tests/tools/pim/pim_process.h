@@ -1,0 +1,126 @@
+// Runs the pim tool as a user's shell does, on a device root of the test's
+// own, in a fixed time zone, and reads the store it wrote.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kernel/device.h"
+#include "pimstore/store.h"
+
+namespace ppc::pimstore {
+
+// Records as a failed comparison shows them.
+inline void PrintTo(const ItemRecord& record, std::ostream* out) {
+    *out << "{oid " << record.oid << " kind " << int(record.kind) << " uid " << kernel::ToUtf8(record.uid);
+    for (size_t field = 0; field < record.texts.size(); ++field) {
+        if (!record.texts[field].empty()) *out << " [" << field << "] " << kernel::ToUtf8(record.texts[field]);
+    }
+    auto date = [&](const char* name, const std::optional<double>& value) {
+        if (value) *out << " " << name << " " << std::setprecision(12) << *value;
+    };
+    date("start", record.start);
+    date("end", record.end);
+    date("due", record.due);
+    *out << " complete " << record.complete;
+    if (const auto& pattern = record.recurrence) {
+        *out << " recurrence {type " << int(pattern->type) << " interval " << pattern->interval << " mask "
+             << pattern->dayOfWeekMask << " day " << pattern->dayOfMonth << " month " << pattern->monthOfYear
+             << " instance " << pattern->instance << " start " << pattern->patternStart << " count "
+             << pattern->occurrences;
+        date("end", pattern->patternEnd);
+        *out << " deleted";
+        for (int64_t day : pattern->deletedDays) *out << " " << day;
+        *out << "}";
+    }
+    *out << "}";
+}
+
+}  // namespace ppc::pimstore
+
+namespace ppc::pim::testing {
+
+struct PimResult {
+    int exitCode = -1;
+    std::string output, errors;
+};
+
+inline std::string ReadWhole(const std::filesystem::path& file) {
+    std::ifstream stream(file, std::ios::binary);
+    std::stringstream text;
+    text << stream.rdbuf();
+    return text.str();
+}
+
+// The time zone every run uses: a zone with summer time, away from UTC.
+inline constexpr const char* DeviceZone = "Europe/Berlin";
+
+class PimFolder {
+public:
+    std::filesystem::path root;
+
+    PimFolder() {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        root = std::filesystem::temp_directory_path() /
+               ("pim-exchange-" + std::to_string(getpid()) + "-" + test->test_suite_name() + "-" + test->name());
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root);
+    }
+    ~PimFolder() {
+        if (!::testing::Test::HasFailure()) std::filesystem::remove_all(root);
+    }
+
+    std::filesystem::path Device(const std::string& name) const { return root / name; }
+
+    PimResult Run(std::vector<std::string> arguments, const std::string& device = "device") const {
+        std::filesystem::create_directories(root / device);
+        arguments.insert(arguments.begin(), {PIM_PATH, "--root", (root / device).string()});
+        const std::filesystem::path out = root / "out.txt", err = root / "err.txt";
+        const pid_t child = fork();
+        if (child == 0) {
+            const int outFile = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int errFile = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(outFile, 1);
+            dup2(errFile, 2);
+            setenv("TZ", DeviceZone, 1);
+            std::vector<char*> argv;
+            for (std::string& argument : arguments) argv.push_back(argument.data());
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadWhole(out), ReadWhole(err)};
+    }
+
+    // Every item of the device's store with every field, in oid order; none
+    // when there is no store.
+    std::vector<pimstore::ItemRecord> Items(const std::string& device = "device") const {
+        std::vector<pimstore::ItemRecord> items;
+        const auto file = root / device / "pim.vol";
+        if (!std::filesystem::exists(file)) return items;
+        auto store = pimstore::Store::Open(file);
+        EXPECT_TRUE(store);
+        if (!store) return items;
+        for (auto kind : {pimstore::ItemKind::Contact, pimstore::ItemKind::Appointment, pimstore::ItemKind::Task}) {
+            auto walk = store->WalkWhole(kind);
+            pimstore::ItemRecord record;
+            while (walk && walk->Next(record) == S_OK) items.push_back(record);
+        }
+        return items;
+    }
+};
+
+}  // namespace ppc::pim::testing

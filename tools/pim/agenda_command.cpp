@@ -1,0 +1,84 @@
+#include "agenda_command.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <tuple>
+
+#include "com/automation_date.h"
+#include "command_line.h"
+#include "item_text.h"
+#include "pimstore/recurrence.h"
+#include "store_access.h"
+
+namespace ppc::pim {
+namespace {
+
+using pimstore::ItemKind;
+using pimstore::ItemRecord;
+
+// Ten years of days: enough for any agenda, and a bound on the work a
+// recurring appointment costs.
+constexpr double LongestRange = 3660;
+
+struct Entry {
+    double date;
+    uint32_t oid;
+    ItemKind kind;
+    std::string text;
+};
+
+std::vector<ItemRecord> AllOf(pimstore::Store& store, ItemKind kind) {
+    auto walk = store.Walk(kind, pimstore::ParseRestriction(kind, u"[Oid] <> 0 OR [Oid] = 0").condition);
+    if (!walk) throw StoreError("the store cannot be read");
+    std::vector<ItemRecord> items;
+    ItemRecord record;
+    HRESULT result;
+    while ((result = walk->Next(record)) == S_OK) items.push_back(record);
+    Check(result, "reading the store");
+    return items;
+}
+
+}  // namespace
+
+int Agenda(const std::vector<std::string>& arguments) {
+    if (arguments.size() != 3) throw UsageError("agenda needs a start and an end: pim agenda FROM TO");
+    const double from = ReadDate(arguments[1], "FROM");
+    double to = ReadDate(arguments[2], "TO");
+    if (arguments[2].size() == 10) to += 1 - 1.0 / 86400;  // a date takes in its whole day
+    if (to < from) throw UsageError("TO is before FROM");
+    if (to - from > LongestRange) throw UsageError("FROM and TO are more than ten years apart");
+    auto store = OpenStore();
+    std::vector<Entry> entries;
+    for (const ItemRecord& appointment : AllOf(*store, ItemKind::Appointment)) {
+        if (!appointment.start) continue;
+        const std::string text = ListText(appointment);
+        if (!appointment.recurrence) {
+            if (*appointment.start >= from && *appointment.start <= to) {
+                entries.push_back({*appointment.start, appointment.oid, ItemKind::Appointment, text});
+            }
+            continue;
+        }
+        for (double day = std::floor(from); day <= to; ++day) {
+            const auto start = pimstore::OccurrenceOn(*appointment.recurrence, *appointment.start, day);
+            if (start && *start >= from && *start <= to) {
+                entries.push_back({*start, appointment.oid, ItemKind::Appointment, text});
+            }
+        }
+    }
+    for (const ItemRecord& task : AllOf(*store, ItemKind::Task)) {
+        if (task.due && *task.due >= from && *task.due <= to) {
+            entries.push_back({*task.due, task.oid, ItemKind::Task, ListText(task)});
+        }
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& left, const Entry& right) {
+        return std::tie(left.date, left.oid) < std::tie(right.date, right.oid);
+    });
+    for (const Entry& entry : entries) {
+        std::cout << IsoDate(entry.date) << "\t" << entry.oid << "\t" << pimstore::KindName(entry.kind) << "\t"
+                  << entry.text << "\n";
+    }
+    return 0;
+}
+
+}  // namespace ppc::pim

@@ -1,0 +1,19 @@
+// iCalendar files read through libical into appointments (VEVENT) and tasks
+// (VTODO) of the store, their times moved into the device's time zone.
+#pragma once
+
+#include <string_view>
+
+#include "import_notes.h"
+
+namespace ppc::pim {
+
+// Throws InputError for a file that is not an iCalendar file, a broken line,
+// text that is not UTF-8, a value libical cannot read, an unknown time zone
+// or a date beyond the store's range. A recurrence rule the store cannot
+// hold leaves the appointment's first occurrence, with a note.
+ReadFile ReadCalendar(std::string_view fileBytes);
+
+bool LooksLikeCalendar(std::string_view fileBytes);
+
+}  // namespace ppc::pim

@@ -1,0 +1,117 @@
+#include "calendar_writer.h"
+
+#include <libical/ical.h>
+
+#include <cmath>
+#include <ctime>
+#include <memory>
+
+#include "com/automation_date.h"
+#include "kernel/device.h"
+#include "recurrence_rule.h"
+
+namespace ppc::pim {
+namespace {
+
+using pimstore::ItemKind;
+using pimstore::ItemRecord;
+using pimstore::TextField;
+
+struct ComponentFree {
+    void operator()(icalcomponent* component) const { icalcomponent_free(component); }
+};
+
+icaltimetype TimeOf(double date, bool asDate) {
+    icaltimetype time = icaltime_null_time();
+    const auto civil = com::CivilTimeOfDate(date);
+    time.year = civil->year;
+    time.month = civil->month;
+    time.day = civil->day;
+    time.is_date = asDate ? 1 : 0;
+    if (!asDate) {
+        time.hour = civil->hour;
+        time.minute = civil->minute;
+        time.second = civil->second;
+    }
+    return time;
+}
+
+bool AtMidnight(double date) { return com::SecondsOfDay(date) == 0; }
+
+std::string Utf8(const ItemRecord& record, TextField field) { return kernel::ToUtf8(record.Text(field)); }
+
+void AddCategories(icalcomponent* component, const ItemRecord& record) {
+    const std::string categories = Utf8(record, TextField::Categories);
+    size_t at = 0;
+    while (at <= categories.size()) {
+        size_t comma = categories.find(',', at);
+        if (comma == std::string::npos) comma = categories.size();
+        std::string category = categories.substr(at, comma - at);
+        const size_t first = category.find_first_not_of(' ');
+        if (first != std::string::npos) {
+            category = category.substr(first, category.find_last_not_of(' ') - first + 1);
+            icalcomponent_add_property(component, icalproperty_new_categories(category.c_str()));
+        }
+        at = comma + 1;
+    }
+}
+
+icalcomponent* EventOf(const ItemRecord& record, icaltimetype stamp) {
+    icalcomponent* event = icalcomponent_new(ICAL_VEVENT_COMPONENT);
+    icalcomponent_add_property(event, icalproperty_new_uid(kernel::ToUtf8(record.uid).c_str()));
+    icalcomponent_add_property(event, icalproperty_new_dtstamp(stamp));
+    icalcomponent_add_property(event, icalproperty_new_summary(Utf8(record, TextField::Subject).c_str()));
+    if (!record.Text(TextField::Location).empty()) {
+        icalcomponent_add_property(event, icalproperty_new_location(Utf8(record, TextField::Location).c_str()));
+    }
+    const bool allDay = IsAllDay(record);
+    const double start = record.start.value_or(0);
+    icalcomponent_add_property(event, icalproperty_new_dtstart(TimeOf(start, allDay)));
+    icalcomponent_add_property(event, icalproperty_new_dtend(TimeOf(record.end.value_or(start), allDay)));
+    if (const auto& pattern = record.recurrence) {
+        const std::string rule = RuleOfRecurrence(*pattern, start, allDay);
+        icalcomponent_add_property(event, icalproperty_new_rrule(icalrecurrencetype_from_string(rule.c_str())));
+        for (int64_t day : pattern->deletedDays) {
+            const double occurrence = double(day) + (allDay ? 0 : com::SecondsOfDay(start) / 86400.0);
+            icalcomponent_add_property(event, icalproperty_new_exdate(TimeOf(occurrence, allDay)));
+        }
+    }
+    AddCategories(event, record);
+    return event;
+}
+
+icalcomponent* TaskOf(const ItemRecord& record, icaltimetype stamp) {
+    icalcomponent* task = icalcomponent_new(ICAL_VTODO_COMPONENT);
+    icalcomponent_add_property(task, icalproperty_new_uid(kernel::ToUtf8(record.uid).c_str()));
+    icalcomponent_add_property(task, icalproperty_new_dtstamp(stamp));
+    icalcomponent_add_property(task, icalproperty_new_summary(Utf8(record, TextField::Subject).c_str()));
+    if (record.start) icalcomponent_add_property(task, icalproperty_new_dtstart(TimeOf(*record.start, AtMidnight(*record.start))));
+    if (record.due) icalcomponent_add_property(task, icalproperty_new_due(TimeOf(*record.due, AtMidnight(*record.due))));
+    icalcomponent_add_property(task, icalproperty_new_status(record.complete ? ICAL_STATUS_COMPLETED : ICAL_STATUS_NEEDSACTION));
+    AddCategories(task, record);
+    return task;
+}
+
+}  // namespace
+
+bool IsAllDay(const ItemRecord& appointment) {
+    return appointment.start && appointment.end && AtMidnight(*appointment.start) && AtMidnight(*appointment.end) &&
+           *appointment.end > *appointment.start;
+}
+
+std::string CalendarOfItems(std::span<const ItemRecord> items) {
+    std::unique_ptr<icalcomponent, ComponentFree> calendar(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
+    icalcomponent_add_property(calendar.get(), icalproperty_new_version("2.0"));
+    icalcomponent_add_property(calendar.get(), icalproperty_new_prodid("-//Brannik//pim//EN"));
+    const icaltimetype stamp = icaltime_from_timet_with_zone(std::time(nullptr), 0, icaltimezone_get_utc_timezone());
+    for (const ItemRecord& record : items) {
+        icalcomponent_add_component(calendar.get(),
+                                    record.kind == ItemKind::Task ? TaskOf(record, stamp) : EventOf(record, stamp));
+    }
+    char* text = icalcomponent_as_ical_string_r(calendar.get());
+    std::string result = text != nullptr ? text : "";
+    icalmemory_free_buffer(text);
+    return result;
+}
+
+}  // namespace ppc::pim

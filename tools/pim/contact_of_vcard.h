@@ -1,0 +1,16 @@
+// A vCard as a contact of the store: which property fills which field, and
+// notes on what the store has no field for.
+#pragma once
+
+#include "import_notes.h"
+#include "vcard_reader.h"
+
+namespace ppc::pim {
+
+// Names, company, job title, phones by type (mobile; home, then home 2;
+// work), e-mail addresses in order, categories and the UID. A card without
+// a UID gets one made from its content, so that importing the same file
+// again finds the same contacts.
+pimstore::ItemRecord ContactOfVCard(const VCard& card, ImportNotes& notes);
+
+}  // namespace ppc::pim

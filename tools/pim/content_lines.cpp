@@ -1,0 +1,210 @@
+#include "content_lines.h"
+
+#include "import_notes.h"
+#include "text_encoding.h"
+
+namespace ppc::pim {
+namespace {
+
+bool IsNameCharacter(char character) {
+    return (character >= 'A' && character <= 'Z') || (character >= 'a' && character <= 'z') ||
+           (character >= '0' && character <= '9') || character == '-' || character == '_';
+}
+
+struct PhysicalLine {
+    std::string_view text;
+    int number;
+};
+
+std::vector<PhysicalLine> PhysicalLines(std::string_view text) {
+    std::vector<PhysicalLine> lines;
+    size_t at = 0;
+    int number = 1;
+    while (at < text.size()) {
+        size_t end = text.find_first_of("\r\n", at);
+        if (end == std::string_view::npos) end = text.size();
+        lines.push_back({text.substr(at, end - at), number++});
+        if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
+        at = end + 1;
+    }
+    return lines;
+}
+
+// Whether the part before the value names quoted-printable (an ENCODING
+// parameter or 2.1's bare word).
+bool NamesQuotedPrintable(std::string_view line) {
+    const size_t colon = line.find(':');
+    return UpperAscii(line.substr(0, colon)).find("QUOTED-PRINTABLE") != std::string::npos;
+}
+
+// RFC 6868's ^-escapes in parameter values: ^n, ^^ and ^'.
+std::string UnescapeParameter(std::string_view value) {
+    std::string text;
+    for (size_t at = 0; at < value.size(); ++at) {
+        if (value[at] == '^' && at + 1 < value.size()) {
+            const char next = value[at + 1];
+            if (next == 'n' || next == 'N' || next == '^' || next == '\'') {
+                text += next == '^' ? '^' : next == '\'' ? '"' : '\n';
+                ++at;
+                continue;
+            }
+        }
+        text += value[at];
+    }
+    return text;
+}
+
+ContentLine ParseLine(std::string_view text, int number) {
+    ContentLine line;
+    line.line = number;
+    size_t at = 0;
+    auto readName = [&] {
+        const size_t begin = at;
+        while (at < text.size() && IsNameCharacter(text[at])) ++at;
+        return text.substr(begin, at - begin);
+    };
+    std::string_view name = readName();
+    if (at < text.size() && text[at] == '.') {
+        line.group = std::string(name);
+        ++at;
+        name = readName();
+    }
+    if (name.empty() || at >= text.size() || (text[at] != ';' && text[at] != ':')) {
+        const std::string shown(text.substr(0, 40));
+        throw InputError(number, text.find(':') == std::string_view::npos
+                                     ? "\"" + shown + "\" is not a property: it has no colon"
+                                     : "\"" + shown + "\" does not begin with a property name");
+    }
+    line.name = UpperAscii(name);
+    while (text[at] == ';') {
+        ++at;
+        std::string_view parameterName = readName();
+        if (parameterName.empty()) throw InputError(number, "a parameter of " + line.name + " has no name");
+        ContentParameter parameter;
+        parameter.name = UpperAscii(parameterName);
+        if (at < text.size() && text[at] == '=') {
+            ++at;
+            for (;;) {
+                std::string value;
+                if (at < text.size() && text[at] == '"') {
+                    const size_t close = text.find('"', at + 1);
+                    if (close == std::string_view::npos) {
+                        throw InputError(number, "a quoted parameter value of " + line.name + " is not closed");
+                    }
+                    value = UnescapeParameter(text.substr(at + 1, close - at - 1));
+                    at = close + 1;
+                } else {
+                    const size_t begin = at;
+                    while (at < text.size() && text[at] != ',' && text[at] != ';' && text[at] != ':') ++at;
+                    value = UnescapeParameter(text.substr(begin, at - begin));
+                }
+                parameter.values.push_back(std::move(value));
+                if (at < text.size() && text[at] == ',') {
+                    ++at;
+                    continue;
+                }
+                break;
+            }
+        } else {
+            // vCard 2.1: "TEL;HOME;VOICE", "NOTE;QUOTED-PRINTABLE".
+            const std::string word = parameter.name;
+            const bool encoding = word == "QUOTED-PRINTABLE" || word == "BASE64" || word == "8BIT" || word == "7BIT" ||
+                                  word == "B";
+            parameter.name = encoding ? "ENCODING" : "TYPE";
+            parameter.values = {word};
+        }
+        if (at >= text.size() || (text[at] != ';' && text[at] != ':')) {
+            throw InputError(number, "the parameters of " + line.name + " are not followed by a colon");
+        }
+        line.parameters.push_back(std::move(parameter));
+    }
+    line.value = std::string(text.substr(at + 1));
+    return line;
+}
+
+}  // namespace
+
+const std::vector<std::string>* ContentLine::Parameter(std::string_view wanted) const {
+    for (const ContentParameter& parameter : parameters) {
+        if (parameter.name == wanted) return &parameter.values;
+    }
+    return nullptr;
+}
+
+bool ContentLine::HasType(std::string_view type) const {
+    for (const ContentParameter& parameter : parameters) {
+        if (parameter.name != "TYPE") continue;
+        for (const std::string& value : parameter.values) {
+            // 4.0 and some 3.0 writers put several types in one quoted value.
+            for (std::string_view part : SplitUnescaped(value, ',')) {
+                if (EqualsIgnoringCase(part, type)) return true;
+            }
+        }
+    }
+    return false;
+}
+
+std::vector<ContentLine> ReadContentLines(std::string_view text, bool quotedPrintableSoftBreaks) {
+    const std::vector<PhysicalLine> physical = PhysicalLines(text);
+    std::vector<ContentLine> lines;
+    std::string logical;
+    int first = 0;
+    bool softBreak = false;
+    auto finish = [&] {
+        if (!logical.empty()) lines.push_back(ParseLine(logical, first));
+        logical.clear();
+    };
+    for (const PhysicalLine& line : physical) {
+        if (softBreak) {
+            logical.pop_back();  // the "=" of the soft break
+            logical += line.text;
+        } else if (!line.text.empty() && (line.text[0] == ' ' || line.text[0] == '\t')) {
+            if (logical.empty()) {
+                if (line.text.find_first_not_of(" \t") == std::string_view::npos) continue;
+                throw InputError(line.number, "a folded line continues nothing");
+            }
+            logical += line.text.substr(1);
+        } else {
+            finish();
+            if (line.text.empty()) continue;
+            logical = line.text;
+            first = line.number;
+        }
+        softBreak = quotedPrintableSoftBreaks && !logical.empty() && logical.back() == '=' &&
+                    NamesQuotedPrintable(logical);
+    }
+    if (softBreak) logical.pop_back();
+    finish();
+    return lines;
+}
+
+std::string Unescape(std::string_view value) {
+    std::string text;
+    text.reserve(value.size());
+    for (size_t at = 0; at < value.size(); ++at) {
+        if (value[at] == '\\' && at + 1 < value.size()) {
+            const char next = value[++at];
+            text += next == 'n' || next == 'N' ? '\n' : next;
+        } else {
+            text += value[at];
+        }
+    }
+    return text;
+}
+
+std::vector<std::string_view> SplitUnescaped(std::string_view value, char separator) {
+    std::vector<std::string_view> parts;
+    size_t begin = 0;
+    for (size_t at = 0; at < value.size(); ++at) {
+        if (value[at] == '\\') {
+            ++at;
+        } else if (value[at] == separator) {
+            parts.push_back(value.substr(begin, at - begin));
+            begin = at + 1;
+        }
+    }
+    parts.push_back(value.substr(begin));
+    return parts;
+}
+
+}  // namespace ppc::pim

@@ -1,0 +1,16 @@
+// pim import FILE|FOLDER...: vCard and iCalendar files into the store, one
+// transaction per file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace ppc::pim {
+
+extern const char* const ImportUsage;
+
+// arguments[0] is "import". Returns the exit code: 0 when every file was
+// imported, 1 when any was refused (each told on standard error).
+int Import(const std::vector<std::string>& arguments);
+
+}  // namespace ppc::pim

@@ -1,0 +1,25 @@
+// The device's store as the pim tool's commands open it, and how a failed
+// store call becomes a message.
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include <objbase.h>
+
+#include "pimstore/store.h"
+
+namespace ppc::pim {
+
+// A store problem (cannot open, busy, a failed write): exit code 1.
+struct StoreError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+std::shared_ptr<pimstore::Store> OpenStore();
+
+// Throws StoreError naming `what` when `result` is a failure.
+void Check(HRESULT result, const std::string& what);
+
+}  // namespace ppc::pim

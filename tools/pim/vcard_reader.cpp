@@ -1,0 +1,122 @@
+#include "vcard_reader.h"
+
+#include "import_notes.h"
+#include "text_encoding.h"
+
+namespace ppc::pim {
+namespace {
+
+int HexValue(char character) {
+    if (character >= '0' && character <= '9') return character - '0';
+    if (character >= 'A' && character <= 'F') return character - 'A' + 10;
+    if (character >= 'a' && character <= 'f') return character - 'a' + 10;
+    return -1;
+}
+
+std::string DecodeQuotedPrintable(std::string_view value, const ContentLine& line) {
+    std::string bytes;
+    bytes.reserve(value.size());
+    for (size_t at = 0; at < value.size(); ++at) {
+        if (value[at] != '=') {
+            bytes += value[at];
+            continue;
+        }
+        const int high = at + 1 < value.size() ? HexValue(value[at + 1]) : -1;
+        const int low = at + 2 < value.size() ? HexValue(value[at + 2]) : -1;
+        if (high < 0 || low < 0) {
+            throw InputError(line.line, "the quoted-printable value of " + line.name + " has \"=\" without two hex digits");
+        }
+        bytes += char(high * 16 + low);
+        at += 2;
+    }
+    return bytes;
+}
+
+void DecodeValue(ContentLine& line) {
+    std::string encoding;
+    if (const auto* values = line.Parameter("ENCODING"); values != nullptr && !values->empty()) {
+        encoding = UpperAscii(values->front());
+    }
+    if (encoding == "B" || encoding == "BASE64") return;  // pictures and sounds: not kept
+    if (!encoding.empty() && encoding != "QUOTED-PRINTABLE" && encoding != "8BIT" && encoding != "7BIT") {
+        throw InputError(line.line, "unknown encoding " + encoding + " of " + line.name);
+    }
+    std::string bytes = encoding == "QUOTED-PRINTABLE" ? DecodeQuotedPrintable(line.value, line) : std::move(line.value);
+    std::string charset = "UTF-8";
+    if (const auto* values = line.Parameter("CHARSET"); values != nullptr && !values->empty()) charset = values->front();
+    auto text = ToUtf8(bytes, charset);
+    if (!text) {
+        const auto known = ToUtf8("", charset);
+        throw InputError(line.line, known ? "the value of " + line.name + " is not valid " + UpperAscii(charset) +
+                                                (line.Parameter("CHARSET") ? "" : " (and no CHARSET parameter names another set)")
+                                          : "unknown character set " + charset + " of " + line.name);
+    }
+    if (text->find('\0') != std::string::npos) {
+        throw InputError(line.line, "the value of " + line.name + " holds a NUL character, which the store cannot keep");
+    }
+    line.value = std::move(*text);
+}
+
+}  // namespace
+
+bool LooksLikeVCard(std::string_view fileBytes) {
+    const auto text = TextOfFileBytes(fileBytes.substr(0, 4096));
+    if (!text) return false;
+    const size_t start = text->find_first_not_of(" \t\r\n");
+    return start != std::string::npos && UpperAscii(text->substr(start, 11)) == "BEGIN:VCARD";
+}
+
+std::vector<VCard> ReadVCards(std::string_view fileBytes) {
+    const auto text = TextOfFileBytes(fileBytes);
+    if (!text) throw InputError(1, "the file begins as UTF-16 but does not decode as it");
+    std::vector<ContentLine> lines = ReadContentLines(*text, true);
+    if (lines.empty()) throw InputError(1, "the file is empty: it holds no vCard");
+    std::vector<VCard> cards;
+    VCard* card = nullptr;
+    int depth = 0;  // cards nested in the current one
+    for (ContentLine& line : lines) {
+        const bool begin = line.name == "BEGIN", end = line.name == "END";
+        const bool vcardValue = EqualsIgnoringCase(line.value, "VCARD");
+        if (card == nullptr) {
+            if (!begin || !vcardValue) {
+                throw InputError(line.line, cards.empty() ? "not a vCard file: it must begin with BEGIN:VCARD"
+                                                          : line.name + " outside a vCard (after its END:VCARD)");
+            }
+            cards.push_back({line.line, "", {}, {}});
+            card = &cards.back();
+            continue;
+        }
+        if (begin) {
+            if (!vcardValue) throw InputError(line.line, "BEGIN:" + line.value + " inside a vCard");
+            ++depth;
+            card->nestedCardLines.push_back(line.line);
+            continue;
+        }
+        if (end) {
+            if (!vcardValue) throw InputError(line.line, "END:" + line.value + " inside a vCard");
+            if (depth > 0) {
+                --depth;
+                continue;
+            }
+            if (card->version.empty()) card->version = "3.0";  // often left out; 3.0 reads the others' values too
+            card = nullptr;
+            continue;
+        }
+        if (depth > 0) continue;
+        if (line.name == "VERSION") {
+            if (line.value != "2.1" && line.value != "3.0" && line.value != "4.0") {
+                throw InputError(line.line, "vCard version " + line.value + " is not known (2.1, 3.0 and 4.0 are)");
+            }
+            card->version = line.value;
+            continue;
+        }
+        DecodeValue(line);
+        card->properties.push_back(std::move(line));
+    }
+    if (card != nullptr) {
+        throw InputError(card->line, "the vCard that begins here has no END:VCARD");
+    }
+    return cards;
+}
+
+}  // namespace ppc::pim

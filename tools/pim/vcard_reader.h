@@ -1,0 +1,32 @@
+// vCard 2.1, 3.0 and 4.0 files read into cards: content lines grouped by
+// BEGIN:VCARD and END:VCARD, each value decoded (quoted-printable, CHARSET)
+// into UTF-8 and still escaped as its version escapes it.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "content_lines.h"
+
+namespace ppc::pim {
+
+struct VCard {
+    int line = 0;          // of its BEGIN:VCARD
+    std::string version;   // "2.1", "3.0" or "4.0"
+    // Every property but BEGIN, END and VERSION, in file order; values in
+    // UTF-8, except those in base64, which stay as written.
+    std::vector<ContentLine> properties;
+    // Lines of cards nested inside this one (2.1's AGENT), passed over.
+    std::vector<int> nestedCardLines;
+};
+
+// Throws InputError for a file that is not a vCard file, a broken line, an
+// unknown version or character set, bad quoted-printable, or text that is
+// not valid in its character set.
+std::vector<VCard> ReadVCards(std::string_view fileBytes);
+
+// Whether the bytes look like a vCard file (its first line opens a card).
+bool LooksLikeVCard(std::string_view fileBytes);
+
+}  // namespace ppc::pim

@@ -1,0 +1,101 @@
+#include "vcard_writer.h"
+
+#include <cstdint>
+
+#include "kernel/device.h"
+
+namespace ppc::pim {
+namespace {
+
+using pimstore::TextField;
+
+std::string Utf8(const pimstore::ItemRecord& record, TextField field) { return kernel::ToUtf8(record.Text(field)); }
+
+std::string Trimmed(std::string text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+}  // namespace
+
+std::string Escaped(const std::string& text) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (size_t at = 0; at < text.size(); ++at) {
+        const char character = text[at];
+        if (character == '\\' || character == ',' || character == ';') {
+            escaped += '\\';
+            escaped += character;
+        } else if (character == '\r') {
+            escaped += "\\n";
+            if (at + 1 < text.size() && text[at + 1] == '\n') ++at;
+        } else if (character == '\n') {
+            escaped += "\\n";
+        } else {
+            escaped += character;
+        }
+    }
+    return escaped;
+}
+
+std::string FoldedLine(const std::string& line) {
+    std::string folded;
+    size_t width = 0;
+    for (size_t at = 0; at < line.size();) {
+        size_t length = 1;
+        const auto lead = uint8_t(line[at]);
+        if (lead >= 0xF0) length = 4;
+        else if (lead >= 0xE0) length = 3;
+        else if (lead >= 0xC0) length = 2;
+        if (width + length > 75) {
+            folded += "\r\n ";
+            width = 1;
+        }
+        folded.append(line, at, length);
+        width += length;
+        at += length;
+    }
+    return folded + "\r\n";
+}
+
+std::string VCardOfContact(const pimstore::ItemRecord& contact) {
+    const std::string first = Utf8(contact, TextField::FirstName), last = Utf8(contact, TextField::LastName);
+    std::string formatted = Utf8(contact, TextField::FileAs);
+    if (formatted.empty()) formatted = Trimmed(first + " " + last);
+    std::string card = "BEGIN:VCARD\r\nVERSION:3.0\r\n";
+    auto line = [&](const std::string& text) { card += FoldedLine(text); };
+    line("UID:" + Escaped(kernel::ToUtf8(contact.uid)));
+    line("N:" + Escaped(last) + ";" + Escaped(first) + ";;;");
+    line("FN:" + Escaped(formatted));
+    auto optional = [&](const char* prefix, TextField field) {
+        const std::string value = Utf8(contact, field);
+        if (!value.empty()) line(prefix + Escaped(value));
+    };
+    optional("ORG:", TextField::CompanyName);
+    optional("TITLE:", TextField::JobTitle);
+    optional("TEL;TYPE=CELL:", TextField::MobileTelephoneNumber);
+    optional("TEL;TYPE=HOME,VOICE:", TextField::HomeTelephoneNumber);
+    optional("TEL;TYPE=HOME,VOICE:", TextField::Home2TelephoneNumber);
+    optional("TEL;TYPE=WORK,VOICE:", TextField::BusinessTelephoneNumber);
+    optional("EMAIL;TYPE=INTERNET:", TextField::Email1Address);
+    optional("EMAIL;TYPE=INTERNET:", TextField::Email2Address);
+    optional("EMAIL;TYPE=INTERNET:", TextField::Email3Address);
+    // The store keeps categories as one text, "Business, Personal".
+    const std::string categories = Utf8(contact, TextField::Categories);
+    if (!categories.empty()) {
+        std::string list;
+        size_t at = 0;
+        while (at <= categories.size()) {
+            size_t comma = categories.find(',', at);
+            if (comma == std::string::npos) comma = categories.size();
+            const std::string category = Trimmed(categories.substr(at, comma - at));
+            if (!category.empty()) list += (list.empty() ? "" : ",") + Escaped(category);
+            at = comma + 1;
+        }
+        if (!list.empty()) line("CATEGORIES:" + list);
+    }
+    return card + "END:VCARD\r\n";
+}
+
+}  // namespace ppc::pim
