@@ -21,6 +21,9 @@ using pimstore::ItemKind;
 using pimstore::ItemRecord;
 using pimstore::TextField;
 
+// libical's texts, which are NULL when a property has no value.
+std::u16string Wide(const char* text) { return text != nullptr ? kernel::ToUtf16(text) : std::u16string(); }
+
 struct ComponentFree {
     void operator()(icalcomponent* component) const { icalcomponent_free(component); }
 };
@@ -209,11 +212,11 @@ void ItemReader::Read() {
     for (const auto& [property, line] : propertyLines_) {
         switch (icalproperty_isa(property)) {
         case ICAL_SUMMARY_PROPERTY:
-            record.Text(TextField::Subject) = kernel::ToUtf16(icalproperty_get_summary(property));
+            record.Text(TextField::Subject) = Wide(icalproperty_get_summary(property));
             break;
         case ICAL_LOCATION_PROPERTY:
             if (event) {
-                record.Text(TextField::Location) = kernel::ToUtf16(icalproperty_get_location(property));
+                record.Text(TextField::Location) = Wide(icalproperty_get_location(property));
             } else {
                 Note(property, "LOCATION of a task is not kept (the store has none)");
             }
@@ -224,7 +227,7 @@ void ItemReader::Read() {
             break;
         }
         case ICAL_UID_PROPERTY:
-            record.uid = kernel::ToUtf16(icalproperty_get_uid(property));
+            record.uid = Wide(icalproperty_get_uid(property));
             break;
         case ICAL_DTSTART_PROPERTY:
             record.start = TimeOf(property, "DTSTART", &startZone, &allDay);
@@ -370,6 +373,8 @@ ReadFile ReadCalendar(std::string_view fileBytes) {
     if (lines.empty()) throw InputError(1, "the file is empty: it holds no VCALENDAR");
     const std::vector<ItemLines> itemLines = CheckStructure(lines);
 
+    // A value of the wrong kind is a refusal of the file, never an abort.
+    icalerror_set_errors_are_fatal(0);
     ReadFile file;
     Component root(icalparser_parse_string(text->c_str()));
     if (!root) throw InputError(1, "libical cannot read the file");

@@ -111,8 +111,9 @@ RuleOutcome RecurrenceOfRule(const icalrecurrencetype& rule, double start, std::
 
     std::vector<WeekdayPosition> days;
     for (int value : Values(rule.by_day)) {
-        days.push_back({int(icalrecurrencetype_day_day_of_week(short(value))) - 1,
-                        icalrecurrencetype_day_position(short(value))});
+        const int day = int(icalrecurrencetype_day_day_of_week(short(value))) - 1;
+        if (day < 0 || day > 6) return refuse("it names a weekday that is none");
+        days.push_back({day, icalrecurrencetype_day_position(short(value))});
     }
     const std::vector<int> monthDays = Values(rule.by_month_day), months = Values(rule.by_month),
                            setPositions = Values(rule.by_set_pos);
@@ -164,7 +165,9 @@ RuleOutcome RecurrenceOfRule(const icalrecurrencetype& rule, double start, std::
         // The store's weeks begin on Sunday; with an interval, a rule whose
         // weeks begin on another day picks other weeks when its days lie on
         // both sides of that day.
-        const int weekStart = rule.week_start == ICAL_NO_WEEKDAY ? 1 : int(rule.week_start) - 1;
+        const int weekStart = rule.week_start >= ICAL_SUNDAY_WEEKDAY && rule.week_start <= ICAL_SATURDAY_WEEKDAY
+                                  ? int(rule.week_start) - 1
+                                  : 1;
         const int before = pattern.dayOfWeekMask & ((1 << weekStart) - 1);
         if (rule.interval > 1 && before != 0 && before != pattern.dayOfWeekMask) {
             return refuse("its weeks begin on " + std::string(DayNames[weekStart]) +

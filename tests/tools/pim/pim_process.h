@@ -85,7 +85,12 @@ public:
 
     PimResult Run(std::vector<std::string> arguments, const std::string& device = "device") const {
         std::filesystem::create_directories(root / device);
-        arguments.insert(arguments.begin(), {PIM_PATH, "--root", (root / device).string()});
+        return RunAt(root / device, std::move(arguments));
+    }
+
+    // With a device root that may not exist.
+    PimResult RunAt(const std::filesystem::path& deviceRoot, std::vector<std::string> arguments) const {
+        arguments.insert(arguments.begin(), {PIM_PATH, "--root", deviceRoot.string()});
         const std::filesystem::path out = root / "out.txt", err = root / "err.txt";
         const pid_t child = fork();
         if (child == 0) {
