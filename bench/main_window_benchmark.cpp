@@ -4,7 +4,7 @@
 
 #include "resources/module.h"
 #include "windows.h"
-#include "windows/session.h"
+#include "windows/device_state.h"
 
 #include "../search/app/main_window.h"
 
@@ -15,7 +15,7 @@ namespace {
 
 HWND StartVesperon() {
     static HWND main = [] {
-        ppc::windows::ResetSessionForTests();
+        ppc::windows::ResetDeviceForTests();
         HINSTANCE instance = ppc::resources::RegisterModule(
             std::span<const uint8_t>(vesperon_bench_resources, size_t(vesperon_bench_resources_size)), u"vesperon");
         ppc::resources::SetProgramInstance(instance);

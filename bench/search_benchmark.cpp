@@ -15,7 +15,7 @@
 #include "pimstore/store.h"
 #include "resources/module.h"
 #include "windows.h"
-#include "windows/session.h"
+#include "windows/device_state.h"
 
 #include "../search/engine/search_engine.h"
 #include "../search/panel/search_panel.h"
@@ -71,7 +71,7 @@ const std::filesystem::path& DeviceRoot() {
 SearchPanel* Panel() {
     static SearchPanel* panel = [] {
         DeviceRoot();
-        windows::ResetSessionForTests();
+        windows::ResetDeviceForTests();
         HINSTANCE instance = resources::RegisterModule(
             std::span<const uint8_t>(vesperon_search_bench_resources, size_t(vesperon_search_bench_resources_size)),
             u"vesperon");

@@ -1,7 +1,8 @@
 // The BUTTON control: push buttons, check boxes, radio buttons, group boxes.
 #include "controls/control_drawing.h"
 #include "windows/classes.h"
-#include "windows/session.h"
+#include "windows/device_state.h"
+#include "windows/thread_queue.h"
 #include "windows/window.h"
 
 namespace ppc::controls {
@@ -169,6 +170,6 @@ void RegisterControlClasses() {
 void FocusChanged(HWND focus) {
     Window* window = FindWindowObject(focus);
     bool typing = window && window->windowClass && _wcsicmp(window->windowClass->name.c_str(), u"EDIT") == 0;
-    if (auto& display = CurrentSession().display) display->SetTextInput(typing);
+    if (auto& display = Device().display) display->SetTextInput(typing);
 }
 }  // namespace ppc::windows

@@ -7,7 +7,9 @@
 #include "resources/module.h"
 #include "shell/shell.h"
 #include "windows/classes.h"
-#include "windows/session.h"
+#include "windows/device_state.h"
+#include "windows/message_loop.h"
+#include "windows/send_message.h"
 #include "windows/window.h"
 
 using namespace ppc::windows;

@@ -7,7 +7,7 @@
 #include "controls/dialog.h"
 #include "kernel/device.h"
 #include "shell/shell.h"
-#include "windows/session.h"
+#include "windows/device_state.h"
 #include "windows/window.h"
 
 using namespace ppc::windows;

@@ -5,6 +5,7 @@
 
 #include "ce/kernel.h"
 #include "kernel/device.h"
+#include "kernel/device_lock.h"
 
 namespace {
 
@@ -36,6 +37,8 @@ void GetSystemTime(LPSYSTEMTIME time) { GetLocalTime(time); }
 DWORD GetTickCount() { return static_cast<DWORD>(ppc::kernel::MonotonicMilliseconds()); }
 
 void Sleep(DWORD milliseconds) {
+    // Other threads of the device run while this one sleeps.
+    ppc::kernel::UnlockedWhileBlocked unlocked;
     if (milliseconds == 0) {
         sched_yield();
         return;

@@ -9,7 +9,8 @@
 #include "shell/shell.h"
 #include "shell/shell_state.h"
 #include "windows/classes.h"
-#include "windows/session.h"
+#include "windows/device_state.h"
+#include "windows/thread_queue.h"
 #include "windows/window.h"
 
 namespace ppc::shell {
@@ -50,12 +51,12 @@ const std::vector<Key>& Layout() {
 }
 
 void Press(const Key& key) {
-    windows::Session& session = windows::CurrentSession();
+    windows::DeviceState& device = windows::Device();
     using Event = display::InputEvent;
     if (key.character) {
         Event typed{Event::Kind::Character};
         typed.character = key.character;
-        session.input.push_back(typed);
+        device.input.push_back(typed);
         return;
     }
     Event down{Event::Kind::KeyDown};
@@ -64,9 +65,9 @@ void Press(const Key& key) {
     typed.character = key.virtualKey == VK_BACK ? char16_t(0x08) : u'\r';
     Event up{Event::Kind::KeyUp};
     up.virtualKey = key.virtualKey;
-    session.input.push_back(down);
-    session.input.push_back(typed);
-    session.input.push_back(up);
+    device.input.push_back(down);
+    device.input.push_back(typed);
+    device.input.push_back(up);
 }
 
 LRESULT CALLBACK InputPanelProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -7,7 +7,8 @@
 #include "kernel/device.h"
 #include "shell/shell.h"
 #include "shell/shell_state.h"
-#include "windows/session.h"
+#include "windows/device_state.h"
+#include "windows/thread_queue.h"
 #include "windows/window.h"
 
 namespace ppc::shell {
@@ -18,7 +19,7 @@ constexpr COLORREF BarColour = RGB(16, 50, 120);
 constexpr COLORREF TextColour = RGB(255, 255, 255);
 constexpr RECT OkRectangle{206, 2, 238, 24};
 
-HWND ActiveTopLevel() { return windows::CurrentSession().active; }
+HWND ActiveTopLevel() { return windows::Device().foreground; }
 
 bool ActiveWantsOk() {
     windows::Window* window = windows::FindWindowObject(ActiveTopLevel());

@@ -8,7 +8,7 @@
 #include "shell/shell.h"
 #include "shell/shell_state.h"
 #include "windows/classes.h"
-#include "windows/session.h"
+#include "windows/device_state.h"
 #include "windows/window.h"
 
 namespace ppc::shell {

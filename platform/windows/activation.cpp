@@ -4,7 +4,9 @@
 #include "kernel/device.h"
 #include "shell/shell.h"
 #include "windows/instances.h"
-#include "windows/session.h"
+#include "windows/device_state.h"
+#include "windows/send_message.h"
+#include "windows/thread_queue.h"
 #include "windows/window.h"
 
 using namespace ppc::windows;
@@ -40,24 +42,28 @@ bool CanActivate(HWND handle) {
 }
 
 void Activate(HWND handle, WORD how) {
-    Session& session = CurrentSession();
-    HWND previous = session.active;
+    ThreadQueue& queue = CurrentQueue();
+    HWND previous = queue.active;
     if (previous == handle) return;
     if (FindWindowObject(previous)) Send(previous, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(handle));
     // The focus does not stay behind in a window that is no longer active.
-    if (session.focus && TopLevelOf(session.focus) != handle) {
-        HWND focus = session.focus;
-        session.focus = nullptr;
+    if (queue.focus && TopLevelOf(queue.focus) != handle) {
+        HWND focus = queue.focus;
+        queue.focus = nullptr;
         Send(focus, WM_KILLFOCUS, 0, 0);
         FocusChanged(nullptr);
     }
-    session.active = handle;
+    queue.active = handle;
+    DeviceState& device = Device();
+    // The device's foreground follows the thread that activates, unless a
+    // thread only lets go of a window that was not in front.
+    if (handle || device.foreground == previous) device.foreground = handle;
     Window* window = FindWindowObject(handle);
     if (!window) {
         shell::ActiveWindowChanged();
         return;
     }
-    MoveToFront(TopLevelWindows(), handle);
+    MoveToFront(TopLevelOrder(), handle);
     if (window->owner)
         if (Window* owner = FindWindowObject(window->owner)) owner->lastActivePopup = handle;
     MarkScreenDirty();
@@ -74,7 +80,7 @@ void ActivateNextAfter(HWND leaving) {
     // The owner comes back first, as when a dialog ends.
     if (window && window->owner && CanActivate(window->owner)) next = window->owner;
     if (!next) {
-        auto& order = TopLevelWindows();
+        std::vector<HWND> order = TopLevelWindows();
         for (auto other = order.rbegin(); other != order.rend(); ++other)
             if (*other != leaving && CanActivate(*other)) {
                 next = *other;
@@ -101,8 +107,8 @@ void ActivateForeground(HWND handle, bool ownedToo) {
             if (candidate && candidate->owner == target && CanActivate(other)) target = other;
         }
     }
-    if (ownedToo && target != TopLevelOf(handle)) MoveToFront(TopLevelWindows(), TopLevelOf(handle));
-    if (CurrentSession().active == target) {
+    if (ownedToo && target != TopLevelOf(handle)) MoveToFront(TopLevelOrder(), TopLevelOf(handle));
+    if (CurrentQueue().active == target) {
         // Already active here: the program still comes to the front.
         kernel::Trace("foreground " + kernel::TraceQuote(FindWindowObject(target)->windowClass->name) + " " +
                       kernel::TraceQuote(FindWindowObject(target)->title));
@@ -130,9 +136,9 @@ BOOL ShowWindow(HWND handle, int command) {
             InvalidateWhole(*window, true);
         } else {
             window->style &= ~WS_VISIBLE;
-            Session& session = CurrentSession();
-            if (session.focus && (session.focus == handle || IsChild(handle, session.focus))) SetFocus(nullptr);
-            if (!window->IsChild() && session.active == handle) ActivateNextAfter(handle);
+            ThreadQueue& queue = CurrentQueue();
+            if (queue.focus && (queue.focus == handle || IsChild(handle, queue.focus))) SetFocus(nullptr);
+            if (!window->IsChild() && queue.active == handle) ActivateNextAfter(handle);
         }
         MarkScreenDirty();
     }
@@ -155,8 +161,8 @@ BOOL EnableWindow(HWND handle, BOOL enable) {
             window->style &= ~WS_DISABLED;
         else
             window->style |= WS_DISABLED;
-        Session& session = CurrentSession();
-        if (!enable && session.focus && (session.focus == handle || IsChild(handle, session.focus))) SetFocus(nullptr);
+        ThreadQueue& queue = CurrentQueue();
+        if (!enable && queue.focus && (queue.focus == handle || IsChild(handle, queue.focus))) SetFocus(nullptr);
         Send(handle, WM_ENABLE, enable ? TRUE : FALSE, 0);
     }
     return wasDisabled ? TRUE : FALSE;
@@ -173,12 +179,15 @@ BOOL BringWindowToTop(HWND handle) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
+    if (window->ownerThread != GetCurrentThreadId())
+        // The window's own thread changes it; this one waits.
+        return BOOL(RunOnThread(window->ownerThread, [handle] { return LRESULT(BringWindowToTop(handle)); }, FALSE));
     if (window->IsChild()) {
         if (Window* parent = FindWindowObject(window->parent)) MoveToFront(parent->children, handle);
         MarkScreenDirty();
         return TRUE;
     }
-    MoveToFront(TopLevelWindows(), handle);
+    MoveToFront(TopLevelOrder(), handle);
     MarkScreenDirty();
     if (CanActivate(handle)) Activate(handle, WA_ACTIVE);
     return TRUE;
@@ -193,14 +202,20 @@ BOOL SetForegroundWindow(HWND handle) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
+    DWORD owner = FindWindowObject(real)->ownerThread;
+    if (owner != GetCurrentThreadId())
+        return BOOL(RunOnThread(owner, [real, ownedToo] {
+            ActivateForeground(real, ownedToo);
+            return LRESULT(TRUE);
+        }, FALSE));
     ActivateForeground(real, ownedToo);
     return TRUE;
 }
 
-HWND GetForegroundWindow() { return CurrentSession().active; }
+HWND GetForegroundWindow() { return Device().foreground; }
 
 HWND SetActiveWindow(HWND handle) {
-    HWND previous = CurrentSession().active;
+    HWND previous = CurrentQueue().active;
     if (!FindWindowObject(handle)) return nullptr;
     HWND topLevel = TopLevelOf(handle);
     if (!CanActivate(topLevel)) return nullptr;
@@ -208,47 +223,47 @@ HWND SetActiveWindow(HWND handle) {
     return previous;
 }
 
-HWND GetActiveWindow() { return CurrentSession().active; }
+HWND GetActiveWindow() { return CurrentQueue().active; }
 
 HWND SetFocus(HWND handle) {
-    Session& session = CurrentSession();
-    HWND previous = session.focus;
+    ThreadQueue& queue = CurrentQueue();
+    HWND previous = queue.focus;
     if (handle) {
         Window* window = FindWindowObject(handle);
         if (!window || (window->style & WS_DISABLED)) return nullptr;
         if (previous == handle) return previous;
         HWND topLevel = TopLevelOf(handle);
-        if (topLevel != session.active && CanActivate(topLevel)) Activate(topLevel, WA_ACTIVE);
+        if (topLevel != queue.active && CanActivate(topLevel)) Activate(topLevel, WA_ACTIVE);
         if (!FindWindowObject(handle)) return nullptr;
-        previous = session.focus;
+        previous = queue.focus;
         if (previous == handle) return previous;
     } else if (!previous) {
         return nullptr;
     }
-    session.focus = handle;
+    queue.focus = handle;
     if (FindWindowObject(previous)) Send(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(handle), 0);
     // The focus may have moved again while the previous window heard of it.
-    if (session.focus == handle && handle) Send(handle, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
-    FocusChanged(session.focus);
+    if (queue.focus == handle && handle) Send(handle, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
+    FocusChanged(queue.focus);
     return FindWindowObject(previous) ? previous : nullptr;
 }
 
-HWND GetFocus() { return CurrentSession().focus; }
+HWND GetFocus() { return CurrentQueue().focus; }
 
 HWND SetCapture(HWND handle) {
-    Session& session = CurrentSession();
-    HWND previous = session.capture;
-    session.capture = FindWindowObject(handle) ? handle : nullptr;
-    if (previous && previous != session.capture) Send(previous, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(handle));
+    DeviceState& device = Device();
+    HWND previous = device.capture;
+    device.capture = FindWindowObject(handle) ? handle : nullptr;
+    if (previous && previous != device.capture) Send(previous, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(handle));
     return previous;
 }
 
 BOOL ReleaseCapture() {
-    Session& session = CurrentSession();
-    HWND previous = session.capture;
-    session.capture = nullptr;
+    DeviceState& device = Device();
+    HWND previous = device.capture;
+    device.capture = nullptr;
     if (previous) Send(previous, WM_CAPTURECHANGED, 0, 0);
     return TRUE;
 }
 
-HWND GetCapture() { return CurrentSession().capture; }
+HWND GetCapture() { return Device().capture; }

@@ -6,7 +6,7 @@
 
 #include "display/display.h"
 #include "shell/shell.h"
-#include "windows/session.h"
+#include "windows/device_state.h"
 #include "windows/window.h"
 
 namespace ppc::windows {

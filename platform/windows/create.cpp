@@ -5,7 +5,9 @@
 #include "shell/shell.h"
 #include "windows/classes.h"
 #include "windows/instances.h"
-#include "windows/session.h"
+#include "windows/device_state.h"
+#include "windows/send_message.h"
+#include "windows/thread_queue.h"
 #include "windows/window.h"
 
 using namespace ppc::windows;
@@ -66,6 +68,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style
     window->rectangle = PlaceWindow(x, y, width, height, child);
     window->procedure = windowClass->procedure;
     window->instance = instance;
+    window->ownerThread = CurrentQueue().threadId;
     window->extra.assign(size_t(std::max(windowClass->windowExtra, 0) + 3) / 4, 0);
     if (child) {
         window->parent = parent;
@@ -79,7 +82,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style
     if (child)
         parentWindow->children.push_back(handle);
     else
-        TopLevelWindows().push_back(handle);
+        TopLevelOrder().push_back(handle);
 
     CREATESTRUCT creation{parameter, instance, menu, parent, added.Height(), added.Width(), int(added.rectangle.top),
                           int(added.rectangle.left), LONG(style), title, className, exStyle};
@@ -121,14 +124,15 @@ void Forget(HWND handle) {
     if (!window) return;
     std::vector<HWND> children = window->children;
     for (HWND child : children) Forget(child);
-    Session& session = CurrentSession();
-    auto& timers = session.timers;
-    timers.erase(std::remove_if(timers.begin(), timers.end(), [&](const Timer& timer) { return timer.window == handle; }),
-                 timers.end());
-    if (session.focus == handle) session.focus = nullptr;
-    if (session.capture == handle) session.capture = nullptr;
-    if (session.active == handle) session.active = nullptr;
-    std::erase_if(session.posted, [&](const MSG& message) { return message.hwnd == handle; });
+    DeviceState& device = Device();
+    if (device.capture == handle) device.capture = nullptr;
+    if (device.foreground == handle) device.foreground = nullptr;
+    for (ThreadQueue* queue : AllQueues()) {
+        std::erase_if(queue->timers, [&](const Timer& timer) { return timer.window == handle; });
+        if (queue->focus == handle) queue->focus = nullptr;
+        if (queue->active == handle) queue->active = nullptr;
+        std::erase_if(queue->posted, [&](const MSG& message) { return message.hwnd == handle; });
+    }
     RemoveWindow(handle);
 }
 
@@ -138,7 +142,21 @@ BOOL DestroyWindow(HWND handle) {
     Window* window = FindWindowObject(handle);
     if (!window) {
         // Another program's window is not ours to destroy.
-        SetLastError(IsForeignHandle(handle) ? ERROR_ACCESS_DENIED : ERROR_INVALID_WINDOW_HANDLE);
+        std::u16string className, title;
+        if (DescribeForeignWindow(handle, className, title)) {
+            ppc::kernel::Trace("destroywindow " + ppc::kernel::TraceQuote(className) + " " + ppc::kernel::TraceQuote(title) +
+                               " refused");
+            SetLastError(ERROR_ACCESS_DENIED);
+        } else {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        }
+        return FALSE;
+    }
+    if (window->ownerThread != GetCurrentThreadId()) {
+        // Only the thread that made a window may destroy it.
+        ppc::kernel::Trace("destroywindow " + ppc::kernel::TraceQuote(window->windowClass->name) + " " +
+                           ppc::kernel::TraceQuote(window->title) + " refused");
+        SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
     if (window->destroying) return TRUE;
@@ -156,11 +174,11 @@ BOOL DestroyWindow(HWND handle) {
     }
     bool wasVisible = window->IsVisibleFlag();
     window->style &= ~WS_VISIBLE;
-    Session& session = CurrentSession();
-    if (topLevel && session.active == handle) ActivateNextAfter(handle);
-    if (session.focus && (session.focus == handle || IsChild(handle, session.focus))) {
-        HWND focus = session.focus;
-        session.focus = nullptr;
+    ThreadQueue& queue = CurrentQueue();
+    if (topLevel && queue.active == handle) ActivateNextAfter(handle);
+    if (queue.focus && (queue.focus == handle || IsChild(handle, queue.focus))) {
+        HWND focus = queue.focus;
+        queue.focus = nullptr;
         Send(focus, WM_KILLFOCUS, 0, 0);
     }
     SendDestroy(handle);

@@ -3,7 +3,9 @@
 
 #include "shell/shell.h"
 #include "windows/instances.h"
-#include "windows/session.h"
+#include "windows/device_state.h"
+#include "windows/send_message.h"
+#include "windows/thread_queue.h"
 #include "windows/window.h"
 
 using namespace ppc::windows;

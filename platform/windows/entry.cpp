@@ -8,7 +8,7 @@
 #include "resources/module.h"
 #include "windows/classes.h"
 #include "windows/instances.h"
-#include "windows/session.h"
+#include "windows/device_state.h"
 
 // The program's compiled resources, embedded at build time.
 extern "C" const unsigned char ppc_program_resources[];
@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     HINSTANCE instance = ppc::resources::RegisterModule(
         std::span<const uint8_t>(ppc_program_resources, size_t(ppc_program_resources_size)), ppc::kernel::ToUtf16(name));
     ppc::resources::SetProgramInstance(instance);
-    ppc::windows::StartSession();
+    ppc::windows::StartDevice();
     ppc::windows::EnsureSystemClasses();
     ppc::windows::StartInstanceListener();
     std::atexit(ppc::windows::WithdrawTopLevelWindows);

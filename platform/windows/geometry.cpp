@@ -3,7 +3,9 @@
 
 #include "windows/input.h"
 #include "windows/instances.h"
-#include "windows/session.h"
+#include "windows/device_state.h"
+#include "windows/send_message.h"
+#include "windows/thread_queue.h"
 #include "windows/window.h"
 
 using namespace ppc::windows;
@@ -95,7 +97,7 @@ HWND GetParent(HWND handle) {
 HWND GetWindow(HWND handle, UINT relation) {
     Window* window = FindWindowObject(handle);
     if (!window) return nullptr;
-    std::vector<HWND>* siblings = &TopLevelWindows();
+    std::vector<HWND>* siblings = &TopLevelOrder();
     if (window->IsChild())
         if (Window* parent = FindWindowObject(window->parent)) siblings = &parent->children;
     // The platform lists windows front to back; ours are kept back to front.
@@ -143,7 +145,7 @@ HWND FindWindow(LPCWSTR className, LPCWSTR title) {
         if (title && window.title != std::u16string_view(title)) return false;
         return true;
     };
-    auto& order = TopLevelWindows();
+    auto& order = TopLevelOrder();
     for (auto handle = order.rbegin(); handle != order.rend(); ++handle) {
         Window* window = FindWindowObject(*handle);
         if (window && matches(*window)) return *handle;

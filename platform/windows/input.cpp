@@ -2,7 +2,8 @@
 
 #include "kernel/device.h"
 #include "shell/shell.h"
-#include "windows/session.h"
+#include "windows/device_state.h"
+#include "windows/thread_queue.h"
 #include "windows/window.h"
 
 namespace ppc::windows {
@@ -39,23 +40,24 @@ LPARAM ClientPoint(HWND handle, POINT screen) {
     return MAKELPARAM(screen.x - origin.x, screen.y - origin.y);
 }
 
-HWND KeyboardTarget(const Session& session) {
-    if (FindWindowObject(session.focus)) return session.focus;
-    if (FindWindowObject(session.active)) return session.active;
+HWND KeyboardTarget(const ThreadQueue& queue) {
+    if (FindWindowObject(queue.focus)) return queue.focus;
+    if (FindWindowObject(queue.active)) return queue.active;
     return nullptr;
 }
 
 }  // namespace
 
 HWND WindowAtScreenPoint(POINT point) {
-    auto& topLevel = TopLevelWindows();
+    std::vector<HWND> topLevel = TopLevelWindows();
     for (auto window = topLevel.rbegin(); window != topLevel.rend(); ++window)
         if (HWND found = DeepestChild(*window, point)) return found;
     return nullptr;
 }
 
 bool ToMessage(const display::InputEvent& event, MSG& message, bool commit) {
-    Session& session = CurrentSession();
+    DeviceState& device = Device();
+    ThreadQueue& queue = CurrentQueue();
     POINT screen{event.x, event.y};
     message = MSG{nullptr, WM_NULL, 0, 0, GetTickCount(), screen};
     using Kind = display::InputEvent::Kind;
@@ -64,12 +66,12 @@ bool ToMessage(const display::InputEvent& event, MSG& message, bool commit) {
         case Kind::StylusMove:
         case Kind::StylusUp: {
             if (event.kind == Kind::StylusDown && commit && shell::HandleStylusDown(event.x, event.y)) return false;
-            HWND target = FindWindowObject(session.capture) ? session.capture : WindowAtScreenPoint(screen);
+            HWND target = FindWindowObject(device.capture) ? device.capture : WindowAtScreenPoint(screen);
             if (!target) return false;
-            if (target != session.capture && !IsEnabledChain(target)) return false;
+            if (target != device.capture && !IsEnabledChain(target)) return false;
             if (event.kind == Kind::StylusDown && commit) {
                 HWND topLevel = TopLevelOf(target);
-                if (topLevel != session.active && !shell::IsShellWindow(topLevel)) SetActiveWindow(topLevel);
+                if (topLevel != queue.active && !shell::IsShellWindow(topLevel)) SetActiveWindow(topLevel);
                 if (!FindWindowObject(target)) return false;
             }
             UINT number = event.kind == Kind::StylusDown ? WM_LBUTTONDOWN
@@ -82,11 +84,11 @@ bool ToMessage(const display::InputEvent& event, MSG& message, bool commit) {
         case Kind::KeyDown:
         case Kind::KeyUp: {
             if (commit) {
-                session.control = event.control;
-                session.shift = event.shift;
-                if (event.kind == Kind::KeyDown) session.keyTypedByHost = event.textFollows;
+                device.control = event.control;
+                device.shift = event.shift;
+                if (event.kind == Kind::KeyDown) device.keyTypedByHost = event.textFollows;
             }
-            HWND target = KeyboardTarget(session);
+            HWND target = KeyboardTarget(queue);
             if (!target) return false;
             message = MSG{target, event.kind == Kind::KeyDown ? UINT(WM_KEYDOWN) : UINT(WM_KEYUP),
                           WPARAM(event.virtualKey), event.kind == Kind::KeyDown ? 1 : LPARAM(0xC0000001),
@@ -94,7 +96,7 @@ bool ToMessage(const display::InputEvent& event, MSG& message, bool commit) {
             return true;
         }
         case Kind::Character: {
-            HWND target = KeyboardTarget(session);
+            HWND target = KeyboardTarget(queue);
             if (!target) return false;
             message = MSG{target, WM_CHAR, WPARAM(event.character), 1, GetTickCount(), screen};
             return true;

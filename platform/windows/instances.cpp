@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "kernel/device.h"
-#include "windows/session.h"
+#include "windows/device_state.h"
 #include "windows/window.h"
 
 namespace ppc::windows {
@@ -149,6 +149,17 @@ HWND FindForeignWindow(LPCWSTR className, LPCWSTR title) {
     return nullptr;
 }
 
+bool DescribeForeignWindow(HWND handle, std::u16string& className, std::u16string& title) {
+    if (!IsForeignHandle(handle)) return false;
+    for (const ForeignWindow& window : ReadForeignWindows())
+        if (window.handle == handle) {
+            className = window.className;
+            title = window.title;
+            return true;
+        }
+    return false;
+}
+
 bool ForeignWindowExists(HWND handle) {
     if (!IsForeignHandle(handle)) return false;
     for (const ForeignWindow& window : ReadForeignWindows())
@@ -197,7 +208,7 @@ void StartInstanceListener() {
                 requests.emplace_back(reinterpret_cast<HWND>(uintptr_t(value)), ownedToo != 0);
             }
             requestsWaiting = true;
-            if (auto& display = CurrentSession().display) display->Wake();
+            if (auto& display = Device().display) display->Wake();
         }
     }).detach();
 }
@@ -212,7 +223,7 @@ void ServeForeignRequests() {
     for (auto [handle, ownedToo] : pending)
         if (FindWindowObject(handle)) {
             ActivateForeground(handle, ownedToo);
-            if (auto& display = CurrentSession().display) display->Raise();
+            if (auto& display = Device().display) display->Raise();
         }
 }
 

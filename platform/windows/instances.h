@@ -17,6 +17,8 @@ void WithdrawTopLevelWindows();
 HWND FindForeignWindow(LPCWSTR className, LPCWSTR title);
 bool IsForeignHandle(HWND window);
 bool ForeignWindowExists(HWND window);
+// The class name and title of another program's window; false when it is gone.
+bool DescribeForeignWindow(HWND window, std::u16string& className, std::u16string& title);
 // Asks the program that owns `window` to activate it (and, with `ownedToo`,
 // the window it owns that was last active).
 bool RequestForeignForeground(HWND window, bool ownedToo);

@@ -1,40 +1,43 @@
-// Where the thread's next message comes from: posted messages, the quit
-// request, input from the stylus and keys, painting, timers, and, when the
-// program waits with nothing to do, the device script.
+// Where the thread's next message comes from: work sent by other threads,
+// posted messages, the quit request, input from the stylus and keys (on the
+// thread that shows the screen), painting, timers, and, when the program
+// waits with nothing to do, the device script.
 #include <algorithm>
 
 #include "kernel/device.h"
+#include "kernel/device_lock.h"
 #include "shell/shell.h"
+#include "windows/device_state.h"
 #include "windows/input.h"
 #include "windows/instances.h"
+#include "windows/message_loop.h"
 #include "windows/script_runner.h"
-#include "windows/session.h"
+#include "windows/thread_queue.h"
 #include "windows/window.h"
 
 namespace ppc::windows {
 
 namespace {
 
-// The first window, parents before their children, that waits for painting.
-HWND FindWindowToPaint(HWND handle) {
+// The first window of this thread, parents before their children, that waits for painting.
+HWND FindWindowToPaint(HWND handle, DWORD thread) {
     Window* window = FindWindowObject(handle);
     if (!window || !window->IsVisibleFlag()) return nullptr;
-    if (!window->invalid.Empty()) return handle;
+    if (window->ownerThread == thread && !window->invalid.Empty()) return handle;
     for (HWND child : window->children)
-        if (HWND found = FindWindowToPaint(child)) return found;
+        if (HWND found = FindWindowToPaint(child, thread)) return found;
     return nullptr;
 }
 
-HWND FindAnyWindowToPaint() {
+HWND FindAnyWindowToPaint(DWORD thread) {
     for (HWND topLevel : TopLevelWindows())
-        if (HWND found = FindWindowToPaint(topLevel)) return found;
+        if (HWND found = FindWindowToPaint(topLevel, thread)) return found;
     return nullptr;
 }
 
-bool TakeDueTimer(MSG& message, bool remove) {
-    Session& session = CurrentSession();
+bool TakeDueTimer(ThreadQueue& queue, MSG& message, bool remove) {
     uint64_t now = kernel::MonotonicMilliseconds();
-    for (Timer& timer : session.timers) {
+    for (Timer& timer : queue.timers) {
         if (timer.due > now) continue;
         message = MSG{timer.window, WM_TIMER, timer.id, reinterpret_cast<LPARAM>(timer.procedure), DWORD(now), {0, 0}};
         if (remove) timer.due = now + std::max<UINT>(timer.interval, 1);
@@ -43,28 +46,28 @@ bool TakeDueTimer(MSG& message, bool remove) {
     return false;
 }
 
-uint64_t NextTimerDue() {
-    uint64_t due = UINT64_MAX;
-    for (const Timer& timer : CurrentSession().timers) due = std::min(due, timer.due);
-    return due;
-}
-
-void PollDisplay(Session& session, int timeout) {
-    if (!session.display) return;
-    for (const display::InputEvent& event : session.display->Wait(timeout)) {
+void PollDisplay(DeviceState& device, int timeout) {
+    if (!device.display) return;
+    std::vector<display::InputEvent> events;
+    {
+        // Other threads run while this one waits for the host.
+        kernel::UnlockedWhileBlocked unlocked;
+        events = device.display->Wait(timeout);
+    }
+    for (const display::InputEvent& event : events) {
         if (event.kind == display::InputEvent::Kind::Quit)
-            session.closeRequested = true;
+            device.closeRequested = true;
         else
-            session.input.push_back(event);
+            device.input.push_back(event);
     }
 }
 
 // The shell closes a program by sending WM_CLOSE to its top-level window:
 // the active one when a script ends, the program's own main window when the
 // host asks (a signal, the host window's close button).
-void CloseProgram(Session& session, bool activeFirst) {
-    HWND target = activeFirst ? session.active : nullptr;
-    if (!FindWindowObject(target) || session.closeAttempts > 0) {
+void CloseProgram(DeviceState& device, bool activeFirst) {
+    HWND target = activeFirst ? CurrentQueue().active : nullptr;
+    if (!FindWindowObject(target) || device.closeAttempts > 0) {
         // The active window did not close the program (a dialog, say): try
         // the program's own top-level windows.
         for (HWND topLevel : TopLevelWindows()) {
@@ -75,83 +78,107 @@ void CloseProgram(Session& session, bool activeFirst) {
             }
         }
     }
-    ++session.closeAttempts;
+    ++device.closeAttempts;
     if (FindWindowObject(target)) PostMessage(target, WM_CLOSE, 0, 0);
+}
+
+bool TakeInput(DeviceState& device, ThreadQueue& queue, MSG& message, bool remove) {
+    while (!device.input.empty()) {
+        display::InputEvent event = device.input.front();
+        if (!remove) {
+            // Peeking at input must not consume it; say that something waits.
+            if (ToMessage(event, message, false)) return true;
+        }
+        device.input.pop_front();
+        if (ToMessage(event, message, true)) {
+            queue.lastMessage = message;
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
 
-void WaitForHost(int timeout) { PollDisplay(CurrentSession(), timeout); }
+void WaitForHost(int timeout) { PollDisplay(Device(), timeout); }
+
+uint64_t NextTimerDue() {
+    uint64_t due = UINT64_MAX;
+    for (const Timer& timer : CurrentQueue().timers) due = std::min(due, timer.due);
+    return due;
+}
 
 bool NextMessage(MSG& message, bool remove, bool wait) {
-    Session& session = CurrentSession();
+    DeviceState& device = Device();
+    ThreadQueue& queue = CurrentQueue();
+    const bool showsScreen = queue.threadId == device.displayThread;
     uint64_t lastPoll = 0;
     for (;;) {
+        // Messages sent by other threads are handled inside the wait, never returned.
+        ServeSentWork();
         uint64_t now = kernel::MonotonicMilliseconds();
-        if (now - lastPoll >= 10 || lastPoll == 0) {
-            PollDisplay(session, 0);
-            lastPoll = now ? now : 1;
+        if (showsScreen) {
+            if (now - lastPoll >= 10 || lastPoll == 0) {
+                PollDisplay(device, 0);
+                lastPoll = now ? now : 1;
+            }
+            if (device.closeRequested.exchange(false)) CloseProgram(device, false);
+            ServeForeignRequests();
         }
-        if (session.closeRequested.exchange(false)) CloseProgram(session, false);
-        ServeForeignRequests();
 
-        if (!session.posted.empty()) {
-            message = session.posted.front();
-            if (remove) session.posted.pop_front();
-            session.lastMessage = message;
+        if (!queue.posted.empty()) {
+            message = queue.posted.front();
+            if (remove) queue.posted.pop_front();
+            queue.lastMessage = message;
             return message.message != WM_QUIT;
         }
-        if (session.quitPosted) {
-            message = MSG{nullptr, WM_QUIT, WPARAM(session.quitCode), 0, GetTickCount(), {0, 0}};
-            if (remove) session.quitPosted = false;
-            session.lastMessage = message;
+        if (queue.quitPosted) {
+            message = MSG{nullptr, WM_QUIT, WPARAM(queue.quitCode), 0, GetTickCount(), {0, 0}};
+            if (remove) queue.quitPosted = false;
+            queue.lastMessage = message;
             return false;
         }
-        if (!session.input.empty()) {
-            display::InputEvent event = session.input.front();
-            if (!remove) {
-                // Peeking at input must not consume it; say that something waits.
-                if (ToMessage(event, message, false)) return true;
-            }
-            session.input.pop_front();
-            if (ToMessage(event, message, true)) {
-                session.lastMessage = message;
-                return true;
-            }
-            continue;
-        }
-        if (HWND toPaint = FindAnyWindowToPaint()) {
+        if (showsScreen && TakeInput(device, queue, message, remove)) return true;
+        if (HWND toPaint = FindAnyWindowToPaint(queue.threadId)) {
             message = MSG{toPaint, WM_PAINT, 0, 0, GetTickCount(), {0, 0}};
             return true;
         }
-        if (TakeDueTimer(message, remove)) {
-            session.lastMessage = message;
+        if (TakeDueTimer(queue, message, remove)) {
+            queue.lastMessage = message;
             return true;
         }
         // Nothing to do: show the screen, then let the script or the user act.
-        if (session.screenDirty && session.display) {
-            session.display->Present(ComposeScreen());
-            session.screenDirty = false;
+        if (showsScreen && device.screenDirty && device.display) {
+            device.display->Present(ComposeScreen());
+            device.screenDirty = false;
         }
         if (!wait) {
             message = MSG{};
             return true;
         }
-        if (session.scripted && StepScript(session)) continue;
-        if (session.scriptFinished && session.display && session.display->IsHeadless()) {
-            CloseProgram(session, true);
-            if (session.closeAttempts > 3) {
-                kernel::Warn("the program did not close after its script ended");
-                kernel::Trace("exit 3");
-                std::exit(3);
+        if (showsScreen) {
+            if (device.script.running && StepScript(device)) continue;
+            if (device.script.finished && device.display && device.display->IsHeadless()) {
+                CloseProgram(device, true);
+                if (device.closeAttempts > 3) {
+                    kernel::Warn("the program did not close after its script ended");
+                    kernel::Trace("exit 3");
+                    std::exit(3);
+                }
+                continue;
             }
-            continue;
         }
         uint64_t due = NextTimerDue();
         now = kernel::MonotonicMilliseconds();
-        int timeout = due == UINT64_MAX ? 1000 : int(std::min<uint64_t>(due > now ? due - now : 0, 1000));
-        PollDisplay(session, timeout);
-        lastPoll = kernel::MonotonicMilliseconds();
+        // Without a timer the thread sleeps until something wakes it: input,
+        // a posted or sent message, a signal, another program's request.
+        int timeout = due == UINT64_MAX ? -1 : int(std::min<uint64_t>(due > now ? due - now : 0, 1000));
+        if (showsScreen) {
+            PollDisplay(device, timeout);
+            lastPoll = kernel::MonotonicMilliseconds();
+        } else if (queue.posted.empty() && queue.sent.empty() && !queue.quitPosted) {
+            kernel::WaitOnDeviceLock(queue.arrived, timeout);
+        }
     }
 }
 

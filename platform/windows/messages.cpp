@@ -3,7 +3,10 @@
 
 #include "kernel/device.h"
 #include "resources/module.h"
-#include "windows/session.h"
+#include "windows/message_loop.h"
+#include "windows/device_state.h"
+#include "windows/send_message.h"
+#include "windows/thread_queue.h"
 #include "windows/window.h"
 
 using namespace ppc::windows;
@@ -13,6 +16,13 @@ namespace ppc::windows {
 LRESULT Send(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
     Window* window = FindWindowObject(handle);
     if (!window || !window->procedure) return 0;
+    if (window->ownerThread != GetCurrentThreadId()) {
+        return RunOnThread(window->ownerThread, [handle, message, wParam, lParam]() -> LRESULT {
+            // The window may have gone while the message waited.
+            Window* target = FindWindowObject(handle);
+            return target && target->procedure ? target->procedure(handle, message, wParam, lParam) : 0;
+        });
+    }
     WNDPROC procedure = window->procedure;
     return procedure(handle, message, wParam, lParam);
 }
@@ -38,14 +48,18 @@ BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         return FALSE;
     }
     MSG posted{window, message, wParam, lParam, GetTickCount(), {0, 0}};
-    CurrentSession().posted.push_back(posted);
+    // A window's messages go to the queue of the thread that owns it.
+    ThreadQueue* queue = window ? QueueOfThread(FindWindowObject(window)->ownerThread) : &CurrentQueue();
+    if (!queue) queue = &CurrentQueue();
+    queue->posted.push_back(posted);
+    WakeQueue(*queue);
     return TRUE;
 }
 
 void PostQuitMessage(int exitCode) {
-    Session& session = CurrentSession();
-    session.quitPosted = true;
-    session.quitCode = exitCode;
+    ThreadQueue& queue = CurrentQueue();
+    queue.quitPosted = true;
+    queue.quitCode = exitCode;
 }
 
 BOOL GetMessage(LPMSG message, HWND window, UINT first, UINT last) {
@@ -67,10 +81,9 @@ BOOL PeekMessage(LPMSG message, HWND window, UINT first, UINT last, UINT remove)
         return FALSE;
     }
     MSG fetched{};
-    Session& session = CurrentSession();
     bool notQuit = NextMessage(fetched, (remove & PM_REMOVE) != 0, false);
     if (notQuit && fetched.message == WM_NULL && fetched.hwnd == nullptr) return FALSE;
-    if (!notQuit && !session.quitPosted && fetched.message != WM_QUIT) return FALSE;
+    if (!notQuit && !CurrentQueue().quitPosted && fetched.message != WM_QUIT) return FALSE;
     *message = fetched;
     return TRUE;
 }
@@ -95,18 +108,18 @@ static WCHAR CharacterOfKey(WPARAM key, bool shift, bool control) {
 
 BOOL TranslateMessage(const MSG* message) {
     if (!message || message->message != WM_KEYDOWN) return FALSE;
-    Session& session = CurrentSession();
+    const DeviceState& device = Device();
     // The host's text input sends what this key types (with its layout, dead
     // keys and input method): a character made here would be a second one.
-    const MSG& last = session.lastMessage;
-    if (session.keyTypedByHost && last.message == WM_KEYDOWN && last.hwnd == message->hwnd &&
+    const MSG& last = CurrentQueue().lastMessage;
+    if (device.keyTypedByHost && last.message == WM_KEYDOWN && last.hwnd == message->hwnd &&
         last.wParam == message->wParam && last.time == message->time) {
         return FALSE;
     }
-    WCHAR character = CharacterOfKey(message->wParam, session.shift, session.control);
+    WCHAR character = CharacterOfKey(message->wParam, device.shift, device.control);
     if (!character) return FALSE;
     // The character comes before anything posted later, as the platform queues it.
-    session.posted.push_front(MSG{message->hwnd, WM_CHAR, character, message->lParam, message->time, message->pt});
+    CurrentQueue().posted.push_front(MSG{message->hwnd, WM_CHAR, character, message->lParam, message->time, message->pt});
     return TRUE;
 }
 
@@ -141,14 +154,14 @@ int TranslateAccelerator(HWND window, HACCEL table, LPMSG message) {
     bool keyMessage = message->message == WM_KEYDOWN || message->message == WM_SYSKEYDOWN;
     bool charMessage = message->message == WM_CHAR;
     if (!keyMessage && !charMessage) return 0;
-    Session& session = CurrentSession();
+    const DeviceState& device = Device();
     for (const ACCEL& entry : *entries) {
         bool virtualKey = (entry.fVirt & FVIRTKEY) != 0;
         if (virtualKey != keyMessage) continue;
         if (entry.key != message->wParam) continue;
         if (virtualKey) {
-            if (bool(entry.fVirt & FCONTROL) != session.control) continue;
-            if (bool(entry.fVirt & FSHIFT) != session.shift) continue;
+            if (bool(entry.fVirt & FCONTROL) != device.control) continue;
+            if (bool(entry.fVirt & FSHIFT) != device.shift) continue;
         }
         SendMessage(window, WM_COMMAND, MAKEWPARAM(entry.cmd, 1), 0);
         return 1;
@@ -167,8 +180,8 @@ HACCEL CreateAcceleratorTable(ACCEL* entries, int count) {
 BOOL DestroyAcceleratorTable(HACCEL table) { return ppc::resources::DestroyAcceleratorHandle(table) ? TRUE : FALSE; }
 
 DWORD GetMessagePos() {
-    const MSG& last = CurrentSession().lastMessage;
+    const MSG& last = CurrentQueue().lastMessage;
     return DWORD(MAKELONG(last.pt.x, last.pt.y));
 }
 
-LONG GetMessageTime() { return LONG(CurrentSession().lastMessage.time); }
+LONG GetMessageTime() { return LONG(CurrentQueue().lastMessage.time); }

@@ -2,7 +2,9 @@
 #include <map>
 
 #include "kernel/device.h"
-#include "windows/session.h"
+#include "windows/device_state.h"
+#include "windows/send_message.h"
+#include "windows/thread_queue.h"
 #include "windows/window.h"
 
 using namespace ppc::windows;

@@ -5,6 +5,8 @@
 #include "kernel/device.h"
 #include "shell/shell.h"
 #include "windows/input.h"
+#include "windows/message_loop.h"
+#include "windows/thread_queue.h"
 #include "windows/window.h"
 
 namespace ppc::windows {
@@ -25,9 +27,9 @@ std::u16string Folded(std::u16string_view text) {
     return folded;
 }
 
-void QueueTap(Session& session, POINT point) {
-    session.input.push_back(Event{Event::Kind::StylusDown, int(point.x), int(point.y)});
-    session.input.push_back(Event{Event::Kind::StylusUp, int(point.x), int(point.y)});
+void QueueTap(DeviceState& device, POINT point) {
+    device.input.push_back(Event{Event::Kind::StylusDown, int(point.x), int(point.y)});
+    device.input.push_back(Event{Event::Kind::StylusUp, int(point.x), int(point.y)});
 }
 
 // A button with this label in the active window (a dialog or message box).
@@ -45,21 +47,21 @@ HWND FindButton(HWND handle, const std::u16string& label) {
     return nullptr;
 }
 
-void PressButton(Session& session, const display::ScriptCommand& command) {
+void PressButton(DeviceState& device, const display::ScriptCommand& command) {
     std::u16string label = Folded(command.text);
-    if (HWND button = FindButton(session.active, label)) {
+    if (HWND button = FindButton(CurrentQueue().active, label)) {
         Window* window = FindWindowObject(button);
         POINT origin = ScreenOrigin(*window);
         POINT centre{origin.x + window->Width() / 2, origin.y + window->Height() / 2};
         if (WindowAtScreenPoint(centre) == button)
-            QueueTap(session, centre);
+            QueueTap(device, centre);
         else
             PostMessage(button, BM_CLICK, 0, 0);  // covered (by the input panel, say): press it directly
         return;
     }
     if (label == u"OK" && shell::NavigationOkShown()) {
         RECT ok = shell::NavigationOkRectangle();
-        QueueTap(session, POINT{(ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2});
+        QueueTap(device, POINT{(ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2});
         return;
     }
     StopScript(command.line, "no button \"" + kernel::ToUtf8(command.text) + "\" in the active window");
@@ -67,36 +69,37 @@ void PressButton(Session& session, const display::ScriptCommand& command) {
 
 }  // namespace
 
-bool StepScript(Session& session) {
-    if (session.waiting) {
+bool StepScript(DeviceState& device) {
+    ScriptState& script = device.script;
+    if (script.waiting) {
         // The program runs on meanwhile: timers fire and host input arrives.
         uint64_t now = kernel::MonotonicMilliseconds();
-        if (now >= session.waitUntil) {
-            session.waiting = false;
+        if (now >= script.waitUntil) {
+            script.waiting = false;
             return true;
         }
-        uint64_t next = session.waitUntil;
-        for (const Timer& timer : session.timers) next = std::min(next, timer.due);
+        uint64_t next = script.waitUntil;
+        next = std::min(next, NextTimerDue());
         if (next > now) WaitForHost(int(next - now));
         return true;
     }
-    if (session.scriptNext >= session.script.size()) {
-        if (session.scriptError) StopScript(session.scriptError->line, session.scriptError->message);
-        session.scriptFinished = true;
-        session.scripted = false;
+    if (script.next >= script.commands.size()) {
+        if (script.error) StopScript(script.error->line, script.error->message);
+        script.finished = true;
+        script.running = false;
         return false;
     }
-    const display::ScriptCommand& command = session.script[session.scriptNext++];
+    const display::ScriptCommand& command = script.commands[script.next++];
     using Kind = display::ScriptCommand::Kind;
     switch (command.kind) {
         case Kind::Tap:
-            QueueTap(session, POINT{command.x, command.y});
+            QueueTap(device, POINT{command.x, command.y});
             break;
         case Kind::Down:
-            session.input.push_back(Event{Event::Kind::StylusDown, command.x, command.y});
+            device.input.push_back(Event{Event::Kind::StylusDown, command.x, command.y});
             break;
         case Kind::Up:
-            session.input.push_back(Event{Event::Kind::StylusUp, command.x, command.y});
+            device.input.push_back(Event{Event::Kind::StylusUp, command.x, command.y});
             break;
         case Kind::Key: {
             Event down{Event::Kind::KeyDown};
@@ -105,23 +108,23 @@ bool StepScript(Session& session) {
             down.shift = command.shift;
             Event up = down;
             up.kind = Event::Kind::KeyUp;
-            session.input.push_back(down);
-            session.input.push_back(up);
+            device.input.push_back(down);
+            device.input.push_back(up);
             break;
         }
         case Kind::Type:
             for (char16_t character : command.text) {
                 Event typed{Event::Kind::Character};
                 typed.character = character;
-                session.input.push_back(typed);
+                device.input.push_back(typed);
             }
             break;
         case Kind::Button:
-            PressButton(session, command);
+            PressButton(device, command);
             break;
         case Kind::Wait:
-            session.waiting = true;
-            session.waitUntil = kernel::MonotonicMilliseconds() + uint64_t(std::max(command.milliseconds, 0));
+            script.waiting = true;
+            script.waitUntil = kernel::MonotonicMilliseconds() + uint64_t(std::max(command.milliseconds, 0));
             break;
         case Kind::Snap: {
             std::string error;

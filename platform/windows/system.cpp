@@ -2,7 +2,8 @@
 #include <algorithm>
 
 #include "kernel/device.h"
-#include "windows/session.h"
+#include "windows/device_state.h"
+#include "windows/thread_queue.h"
 
 using namespace ppc::windows;
 
@@ -105,8 +106,8 @@ HBRUSH GetSysColorBrush(int index) {
 }
 
 SHORT GetKeyState(int virtualKey) {
-    const Session& session = CurrentSession();
-    bool down = (virtualKey == VK_CONTROL && session.control) || (virtualKey == VK_SHIFT && session.shift);
+    const DeviceState& device = Device();
+    bool down = (virtualKey == VK_CONTROL && device.control) || (virtualKey == VK_SHIFT && device.shift);
     return down ? SHORT(0x8000) : 0;
 }
 

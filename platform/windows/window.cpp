@@ -48,7 +48,9 @@ void RemoveWindow(HWND handle) {
     Table().windows.erase(reinterpret_cast<uintptr_t>(handle));
 }
 
-std::vector<HWND>& TopLevelWindows() { return Table().topLevel; }
+std::vector<HWND> TopLevelWindows() { return Table().topLevel; }
+
+std::vector<HWND>& TopLevelOrder() { return Table().topLevel; }
 
 RECT ClientRectangle(const Window& window) { return RECT{0, 0, window.Width(), window.Height()}; }
 

@@ -41,6 +41,7 @@ struct DialogState {
 
 struct Window {
     HWND handle = nullptr;
+    DWORD ownerThread = 0;  // the thread that made it: it alone changes and destroys it
     std::shared_ptr<WindowClass> windowClass;
     std::u16string title;
     DWORD style = 0;
@@ -76,8 +77,11 @@ Window* FindWindowObject(HWND handle);
 Window& AddWindow(std::unique_ptr<Window> window);
 void RemoveWindow(HWND handle);
 HWND NewWindowHandle();
-// Top-level windows of this process, back to front.
-std::vector<HWND>& TopLevelWindows();
+// Top-level windows of this process, back to front: a copy, so that callers
+// may create and destroy windows while they walk it.
+std::vector<HWND> TopLevelWindows();
+// The z-order itself, for the code that changes it.
+std::vector<HWND>& TopLevelOrder();
 
 // Geometry helpers.
 RECT ClientRectangle(const Window& window);        // (0, 0, width, height)

@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include "kernel/device.h"
-#include "windows/session.h"
+#include "windows/device_state.h"
 #include "windows/window.h"
 
 namespace ppc::testing {
@@ -12,7 +12,7 @@ void DeviceTest::SetUp() {
     root = std::filesystem::temp_directory_path() / ("ppc-windows-test-" + std::to_string(getpid()));
     std::filesystem::remove_all(root);
     kernel::SetDeviceRoot(root);
-    windows::ResetSessionForTests();
+    windows::ResetDeviceForTests();
     RegisterRecordingClass();
     Log().clear();
 }
@@ -21,7 +21,7 @@ void DeviceTest::TearDown() {
     // Windows left by a test are not the next test's business.
     std::vector<HWND> topLevel = windows::TopLevelWindows();
     for (HWND window : topLevel) DestroyWindow(window);
-    windows::ResetSessionForTests();
+    windows::ResetDeviceForTests();
     std::filesystem::remove_all(root);
 }
 

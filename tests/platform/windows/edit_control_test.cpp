@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "device_fixture.h"
-#include "windows/session.h"
+#include "windows/device_state.h"
 
 namespace ppc::testing {
 namespace {

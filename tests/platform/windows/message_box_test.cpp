@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "device_fixture.h"
-#include "windows/session.h"
+#include "windows/device_state.h"
 
 namespace ppc::testing {
 namespace {
@@ -53,7 +53,7 @@ TEST_P(MessageBoxes, GiveTheButtonsResult) {
     const Case& test = GetParam();
     display::Script script = display::ParseScript(test.script);
     ASSERT_FALSE(script.error);
-    windows::ResetSessionForTests(script.commands);
+    windows::ResetDeviceForTests(script.commands);
     HWND owner = MakeTopLevel("owner");
     int answer = MessageBox(owner, u"Delete \"x\"?", u"Vesperon", test.type);
     EXPECT_EQ(answer, test.expected);

@@ -7,7 +7,7 @@
 
 #include "device_fixture.h"
 #include "kernel/device.h"
-#include "windows/session.h"
+#include "windows/device_state.h"
 
 namespace ppc::testing {
 namespace {
@@ -51,7 +51,7 @@ protected:
     int RunProgram(const std::string& text) {
         display::Script script = display::ParseScript(text);
         EXPECT_FALSE(script.error);
-        windows::ResetSessionForTests(script.commands);
+        windows::ResetDeviceForTests(script.commands);
         WNDCLASS windowClass{};
         windowClass.lpfnWndProc = ScriptedProc;
         windowClass.lpszClassName = u"Scripted";
@@ -83,7 +83,7 @@ TEST_F(Script, CommandsArriveAsInputAndTheEndClosesTheProgram) {
 
 TEST_F(Script, WaitLetsTheProgramRunAndItsTimersFire) {
     display::Script script = display::ParseScript("wait 500\n");
-    windows::ResetSessionForTests(script.commands);
+    windows::ResetDeviceForTests(script.commands);
     WNDCLASS windowClass{};
     windowClass.lpfnWndProc = ScriptedProc;
     windowClass.lpszClassName = u"Scripted";

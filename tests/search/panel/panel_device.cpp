@@ -6,7 +6,7 @@
 
 #include "kernel/device.h"
 #include "resources/module.h"
-#include "windows/session.h"
+#include "windows/device_state.h"
 #include "windows/window.h"
 
 extern "C" const unsigned char vesperon_panel_resources[];
@@ -38,7 +38,7 @@ void PanelDevice::SetUp() {
     root = std::filesystem::temp_directory_path() / ("ppc-panel-test-" + std::to_string(getpid()));
     std::filesystem::remove_all(root);
     kernel::SetDeviceRoot(root);
-    windows::ResetSessionForTests();
+    windows::ResetDeviceForTests();
     instance = VesperonModule();
     resources::SetProgramInstance(instance);
     WNDCLASS windowClass{};
@@ -54,7 +54,7 @@ void PanelDevice::SetUp() {
 
 void PanelDevice::TearDown() {
     for (HWND window : windows::TopLevelWindows()) DestroyWindow(window);
-    windows::ResetSessionForTests();
+    windows::ResetDeviceForTests();
     std::filesystem::remove_all(root);
 }
 

@@ -5,7 +5,7 @@
 #include "../../../search/resources/resource.h"
 #include "panel_device.h"
 #include "resources/module.h"
-#include "windows/session.h"
+#include "windows/device_state.h"
 
 namespace ppc::testing {
 namespace {

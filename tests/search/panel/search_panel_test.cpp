@@ -8,7 +8,7 @@
 #include "display/display.h"
 #include "panel_device.h"
 #include "shell/shell.h"
-#include "windows/session.h"
+#include "windows/device_state.h"
 
 namespace ppc::testing {
 namespace {
@@ -184,10 +184,10 @@ TEST_F(SearchPanelTest, OptionsAreReadAgainWhenTheDialogEndsWithoutOk) {
 TEST_F(SearchPanelTest, OptionsAreReadAgainAfterOk) {
     StoreNumber(u"SearchContactHomePhoneNum", 0);
     EXPECT_TRUE(panel->options.homePhone);
-    windows::Session& session = windows::CurrentSession();
-    session.script = display::ParseScript("button ok\n").commands;
-    session.scriptNext = 0;
-    session.scripted = true;
+    windows::ScriptState& script = windows::Device().script;
+    script.commands = display::ParseScript("button ok\n").commands;
+    script.next = 0;
+    script.running = true;
     TapPanel(233, 48);
     EXPECT_FALSE(panel->options.homePhone);
     std::optional<StoredValue> stored = Stored(u"SearchContactHomePhoneNum");

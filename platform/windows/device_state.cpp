@@ -1,0 +1,83 @@
+// The device's shared state, and starting it.
+#include "windows/device_state.h"
+
+#include <csignal>
+#include <cstdlib>
+
+#include "kernel/device.h"
+#include "resources/icon_image.h"
+#include "resources/module.h"
+#include "windows/thread_queue.h"
+
+namespace ppc::windows {
+
+namespace {
+// Never destroyed: programs' static objects may call in while the process exits.
+DeviceState*& DevicePointer() {
+    static DeviceState* device = new DeviceState;
+    return device;
+}
+
+void OnCloseSignal(int) {
+    DeviceState& device = *DevicePointer();
+    device.closeRequested = true;
+    if (device.display) device.display->Wake();
+}
+}  // namespace
+
+DeviceState& Device() { return *DevicePointer(); }
+
+void StartDevice() {
+    DeviceState& device = Device();
+    std::string error;
+    device.display = display::CreateDisplay(&error);
+    if (!device.display) {
+        kernel::Warn(error);
+        ExitProgram(1);
+    }
+    device.displayThread = GetCurrentThreadId();
+    // The host window shows the program's icon, at the size LoadIcon gives.
+    if (auto icon = resources::ProgramIconPixels(resources::ProgramInstance(), 32)) {
+        display::WindowIcon shown{gdi::Surface(icon->image.width, icon->image.height), std::move(icon->transparent)};
+        shown.colours.pixels = std::move(icon->image.pixels);
+        device.display->SetIcon(shown);
+    }
+    if (const char* scriptPath = std::getenv("PPC_SCRIPT"); scriptPath && *scriptPath) {
+        display::Script script = display::LoadScript(scriptPath);
+        device.script.commands = std::move(script.commands);
+        device.script.error = script.error;
+        device.script.running = true;
+    }
+    // The shell closes a program with WM_CLOSE, so that it can save its work.
+    struct sigaction action {};
+    action.sa_handler = OnCloseSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+void ResetDeviceForTests(std::vector<display::ScriptCommand> script) {
+    DeviceState& device = Device();
+    ClearQueuesForTests();
+    device.input.clear();
+    device.foreground = device.capture = nullptr;
+    device.control = device.shift = false;
+    device.keyTypedByHost = false;
+    device.screenDirty = true;
+    device.closeRequested = false;
+    device.closeAttempts = 0;
+    device.script = ScriptState{};
+    device.script.running = !script.empty();
+    device.script.commands = std::move(script);
+    device.displayThread = GetCurrentThreadId();
+    if (!device.display) device.display = display::CreateHeadlessDisplay();
+}
+
+void MarkScreenDirty() { Device().screenDirty = true; }
+
+void ExitProgram(int code) {
+    kernel::Trace("exit " + std::to_string(code));
+    std::exit(code);
+}
+
+}  // namespace ppc::windows
