@@ -1,14 +1,12 @@
 // The BUTTON control: push buttons, check boxes, radio buttons, group boxes.
 #include "controls/control_drawing.h"
+#include "controls/controls.h"
 #include "windows/classes.h"
 #include "windows/device_state.h"
 #include "windows/thread_queue.h"
 #include "windows/window.h"
 
 namespace ppc::controls {
-
-void RegisterStaticClass();
-void RegisterEditClass();
 
 namespace {
 
@@ -159,17 +157,3 @@ LRESULT CALLBACK ButtonProc(HWND handle, UINT message, WPARAM wParam, LPARAM lPa
 void RegisterButtonClass() { windows::RegisterSystemClass(u"BUTTON", ButtonProc); }
 
 }  // namespace ppc::controls
-
-namespace ppc::windows {
-void RegisterControlClasses() {
-    controls::RegisterButtonClass();
-    controls::RegisterStaticClass();
-    controls::RegisterEditClass();
-}
-// Controls that take typed text ask the display for text input while focused.
-void FocusChanged(HWND focus) {
-    Window* window = FindWindowObject(focus);
-    bool typing = window && window->windowClass && _wcsicmp(window->windowClass->name.c_str(), u"EDIT") == 0;
-    if (auto& display = Device().display) display->SetTextInput(typing);
-}
-}  // namespace ppc::windows

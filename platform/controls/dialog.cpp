@@ -3,9 +3,10 @@
 #include <algorithm>
 
 #include "controls/control_drawing.h"
+#include "controls/controls.h"
 #include "kernel/device.h"
 #include "resources/module.h"
-#include "shell/shell.h"
+#include "windows/screen_layout.h"
 #include "windows/classes.h"
 #include "windows/device_state.h"
 #include "windows/message_loop.h"
@@ -79,7 +80,7 @@ HWND Create(HINSTANCE instance, const resources::DialogTemplate& description, HW
     int x = toPixelsX(description.x), y = toPixelsY(description.y);
     if (description.style & DS_CENTER) {
         x = (240 - width) / 2;
-        y = shell::NavigationBarHeight + (294 - shell::NavigationBarHeight - height) / 2;
+        y = windows::NavigationBarHeight + (294 - windows::NavigationBarHeight - height) / 2;
     } else if (!(description.style & DS_ABSALIGN)) {
         if (Window* ownerWindow = FindWindowObject(owner)) {
             POINT origin = ScreenOrigin(*ownerWindow);
@@ -208,11 +209,9 @@ INT_PTR RunModalDialog(HWND dialog, HWND owner, bool traced) {
 
 }  // namespace ppc::controls
 
-namespace ppc::windows {
-void RegisterDialogClass() {
-    RegisterSystemClass(u"Dialog", controls::DialogWindowProc);
-}
-}  // namespace ppc::windows
+namespace ppc::controls {
+void RegisterDialogClass() { windows::RegisterSystemClass(u"Dialog", DialogWindowProc); }
+}  // namespace ppc::controls
 
 using namespace ppc::controls;
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "controls/control_drawing.h"
+#include "controls/controls.h"
 #include "windows/classes.h"
 #include "windows/window.h"
 

@@ -6,7 +6,7 @@
 #include "controls/control_drawing.h"
 #include "controls/dialog.h"
 #include "kernel/device.h"
-#include "shell/shell.h"
+#include "windows/screen_layout.h"
 #include "windows/device_state.h"
 #include "windows/window.h"
 
@@ -105,7 +105,7 @@ int MessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     int textHeight = std::min(TextHeight(body, textWidth), 180);
     int height = CaptionHeight + Margin + textHeight + Margin + ButtonHeight + Margin;
     int x = (240 - Width) / 2;
-    int y = ppc::shell::NavigationBarHeight + std::max(0, (294 - ppc::shell::NavigationBarHeight - height) / 2);
+    int y = ppc::windows::NavigationBarHeight + std::max(0, (294 - ppc::windows::NavigationBarHeight - height) / 2);
     HWND topOwner = owner ? TopLevelOf(owner) : nullptr;
 
     HWND box = CreateWindowEx(WS_EX_DLGMODALFRAME, u"Dialog", title.c_str(), WS_POPUP, x, y, Width, height, topOwner,

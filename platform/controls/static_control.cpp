@@ -1,5 +1,6 @@
 // The STATIC control: a text, or an icon (SS_ICON), on the dialog's ground.
 #include "controls/control_drawing.h"
+#include "controls/controls.h"
 #include "windows/classes.h"
 #include "windows/window.h"
 

@@ -1,5 +1,7 @@
 #include "pimstore/item_texts.h"
 
+#include <sqlite3.h>
+
 #include <cstring>
 
 namespace ppc::pimstore {

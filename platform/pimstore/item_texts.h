@@ -4,7 +4,6 @@
 // cheap; the getters copy out of the block.
 #pragma once
 
-#include <sqlite3.h>
 
 #include <array>
 #include <cstdint>
@@ -12,6 +11,8 @@
 #include <string_view>
 
 #include "pimstore/item_record.h"
+
+struct sqlite3_stmt;
 
 namespace ppc::pimstore {
 

@@ -1,5 +1,7 @@
 #include "pimstore/sqlite_statement.h"
 
+#include <sqlite3.h>
+
 #include <utility>
 
 namespace ppc::pimstore {
@@ -74,5 +76,9 @@ std::optional<double> Statement::OptionalReal(int column) const {
     }
     return sqlite3_column_double(statement_, column);
 }
+
+int64_t Statement::Integer(int column) const { return sqlite3_column_int64(statement_, column); }
+
+bool Statement::IsNull(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
 
 }  // namespace ppc::pimstore

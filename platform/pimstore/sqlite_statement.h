@@ -2,12 +2,16 @@
 // reading the store needs.
 #pragma once
 
-#include <sqlite3.h>
-
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "pimstore/restriction.h"
+
+// SQLite stays inside the store: its header is not part of this one.
+struct sqlite3;
+struct sqlite3_stmt;
 
 namespace ppc::pimstore {
 
@@ -33,8 +37,8 @@ public:
     void Reset();
 
     std::u16string Text(int column) const;
-    int64_t Integer(int column) const { return sqlite3_column_int64(statement_, column); }
-    bool IsNull(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
+    int64_t Integer(int column) const;
+    bool IsNull(int column) const;
     std::optional<double> OptionalReal(int column) const;
 
 private:

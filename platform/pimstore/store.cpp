@@ -1,5 +1,7 @@
 #include "pimstore/store.h"
 
+#include <sqlite3.h>
+
 #include <pimstore.h>
 
 #include <cstdio>

@@ -4,7 +4,6 @@
 // ever given out twice, even after deletes.
 #pragma once
 
-#include <sqlite3.h>
 
 #include <cstdint>
 #include <filesystem>

@@ -5,12 +5,16 @@
 #include "windows.h"
 #include "display/display.h"
 #include "gdi/surface.h"
+#include "windows/screen_layout.h"
 
 namespace ppc::shell {
 
-constexpr int NavigationBarHeight = 26;
-constexpr int MenuBarHeight = 26;
-constexpr RECT InputPanelRectangle{0, 214, 240, 294};
+using windows::InputPanelRectangle;
+using windows::MenuBarHeight;
+using windows::NavigationBarHeight;
+
+// Gives the window core what it needs from the shell.
+void InstallIntoWindowCore();
 
 // Draws the navigation bar into the top rows of the screen.
 void DrawNavigationBar(gdi::Surface& screen);

@@ -3,6 +3,7 @@
 #include "kernel/device.h"
 #include "shell/shell.h"
 #include "shell/shell_state.h"
+#include "windows/upper_layers.h"
 #include "windows/classes.h"
 #include "windows/device_state.h"
 #include "windows/window.h"
@@ -93,3 +94,19 @@ BOOL SHSipPreference(HWND handle, int state) {
     ppc::kernel::NotImplemented("SHSipPreference", std::to_string(state));
     return FALSE;
 }
+
+namespace ppc::shell {
+
+void InstallIntoWindowCore() {
+    windows::ShellServices services;
+    services.registerClasses = RegisterShellClasses;
+    services.drawNavigationBar = DrawNavigationBar;
+    services.takeStylusDown = HandleStylusDown;
+    services.navigationOkShown = NavigationOkShown;
+    services.navigationOkRectangle = NavigationOkRectangle;
+    services.activeWindowChanged = ActiveWindowChanged;
+    services.isShellWindow = IsShellWindow;
+    windows::InstallShellServices(services);
+}
+
+}  // namespace ppc::shell

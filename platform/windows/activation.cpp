@@ -2,19 +2,19 @@
 #include <algorithm>
 
 #include "kernel/device.h"
-#include "shell/shell.h"
+#include "windows/upper_layers.h"
 #include "windows/instances.h"
 #include "windows/device_state.h"
 #include "windows/send_message.h"
 #include "windows/thread_queue.h"
 #include "windows/window.h"
+#include "windows/activation.h"
+#include "windows/painting.h"
 
 using namespace ppc::windows;
 
 namespace ppc::windows {
 
-void InvalidateWhole(Window& window, bool erase);  // painting.cpp
-void FocusChanged(HWND focus);                      // controls decide on text input
 
 namespace {
 
@@ -38,7 +38,7 @@ void MoveToFront(std::vector<HWND>& order, HWND handle) {
 bool CanActivate(HWND handle) {
     Window* window = FindWindowObject(handle);
     return window && !window->IsChild() && window->IsVisibleFlag() && !(window->style & WS_DISABLED) &&
-           !shell::IsShellWindow(handle);
+           !IsShellWindow(handle);
 }
 
 void Activate(HWND handle, WORD how) {
@@ -60,22 +60,20 @@ void Activate(HWND handle, WORD how) {
     if (handle || device.foreground == previous) device.foreground = handle;
     Window* window = FindWindowObject(handle);
     if (!window) {
-        shell::ActiveWindowChanged();
+        ActiveWindowChanged();
         return;
     }
     MoveToFront(TopLevelOrder(), handle);
     if (window->owner)
         if (Window* owner = FindWindowObject(window->owner)) owner->lastActivePopup = handle;
     MarkScreenDirty();
-    shell::ActiveWindowChanged();
+    ActiveWindowChanged();
     kernel::Trace("foreground " + kernel::TraceQuote(window->windowClass->name) + " " + kernel::TraceQuote(window->title));
     Send(handle, WM_ACTIVATE, MAKEWPARAM(how, 0), reinterpret_cast<LPARAM>(FindWindowObject(previous) ? previous : nullptr));
 }
 
 }  // namespace
 
-void ActivateNextAfter(HWND leaving) {
-    Window* window = FindWindowObject(leaving);
     HWND next = nullptr;
     // The owner comes back first, as when a dialog ends.
     if (window && window->owner && CanActivate(window->owner)) next = window->owner;
@@ -90,8 +88,6 @@ void ActivateNextAfter(HWND leaving) {
     Activate(next, WA_ACTIVE);
 }
 
-void ActivateForeground(HWND handle, bool ownedToo) {
-    Window* window = FindWindowObject(handle);
     if (!window) return;
     HWND target = TopLevelOf(handle);
     if (ownedToo) {

@@ -5,7 +5,7 @@
 
 #include "gdi/system_colours.h"
 #include "kernel/device.h"
-#include "shell/shell.h"
+#include "windows/upper_layers.h"
 
 namespace ppc::windows {
 
@@ -21,8 +21,6 @@ std::map<std::u16string, std::shared_ptr<WindowClass>, FoldedLess>& Classes() {
 }
 }  // namespace
 
-void RegisterControlClasses();  // controls/
-void RegisterDialogClass();     // controls/
 
 void EnsureSystemClasses() {
     static bool done = false;
@@ -33,9 +31,7 @@ void EnsureSystemClasses() {
         if (index < 0 || index > COLOR_STATICTEXT) return std::nullopt;
         return COLORREF(GetSysColor(index));
     });
-    RegisterControlClasses();
-    RegisterDialogClass();
-    shell::RegisterShellClasses();
+    RegisterUpperLayerClasses();
 }
 
 std::shared_ptr<WindowClass> FindClass(std::u16string_view name) {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "display/display.h"
-#include "shell/shell.h"
+#include "windows/upper_layers.h"
 #include "windows/device_state.h"
 #include "windows/window.h"
 
@@ -45,7 +45,7 @@ const gdi::Surface& ComposeScreen() {
     std::fill(screen->pixels.begin(), screen->pixels.end(), DesktopColour);
     RECT whole{0, 0, display::ScreenWidth, display::ScreenHeight};
     for (HWND topLevel : TopLevelWindows()) ComposeTree(*screen, topLevel, POINT{0, 0}, whole);
-    shell::DrawNavigationBar(*screen);
+    DrawNavigationBar(*screen);
     return *screen;
 }
 

@@ -2,19 +2,20 @@
 #include <algorithm>
 
 #include "kernel/device.h"
-#include "shell/shell.h"
+#include "windows/screen_layout.h"
+#include "windows/upper_layers.h"
 #include "windows/classes.h"
 #include "windows/instances.h"
 #include "windows/device_state.h"
 #include "windows/send_message.h"
 #include "windows/thread_queue.h"
 #include "windows/window.h"
+#include "windows/painting.h"
+#include "windows/activation.h"
 
 using namespace ppc::windows;
 
 namespace ppc::windows {
-void ActivateNextAfter(HWND leaving);  // activation.cpp
-void InvalidateWhole(Window& window, bool erase);  // painting.cpp
 }
 
 namespace {
@@ -27,7 +28,7 @@ RECT PlaceWindow(int x, int y, int width, int height, bool child) {
     if (!child) {
         if (x == CW_USEDEFAULT) {
             x = 0;
-            y = ppc::shell::NavigationBarHeight;
+            y = NavigationBarHeight;
         }
         if (width == CW_USEDEFAULT) {
             width = ScreenWidth - x;
@@ -99,7 +100,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style
     if (!created) return nullptr;
     if (created->IsVisibleFlag()) {
         InvalidateWhole(*created, true);
-        if (!child && !ppc::shell::IsShellWindow(handle)) SetActiveWindow(handle);
+        if (!child && !IsShellWindow(handle)) SetActiveWindow(handle);
         MarkScreenDirty();
     }
     if (!child) PublishTopLevelWindows();
@@ -193,7 +194,7 @@ BOOL DestroyWindow(HWND handle) {
     if (wasVisible) MarkScreenDirty();
     if (topLevel) {
         PublishTopLevelWindows();
-        ppc::shell::ActiveWindowChanged();
+        ActiveWindowChanged();
     }
     return TRUE;
 }

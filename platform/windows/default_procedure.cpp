@@ -1,7 +1,7 @@
 // What a window does with a message that its procedure leaves to the system.
 #include <algorithm>
 
-#include "shell/shell.h"
+#include "windows/upper_layers.h"
 #include "windows/instances.h"
 #include "windows/device_state.h"
 #include "windows/send_message.h"
@@ -38,7 +38,7 @@ LRESULT DefWindowProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
             window->title = text ? text : u"";
             if (!window->IsChild()) {
                 PublishTopLevelWindows();
-                ppc::shell::ActiveWindowChanged();
+                ActiveWindowChanged();
             }
             MarkScreenDirty();
             return TRUE;

@@ -7,12 +7,9 @@
 #include "windows/send_message.h"
 #include "windows/thread_queue.h"
 #include "windows/window.h"
+#include "windows/painting.h"
 
 using namespace ppc::windows;
-
-namespace ppc::windows {
-void InvalidateWhole(Window& window, bool erase);
-}
 
 BOOL GetWindowRect(HWND handle, LPRECT rectangle) {
     Window* window = FindWindowObject(handle);

@@ -1,7 +1,7 @@
 #include "windows/input.h"
 
 #include "kernel/device.h"
-#include "shell/shell.h"
+#include "windows/upper_layers.h"
 #include "windows/device_state.h"
 #include "windows/thread_queue.h"
 #include "windows/window.h"
@@ -65,13 +65,13 @@ bool ToMessage(const display::InputEvent& event, MSG& message, bool commit) {
         case Kind::StylusDown:
         case Kind::StylusMove:
         case Kind::StylusUp: {
-            if (event.kind == Kind::StylusDown && commit && shell::HandleStylusDown(event.x, event.y)) return false;
+            if (event.kind == Kind::StylusDown && commit && ShellTakesStylusDown(event.x, event.y)) return false;
             HWND target = FindWindowObject(device.capture) ? device.capture : WindowAtScreenPoint(screen);
             if (!target) return false;
             if (target != device.capture && !IsEnabledChain(target)) return false;
             if (event.kind == Kind::StylusDown && commit) {
                 HWND topLevel = TopLevelOf(target);
-                if (topLevel != queue.active && !shell::IsShellWindow(topLevel)) SetActiveWindow(topLevel);
+                if (topLevel != queue.active && !IsShellWindow(topLevel)) SetActiveWindow(topLevel);
                 if (!FindWindowObject(target)) return false;
             }
             UINT number = event.kind == Kind::StylusDown ? WM_LBUTTONDOWN

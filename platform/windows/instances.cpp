@@ -20,10 +20,10 @@
 #include "kernel/device.h"
 #include "windows/device_state.h"
 #include "windows/window.h"
+#include "windows/activation.h"
 
 namespace ppc::windows {
 
-void ActivateForeground(HWND handle, bool ownedToo);  // activation.cpp
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "kernel/device.h"
 #include "kernel/device_lock.h"
-#include "shell/shell.h"
+#include "windows/upper_layers.h"
 #include "windows/device_state.h"
 #include "windows/input.h"
 #include "windows/instances.h"
@@ -72,7 +72,7 @@ void CloseProgram(DeviceState& device, bool activeFirst) {
         // the program's own top-level windows.
         for (HWND topLevel : TopLevelWindows()) {
             Window* window = FindWindowObject(topLevel);
-            if (window && !window->owner && !shell::IsShellWindow(topLevel)) {
+            if (window && !window->owner && !IsShellWindow(topLevel)) {
                 target = topLevel;
                 break;
             }

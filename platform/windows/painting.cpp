@@ -6,6 +6,7 @@
 #include "windows/send_message.h"
 #include "windows/thread_queue.h"
 #include "windows/window.h"
+#include "windows/painting.h"
 
 using namespace ppc::windows;
 
@@ -31,8 +32,6 @@ void ReleaseContext(HDC context) {
 }
 }  // namespace
 
-void InvalidateWhole(Window& window, bool erase) {
-    window.invalid.Clear();
     window.invalid.Add(ClientRectangle(window));
     if (erase) window.eraseNeeded = true;
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "kernel/device.h"
-#include "shell/shell.h"
+#include "windows/upper_layers.h"
 #include "windows/input.h"
 #include "windows/message_loop.h"
 #include "windows/thread_queue.h"
@@ -59,8 +59,8 @@ void PressButton(DeviceState& device, const display::ScriptCommand& command) {
             PostMessage(button, BM_CLICK, 0, 0);  // covered (by the input panel, say): press it directly
         return;
     }
-    if (label == u"OK" && shell::NavigationOkShown()) {
-        RECT ok = shell::NavigationOkRectangle();
+    if (label == u"OK" && NavigationOkShown()) {
+        RECT ok = NavigationOkRectangle();
         QueueTap(device, POINT{(ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2});
         return;
     }
