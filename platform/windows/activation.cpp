@@ -74,6 +74,8 @@ void Activate(HWND handle, WORD how) {
 
 }  // namespace
 
+void ActivateNextAfter(HWND leaving) {
+    Window* window = FindWindowObject(leaving);
     HWND next = nullptr;
     // The owner comes back first, as when a dialog ends.
     if (window && window->owner && CanActivate(window->owner)) next = window->owner;
@@ -88,6 +90,8 @@ void Activate(HWND handle, WORD how) {
     Activate(next, WA_ACTIVE);
 }
 
+void ActivateForeground(HWND handle, bool ownedToo) {
+    Window* window = FindWindowObject(handle);
     if (!window) return;
     HWND target = TopLevelOf(handle);
     if (ownedToo) {

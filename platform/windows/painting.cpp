@@ -32,6 +32,8 @@ void ReleaseContext(HDC context) {
 }
 }  // namespace
 
+void InvalidateWhole(Window& window, bool erase) {
+    window.invalid.Clear();
     window.invalid.Add(ClientRectangle(window));
     if (erase) window.eraseNeeded = true;
 }
