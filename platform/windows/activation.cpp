@@ -198,7 +198,8 @@ BOOL SetForegroundWindow(HWND handle) {
     bool ownedToo = (reinterpret_cast<uintptr_t>(handle) & 1) != 0;
     HWND real = reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(handle) & ~uintptr_t(1));
     if (!FindWindowObject(real)) {
-        if (IsForeignHandle(real)) return RequestForeignForeground(real, ownedToo) ? TRUE : FALSE;
+        if (IsForeignHandle(real))
+            return SendProgramRequest({ProgramRequest::Kind::Foreground, real, 0, WPARAM(ownedToo), 0}) ? TRUE : FALSE;
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }

@@ -20,7 +20,7 @@
 #include "kernel/device.h"
 #include "windows/device_state.h"
 #include "windows/window.h"
-#include "windows/activation.h"
+#include "windows/program_request.h"
 
 namespace ppc::windows {
 
@@ -103,7 +103,7 @@ std::vector<ForeignWindow> ReadForeignWindows() {
 }
 
 std::mutex requestsLock;
-std::vector<std::pair<HWND, bool>> requests;
+std::vector<ProgramRequest> requests;
 std::atomic<bool> requestsWaiting{false};
 
 }  // namespace
@@ -167,19 +167,18 @@ bool ForeignWindowExists(HWND handle) {
     return false;
 }
 
-bool RequestForeignForeground(HWND handle, bool ownedToo) {
-    if (!ForeignWindowExists(handle)) {
+bool SendProgramRequest(const ProgramRequest& request) {
+    if (!ForeignWindowExists(request.window)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return false;
     }
     int sender = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (sender < 0) return false;
     socklen_t length;
-    sockaddr_un address = SocketAddress(ProcessOf(handle), length);
-    char request[64];
-    int size = std::snprintf(request, sizeof request, "foreground %llx %d",
-                             (unsigned long long)reinterpret_cast<uintptr_t>(handle), ownedToo ? 1 : 0);
-    bool sent = sendto(sender, request, size_t(size), 0, reinterpret_cast<sockaddr*>(&address), length) == size;
+    sockaddr_un address = SocketAddress(ProcessOf(request.window), length);
+    std::vector<uint8_t> bytes = EncodeRequest(request);
+    bool sent = sendto(sender, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&address), length) ==
+                ssize_t(bytes.size());
     close(sender);
     return sent;
 }
@@ -195,17 +194,15 @@ void StartInstanceListener() {
         return;
     }
     std::thread([listener] {
-        char buffer[128];
+        uint8_t buffer[128];
         for (;;) {
-            ssize_t size = recv(listener, buffer, sizeof buffer - 1, 0);
+            ssize_t size = recv(listener, buffer, sizeof buffer, 0);
             if (size <= 0) continue;
-            buffer[size] = 0;
-            unsigned long long value = 0;
-            int ownedToo = 0;
-            if (std::sscanf(buffer, "foreground %llx %d", &value, &ownedToo) != 2) continue;
+            std::optional<ProgramRequest> request = DecodeRequest(std::span<const uint8_t>(buffer, size_t(size)));
+            if (!request) continue;
             {
                 std::lock_guard guard(requestsLock);
-                requests.emplace_back(reinterpret_cast<HWND>(uintptr_t(value)), ownedToo != 0);
+                requests.push_back(*request);
             }
             requestsWaiting = true;
             if (auto& display = Device().display) display->Wake();
@@ -215,16 +212,12 @@ void StartInstanceListener() {
 
 void ServeForeignRequests() {
     if (!requestsWaiting.exchange(false)) return;
-    std::vector<std::pair<HWND, bool>> pending;
+    std::vector<ProgramRequest> pending;
     {
         std::lock_guard guard(requestsLock);
         pending.swap(requests);
     }
-    for (auto [handle, ownedToo] : pending)
-        if (FindWindowObject(handle)) {
-            ActivateForeground(handle, ownedToo);
-            if (auto& display = Device().display) display->Raise();
-        }
+    for (const ProgramRequest& request : pending) DispatchProgramRequest(request);
 }
 
 }  // namespace ppc::windows

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "windows.h"
+#include "windows/program_request.h"
 
 namespace ppc::windows {
 
@@ -19,9 +20,9 @@ bool IsForeignHandle(HWND window);
 bool ForeignWindowExists(HWND window);
 // The class name and title of another program's window; false when it is gone.
 bool DescribeForeignWindow(HWND window, std::u16string& className, std::u16string& title);
-// Asks the program that owns `window` to activate it (and, with `ownedToo`,
-// the window it owns that was last active).
-bool RequestForeignForeground(HWND window, bool ownedToo);
+// Sends a request to the program that owns its window; false (with the
+// last error) when that window is gone or the program cannot be reached.
+bool SendProgramRequest(const ProgramRequest& request);
 // Starts listening for such requests from other programs.
 void StartInstanceListener();
 // Carries out requests that arrived (called from the message loop).

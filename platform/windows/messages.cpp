@@ -5,6 +5,7 @@
 #include "resources/module.h"
 #include "windows/message_loop.h"
 #include "windows/device_state.h"
+#include "windows/instances.h"
 #include "windows/send_message.h"
 #include "windows/thread_queue.h"
 #include "windows/window.h"
@@ -43,6 +44,14 @@ LRESULT CallWindowProc(WNDPROC procedure, HWND window, UINT message, WPARAM wPar
 }
 
 BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (window && !FindWindowObject(window) && IsForeignHandle(window)) {
+        // Another program's window: the message travels as plain numbers.
+        if (!MessageMayCrossPrograms(message)) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        return SendProgramRequest({ProgramRequest::Kind::PostMessage, window, message, wParam, lParam}) ? TRUE : FALSE;
+    }
     if (window && !FindWindowObject(window)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
