@@ -7,7 +7,7 @@
 
 #include "resources/module.h"
 #include "windows.h"
-#include "windows/session.h"
+#include "windows/device_state.h"
 
 #include "../search/panel/search_panel.h"
 
@@ -18,7 +18,7 @@ namespace {
 
 ResultsList* StartResultsList() {
     static SearchPanel* panel = [] {
-        ppc::windows::ResetSessionForTests();
+        ppc::windows::ResetDeviceForTests();
         HINSTANCE instance = ppc::resources::RegisterModule(
             std::span<const uint8_t>(vesperon_results_bench_resources, size_t(vesperon_results_bench_resources_size)),
             u"vesperon");

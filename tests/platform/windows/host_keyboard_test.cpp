@@ -9,7 +9,7 @@
 
 #include "device_fixture.h"
 #include "display/sdl_display.h"
-#include "windows/session.h"
+#include "windows/device_state.h"
 
 namespace ppc::testing {
 namespace {
@@ -58,12 +58,12 @@ protected:
         auto display = display::SdlDisplay::Open(&error);
         if (!display) GTEST_SKIP() << "SDL cannot open a window here: " << error;
         host_ = display.get();
-        windows::CurrentSession().display = std::move(display);
+        windows::Device().display = std::move(display);
         typed.clear();
     }
     void TearDown() override {
         DeviceTest::TearDown();
-        windows::CurrentSession().display = display::CreateHeadlessDisplay();
+        windows::Device().display = display::CreateHeadlessDisplay();
         if (savedDriver_) setenv("SDL_VIDEODRIVER", savedDriver_->c_str(), 1);
         else unsetenv("SDL_VIDEODRIVER");
     }

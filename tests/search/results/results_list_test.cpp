@@ -6,7 +6,7 @@
 
 #include "../../../search/results/results_list.h"
 #include "panel_device.h"
-#include "windows/session.h"
+#include "windows/device_state.h"
 
 namespace ppc::testing {
 namespace {
