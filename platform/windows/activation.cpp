@@ -179,7 +179,7 @@ BOOL BringWindowToTop(HWND handle) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
-    if (window->ownerThread != GetCurrentThreadId())
+    if (window->ownerThread != CurrentQueue().threadId)
         // The window's own thread changes it; this one waits.
         return BOOL(RunOnThread(window->ownerThread, [handle] { return LRESULT(BringWindowToTop(handle)); }, FALSE));
     if (window->IsChild()) {
@@ -204,7 +204,7 @@ BOOL SetForegroundWindow(HWND handle) {
         return FALSE;
     }
     DWORD owner = FindWindowObject(real)->ownerThread;
-    if (owner != GetCurrentThreadId())
+    if (owner != CurrentQueue().threadId)
         return BOOL(RunOnThread(owner, [real, ownedToo] {
             ActivateForeground(real, ownedToo);
             return LRESULT(TRUE);

@@ -153,7 +153,7 @@ BOOL DestroyWindow(HWND handle) {
         }
         return FALSE;
     }
-    if (window->ownerThread != GetCurrentThreadId()) {
+    if (window->ownerThread != CurrentQueue().threadId) {
         // Only the thread that made a window may destroy it.
         ppc::kernel::Trace("destroywindow " + ppc::kernel::TraceQuote(window->windowClass->name) + " " +
                            ppc::kernel::TraceQuote(window->title) + " refused");

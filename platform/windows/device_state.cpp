@@ -35,7 +35,7 @@ void StartDevice() {
         kernel::Warn(error);
         ExitProgram(1);
     }
-    device.displayThread = GetCurrentThreadId();
+    device.displayThread = CurrentQueue().threadId;
     // The host window shows the program's icon, at the size LoadIcon gives.
     if (auto icon = resources::ProgramIconPixels(resources::ProgramInstance(), 32)) {
         display::WindowIcon shown{gdi::Surface(icon->image.width, icon->image.height), std::move(icon->transparent)};
@@ -69,7 +69,7 @@ void ResetDeviceForTests(std::vector<display::ScriptCommand> script) {
     device.script = ScriptState{};
     device.script.running = !script.empty();
     device.script.commands = std::move(script);
-    device.displayThread = GetCurrentThreadId();
+    device.displayThread = CurrentQueue().threadId;
     if (!device.display) device.display = display::CreateHeadlessDisplay();
 }
 

@@ -17,7 +17,7 @@ namespace ppc::windows {
 LRESULT Send(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
     Window* window = FindWindowObject(handle);
     if (!window || !window->procedure) return 0;
-    if (window->ownerThread != GetCurrentThreadId()) {
+    if (window->ownerThread != CurrentQueue().threadId) {
         return RunOnThread(window->ownerThread, [handle, message, wParam, lParam]() -> LRESULT {
             // The window may have gone while the message waited.
             Window* target = FindWindowObject(handle);

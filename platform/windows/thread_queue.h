@@ -35,7 +35,9 @@ struct ThreadQueue {
     std::condition_variable_any arrived;
 };
 
-// The calling thread's queue, made when the thread first needs one.
+// The calling thread's queue, made when the thread first needs one. Its
+// threadId is the thread's identity for every ownership question (a forked
+// test process keeps the identity of the thread that forked).
 ThreadQueue& CurrentQueue();
 // Another thread's queue, or null when it has none.
 ThreadQueue* QueueOfThread(DWORD threadId);

@@ -9,6 +9,7 @@
 
 #include "device_fixture.h"
 #include "windows.h"
+#include "windows/device_state.h"
 #include "windows/instances.h"
 #include "windows/program_request.h"
 
@@ -55,6 +56,8 @@ TEST_F(ProgramRequestDeviceTest, PostMessageReachesAnotherProgramsWindow) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        // The child shows its own screen and listens for other programs.
+        windows::ResetDeviceForTests();
         windows::StartInstanceListener();
         HWND window = CreateWindowEx(0, RecordingClass, u"Listening", WS_VISIBLE, 0, 26, 240, 268, nullptr, nullptr,
                                      nullptr, const_cast<char*>("listening"));
