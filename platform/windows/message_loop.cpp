@@ -173,10 +173,13 @@ bool NextMessage(MSG& message, bool remove, bool wait) {
         // Without a timer the thread sleeps until something wakes it: input,
         // a posted or sent message, a signal, another program's request.
         int timeout = due == UINT64_MAX ? -1 : int(std::min<uint64_t>(due > now ? due - now : 0, 1000));
+        // What arrived while this thread last let go of the lock (a quick poll
+        // of the host takes the wake-up with it) is handled before waiting.
+        if (!queue.posted.empty() || !queue.sent.empty() || queue.quitPosted) continue;
         if (showsScreen) {
             PollDisplay(device, timeout);
             lastPoll = kernel::MonotonicMilliseconds();
-        } else if (queue.posted.empty() && queue.sent.empty() && !queue.quitPosted) {
+        } else {
             kernel::WaitOnDeviceLock(queue.arrived, timeout);
         }
     }
