@@ -194,8 +194,9 @@ void ItemReader::Read() {
         const bool unknownName = type != nullptr &&
                                  icalparameter_get_xlicerrortype(type) == ICAL_XLICERRORTYPE_PROPERTYPARSEERROR &&
                                  message.find("property name") != std::string::npos;
+        const int at = line;  // clang 14 cannot capture a structured binding
         const auto own = std::find_if(lines_.properties.begin(), lines_.properties.end(),
-                                      [&](const auto& entry) { return entry.second == line; });
+                                      [at](const auto& entry) { return entry.second == at; });
         const std::string name = own != lines_.properties.end() ? own->first : "a property";
         if (unknownName) {
             file_.notes.Add(line, "unknown property " + name + " is not kept");

@@ -109,13 +109,13 @@ TEST(Exchange, ContactsKeepEveryFieldTheStoreHas) {
         {u"Müller", TextField::FirstName, u"Jürgen"},
         {u"Müller", TextField::HomeTelephoneNumber, u"+49 30 1234567"},
         {u"Yamada", TextField::FileAs, u"山田 太郎"},
-        {u"Yamada", TextField::CompanyName, u"Tanaka, Suzuki & Partners"},
+        {u"Yamada", TextField::CompanyName, u"Tanaka, Suzuki & Partners"},  // folded, escaped comma
         {u"Yamada", TextField::JobTitle, u"Head of research; development"},
         {u"Yamada", TextField::Home2TelephoneNumber, u"+81 3 1111 3333"},
         {u"Yamada", TextField::Email3Address, u"taro.yamada@example.org"},
         {u"O'Brien", TextField::Email1Address, u"siobhan@example.ie"},
         {u"Ñúñez", TextField::MobileTelephoneNumber, u"+34-600-123-456"},
-        {u"Ñúñez", TextField::FileAs, u"Dr. José Luis Ñúñez"},
+        {u"Ñúñez", TextField::FileAs, u"Dr. José Luis Ñúñez"},  // folded before a blank
         {u"Acme Support", TextField::HomeTelephoneNumber, u"+1 425 555 0100"},
     };
     for (const Expected& test : cases) {
@@ -139,7 +139,7 @@ TEST(Exchange, AppointmentsKeepTheirOccurrencesInTheDevicesTimeZone) {
     PimFolder folder;
     const PimResult result = folder.Run({"import", Fixtures + "/calendar.ics"});
     ASSERT_EQ(result.exitCode, 0) << result.errors;
-    EXPECT_NE(result.errors.find("calendar.ics:106: note: a rule the store cannot hold, kept as its first occurrence"),
+    EXPECT_NE(result.errors.find("calendar.ics:107: note: a rule the store cannot hold, kept as its first occurrence"),
               std::string::npos)
         << result.errors;
     const auto items = folder.Items();
@@ -194,6 +194,7 @@ TEST(Exchange, AppointmentsKeepTheirOccurrencesInTheDevicesTimeZone) {
     EXPECT_EQ(standup->Text(TextField::Subject), u"Stand-up, daily");
     EXPECT_EQ(standup->Text(TextField::Location), u"Room 4; by the stairs");
     EXPECT_EQ(standup->Text(TextField::Categories), u"Work, Team");
+    EXPECT_EQ(Find(items, u"weekly-review@example.com")->Text(TextField::Subject), u"Review with New York") << "folded";
     EXPECT_NEAR(*Find(items, u"late-call@example.com")->end, At(2026, 12, 9, 3, 45), 1e-6) << "DURATION";
     const ItemRecord* rent = Find(items, u"task-rent@example.com");
     EXPECT_EQ(rent->kind, ItemKind::Task);
@@ -287,7 +288,7 @@ TEST(Exchange, AFileIsStoredWholeOrNotAtAllAndOtherFilesGoOn) {
     // --strict refuses a file with anything the store cannot keep.
     const PimResult strict = folder.Run({"import", "--strict", Fixtures + "/contacts-30.vcf"}, "strict");
     EXPECT_EQ(strict.exitCode, 1);
-    EXPECT_NE(strict.errors.find("contacts-30.vcf:17: ADR is not kept"), std::string::npos) << strict.errors;
+    EXPECT_NE(strict.errors.find("contacts-30.vcf:18: ADR is not kept"), std::string::npos) << strict.errors;
     EXPECT_TRUE(folder.Items("strict").empty());
 }
 
