@@ -202,6 +202,7 @@ void ItemReader::Read() {
             file_.notes.Add(line, "unknown property " + name + " is not kept");
             continue;
         }
+        if (message.rfind("No value for", 0) == 0) continue;  // "SUMMARY:", as some programs write: empty
         throw InputError(line, "the value of " + name + " cannot be read (" + message + ")");
     }
     std::vector<std::string> categories;

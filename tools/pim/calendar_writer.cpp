@@ -60,7 +60,10 @@ icalcomponent* EventOf(const ItemRecord& record, icaltimetype stamp) {
     icalcomponent* event = icalcomponent_new(ICAL_VEVENT_COMPONENT);
     icalcomponent_add_property(event, icalproperty_new_uid(kernel::ToUtf8(record.uid).c_str()));
     icalcomponent_add_property(event, icalproperty_new_dtstamp(stamp));
-    icalcomponent_add_property(event, icalproperty_new_summary(Utf8(record, TextField::Subject).c_str()));
+    // libical reads no empty SUMMARY back: an empty subject is written as none.
+    if (!record.Text(TextField::Subject).empty()) {
+        icalcomponent_add_property(event, icalproperty_new_summary(Utf8(record, TextField::Subject).c_str()));
+    }
     if (!record.Text(TextField::Location).empty()) {
         icalcomponent_add_property(event, icalproperty_new_location(Utf8(record, TextField::Location).c_str()));
     }
@@ -84,7 +87,9 @@ icalcomponent* TaskOf(const ItemRecord& record, icaltimetype stamp) {
     icalcomponent* task = icalcomponent_new(ICAL_VTODO_COMPONENT);
     icalcomponent_add_property(task, icalproperty_new_uid(kernel::ToUtf8(record.uid).c_str()));
     icalcomponent_add_property(task, icalproperty_new_dtstamp(stamp));
-    icalcomponent_add_property(task, icalproperty_new_summary(Utf8(record, TextField::Subject).c_str()));
+    if (!record.Text(TextField::Subject).empty()) {
+        icalcomponent_add_property(task, icalproperty_new_summary(Utf8(record, TextField::Subject).c_str()));
+    }
     if (record.start) icalcomponent_add_property(task, icalproperty_new_dtstart(TimeOf(*record.start, AtMidnight(*record.start))));
     if (record.due) icalcomponent_add_property(task, icalproperty_new_due(TimeOf(*record.due, AtMidnight(*record.due))));
     icalcomponent_add_property(task, icalproperty_new_status(record.complete ? ICAL_STATUS_COMPLETED : ICAL_STATUS_NEEDSACTION));

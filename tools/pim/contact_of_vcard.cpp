@@ -23,6 +23,12 @@ constexpr const char* NotKept[] = {
     "URL",    "XML",
 };
 
+// The field our export names for a value written after an empty one.
+bool IsPlaced(const ContentLine& line, const char* field) {
+    const auto* values = line.Parameter("X-PIM-FIELD");
+    return values != nullptr && !values->empty() && EqualsIgnoringCase(values->front(), field);
+}
+
 bool IsNotKept(const std::string& name) {
     for (const char* known : NotKept) {
         if (name == known) return true;
@@ -72,11 +78,23 @@ std::string ContentUid(const VCard& card) {
 
 }  // namespace
 
+std::u16string DefaultFormattedName(const ItemRecord& contact) {
+    std::u16string name = contact.Text(TextField::FirstName);
+    const std::u16string& last = contact.Text(TextField::LastName);
+    if (!name.empty() && !last.empty()) name += u' ';
+    name += last;
+    const size_t first = name.find_first_not_of(u" \t");
+    name = first == std::u16string::npos ? std::u16string() : name.substr(first, name.find_last_not_of(u" \t") - first + 1);
+    if (name.empty()) name = contact.Text(TextField::CompanyName);
+    if (name.empty()) name = contact.Text(TextField::Email1Address);
+    return name;
+}
+
 ItemRecord ContactOfVCard(const VCard& card, ImportNotes& notes) {
     ItemRecord record;
     record.kind = pimstore::ItemKind::Contact;
     std::string formatted, given, family;
-    bool named = false;
+    bool hasName = false;
     int emails = 0;
     std::vector<std::string> categories;
     for (int nested : card.nestedCardLines) notes.Add(nested, "a vCard inside a vCard (AGENT) is not kept");
@@ -102,7 +120,7 @@ ItemRecord ContactOfVCard(const VCard& card, ImportNotes& notes) {
                     notes.Add(line.line, std::string(names[part]) + " in N are not kept (the store has first and last names)");
                 }
             }
-            named = !family.empty() || !given.empty();
+            hasName = true;
         } else if (name == "ORG") {
             const auto parts = SplitUnescaped(line.value, ';');
             keep(TextField::CompanyName, Trimmed(TextOf(card, parts[0])));
@@ -121,7 +139,9 @@ ItemRecord ContactOfVCard(const VCard& card, ImportNotes& notes) {
                 notes.Add(line.line, std::string(fax ? "fax" : "pager") + " numbers are not kept (the store has no field for them)");
                 continue;
             }
-            if (line.HasType("CELL")) {
+            if (IsPlaced(line, "HOME2")) {
+                places = {TextField::Home2TelephoneNumber};
+            } else if (line.HasType("CELL")) {
                 places = {TextField::MobileTelephoneNumber};
             } else if (line.HasType("WORK")) {
                 places = {TextField::BusinessTelephoneNumber};
@@ -145,6 +165,9 @@ ItemRecord ContactOfVCard(const VCard& card, ImportNotes& notes) {
             if (address.empty()) continue;
             static constexpr TextField places[] = {TextField::Email1Address, TextField::Email2Address,
                                                    TextField::Email3Address};
+            // Our own export names a later place when the one before is empty.
+            if (IsPlaced(line, "EMAIL2") && emails < 1) emails = 1;
+            if (IsPlaced(line, "EMAIL3") && emails < 2) emails = 2;
             if (emails == 3) {
                 notes.Add(line.line, "e-mail addresses after the third are not kept (the store has three)");
                 continue;
@@ -165,14 +188,14 @@ ItemRecord ContactOfVCard(const VCard& card, ImportNotes& notes) {
             notes.Add(line.line, "unknown property " + name + " is not kept");
         }
     }
-    if (!named && !formatted.empty()) {
-        given = formatted;  // a card known only by its formatted name
+    if (!hasName && !formatted.empty()) {
+        given = formatted;  // a card known only by its formatted name (4.0 needs no N)
     }
     record.Text(TextField::FirstName) = Wide(given);
     record.Text(TextField::LastName) = Wide(family);
-    // "File as" holds the formatted name when it says more than the name does.
-    const std::string composed = Trimmed(given + " " + family);
-    if (formatted != composed) record.Text(TextField::FileAs) = Wide(formatted);
+    // "File as" holds the formatted name when it says more than the name the
+    // card would be shown by anyway (as the export writes it).
+    if (kernel::ToUtf16(formatted) != DefaultFormattedName(record)) record.Text(TextField::FileAs) = Wide(formatted);
     std::string joined;
     for (const std::string& category : categories) joined += (joined.empty() ? "" : ", ") + category;
     record.Text(TextField::Categories) = Wide(joined);

@@ -13,4 +13,8 @@ namespace ppc::pim {
 // again finds the same contacts.
 pimstore::ItemRecord ContactOfVCard(const VCard& card, ImportNotes& notes);
 
+// The formatted name (FN) a contact is written with when it has no "file
+// as": its names, else its company, else its first e-mail address.
+std::u16string DefaultFormattedName(const pimstore::ItemRecord& contact);
+
 }  // namespace ppc::pim

@@ -141,7 +141,7 @@ RuleOutcome RecurrenceOfRule(const icalrecurrencetype& rule, double start, std::
 
     Recurrence pattern;
     pattern.interval = rule.interval;
-    pattern.patternStart = std::floor(start);
+    pattern.patternStart = start;  // as the store's own patterns keep it
     switch (rule.freq) {
     case ICAL_DAILY_RECURRENCE:
         if (!monthDays.empty() || !months.empty() || !setPositions.empty()) {

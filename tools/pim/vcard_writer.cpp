@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "contact_of_vcard.h"
 #include "kernel/device.h"
 
 namespace ppc::pim {
@@ -62,7 +63,7 @@ std::string FoldedLine(const std::string& line) {
 std::string VCardOfContact(const pimstore::ItemRecord& contact) {
     const std::string first = Utf8(contact, TextField::FirstName), last = Utf8(contact, TextField::LastName);
     std::string formatted = Utf8(contact, TextField::FileAs);
-    if (formatted.empty()) formatted = Trimmed(first + " " + last);
+    if (formatted.empty()) formatted = kernel::ToUtf8(DefaultFormattedName(contact));
     std::string card = "BEGIN:VCARD\r\nVERSION:3.0\r\n";
     auto line = [&](const std::string& text) { card += FoldedLine(text); };
     line("UID:" + Escaped(kernel::ToUtf8(contact.uid)));
@@ -76,11 +77,17 @@ std::string VCardOfContact(const pimstore::ItemRecord& contact) {
     optional("TITLE:", TextField::JobTitle);
     optional("TEL;TYPE=CELL:", TextField::MobileTelephoneNumber);
     optional("TEL;TYPE=HOME,VOICE:", TextField::HomeTelephoneNumber);
-    optional("TEL;TYPE=HOME,VOICE:", TextField::Home2TelephoneNumber);
+    // A second home number or a later e-mail address whose place before it
+    // is empty says which field it is, so that it comes back there.
+    auto placed = [&](const char* prefix, TextField field, TextField before, const char* name) {
+        const bool gap = contact.Text(before).empty();
+        optional((std::string(prefix) + (gap ? std::string(";X-PIM-FIELD=") + name : "") + ":").c_str(), field);
+    };
+    placed("TEL;TYPE=HOME,VOICE", TextField::Home2TelephoneNumber, TextField::HomeTelephoneNumber, "HOME2");
     optional("TEL;TYPE=WORK,VOICE:", TextField::BusinessTelephoneNumber);
     optional("EMAIL;TYPE=INTERNET:", TextField::Email1Address);
-    optional("EMAIL;TYPE=INTERNET:", TextField::Email2Address);
-    optional("EMAIL;TYPE=INTERNET:", TextField::Email3Address);
+    placed("EMAIL;TYPE=INTERNET", TextField::Email2Address, TextField::Email1Address, "EMAIL2");
+    placed("EMAIL;TYPE=INTERNET", TextField::Email3Address, TextField::Email2Address, "EMAIL3");
     // The store keeps categories as one text, "Business, Personal".
     const std::string categories = Utf8(contact, TextField::Categories);
     if (!categories.empty()) {

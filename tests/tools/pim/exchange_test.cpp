@@ -77,6 +77,35 @@ TEST(Exchange, EachFixtureComesBackWithTheSameValuesAndASecondImportAddsNothing)
     }
 }
 
+TEST(Exchange, ItemsMadeOnTheDeviceGoOutAndComeBackAlike) {
+    PimFolder folder;
+    const std::vector<std::vector<std::string>> made = {
+        {"add", "contact", "--company", "Contoso"},
+        {"add", "contact", "--email1", "someone@example.com"},
+        {"add", "contact"},
+        {"add", "contact", "--first", "Zoë", "--last", "Łukasiewicz", "--home2", "2", "--email2", "b@example.com"},
+        {"add", "appointment", "--subject", "Talk; with, marks\\", "--start", "2026-12-07T09:00", "--recur", "monthly",
+         "--until", "2027-06-30"},
+        {"add", "appointment", "--subject", "", "--start", "2026-12-31", "--end", "2026-12-31"},
+        {"add", "task", "--subject", "Rent", "--start", "2026-12-01T08:30", "--due", "2026-12-31"},
+    };
+    for (const auto& arguments : made) ASSERT_EQ(folder.Run(arguments).exitCode, 0);
+    ASSERT_EQ(folder.Run({"edit", "7", "--complete", "yes", "--categories", "Home, Money"}).exitCode, 0);
+    const auto items = ByUid(folder.Items());
+    ASSERT_EQ(items.size(), made.size());
+    const std::string contacts = (folder.root / "out.vcf").string(), calendar = (folder.root / "out.ics").string();
+    ASSERT_EQ(folder.Run({"export", "--format", "vcard", contacts}).exitCode, 0);
+    ASSERT_EQ(folder.Run({"export", "--format", "icalendar", calendar}).exitCode, 0);
+    const PimResult back = folder.Run({"import", contacts, calendar}, "second");
+    ASSERT_EQ(back.exitCode, 0) << back.errors;
+    EXPECT_EQ(ByUid(folder.Items("second")), items);
+    // Into the device they came from: each found by its UID, none added.
+    const PimResult home = folder.Run({"import", contacts, calendar});
+    EXPECT_NE(home.output.find("(0 new, 4 updated)"), std::string::npos) << home.output;
+    EXPECT_NE(home.output.find("(0 new, 3 updated)"), std::string::npos) << home.output;
+    EXPECT_EQ(ByUid(folder.Items()), items);
+}
+
 const ItemRecord* Find(const std::vector<ItemRecord>& items, const std::u16string& uidOrName) {
     for (const ItemRecord& item : items) {
         if (item.uid == uidOrName || item.Text(TextField::LastName) == uidOrName ||
@@ -249,6 +278,9 @@ TEST(Exchange, BadInputIsRefusedWithFileAndLineAndLeavesNothing) {
         {"iCalendar: an event that ends before it starts", "ends.ics",
          calendar + "DTEND:20261207T080000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
          "ends.ics:3: the VEVENT that begins here ends before it starts"},
+        {"iCalendar: a DURATION past the store's dates", "long.ics",
+         calendar + "DURATION:P9999999W\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
+         "long.ics:3: the VEVENT that begins here ends beyond the store's dates"},
     };
     for (const BadInput& test : cases) {
         SCOPED_TRACE(test.what);
