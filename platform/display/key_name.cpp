@@ -20,6 +20,8 @@ constexpr std::array NamedKeys{
     NamedKey{"up", VK_UP},         NamedKey{"down", VK_DOWN},      NamedKey{"home", VK_HOME},
     NamedKey{"end", VK_END},       NamedKey{"delete", VK_DELETE},  NamedKey{"space", VK_SPACE},
     NamedKey{"pageup", VK_PRIOR},  NamedKey{"pagedown", VK_NEXT},
+    // The device's soft keys, under the left and right of the menu bar.
+    NamedKey{"f1", VK_F1},         NamedKey{"f2", VK_F2},
 };
 
 // What shift with a digit types on the US keyboard the device's scripts assume.

@@ -26,6 +26,9 @@ int VirtualKeyFromSdl(int32_t sdlKey) {
         case SDLK_DELETE: return VK_DELETE;
         case SDLK_PAGEUP: return VK_PRIOR;
         case SDLK_PAGEDOWN: return VK_NEXT;
+        // The soft keys, as handheld emulators give them to the host.
+        case SDLK_F1: return VK_F1;
+        case SDLK_F2: return VK_F2;
         default: return 0;
     }
 }

@@ -12,6 +12,7 @@
 #include "shell/shell.h"
 #include "shell/shell_state.h"
 #include "windows/classes.h"
+#include "windows/device_state.h"
 #include "windows/window.h"
 
 namespace ppc::shell {
@@ -34,11 +35,16 @@ struct MenuBarState {
     HWND owner = nullptr;
     HMENU menu = nullptr;
     std::vector<MenuBarButtonPlace> buttons;
+    bool hidden = false;  // made with SHCMBF_HIDDEN: not shown even while its window is active
 };
+
+bool IsMenuBar(const windows::Window& window) {
+    return window.windowClass && window.windowClass->system && window.windowClass->name == u"menu_worker";
+}
 
 MenuBarState* StateOf(HWND handle) {
     windows::Window* window = windows::FindWindowObject(handle);
-    return window ? static_cast<MenuBarState*>(window->controlState.get()) : nullptr;
+    return window && IsMenuBar(*window) ? static_cast<MenuBarState*>(window->controlState.get()) : nullptr;
 }
 
 HFONT LabelFont() { return controls::CreateSystemFace(12, FW_BOLD); }
@@ -51,6 +57,20 @@ void DrawKeyboardGlyph(HDC context) {
             controls::FillSolid(context, RECT{x, 10 + row * 3, x + 2, 12 + row * 3}, LabelColour);
         }
     controls::FillSolid(context, RECT{InputPanelButton.left + 10, 16, InputPanelButton.right - 10, 17}, LabelColour);
+}
+
+// A button opens its pop-up menu or sends its command, but only while its
+// window takes input: a window that a modal dialog disabled gets nothing.
+void PressButton(HWND bar, const MenuBarState& state, const MenuBarButtonPlace& button, bool fromKey) {
+    if (!IsWindowEnabled(state.owner)) return;
+    if ((button.style & TBSTYLE_DROPDOWN) && state.menu) {
+        RECT area;
+        GetWindowRect(bar, &area);
+        POINT anchor{area.left + button.area.left, area.top};
+        OpenPopupMenu(state.menu, button.popupIndex, anchor, state.owner, fromKey);
+    } else {
+        PostMessage(state.owner, WM_COMMAND, MAKEWPARAM(button.command, 0), 0);
+    }
 }
 
 LRESULT CALLBACK MenuBarProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -83,17 +103,11 @@ LRESULT CALLBACK MenuBarProc(HWND handle, UINT message, WPARAM wParam, LPARAM lP
                 return 0;
             }
             if (!state) return 0;
-            for (const MenuBarButtonPlace& button : state->buttons) {
-                if (!PtInRect(&button.area, point)) continue;
-                if ((button.style & TBSTYLE_DROPDOWN) && state->menu) {
-                    RECT bar;
-                    GetWindowRect(handle, &bar);
-                    OpenPopupMenu(state->menu, button.popupIndex, POINT{bar.left + button.area.left, bar.top}, state->owner);
-                } else {
-                    PostMessage(state->owner, WM_COMMAND, MAKEWPARAM(button.command, 0), 0);
+            for (const MenuBarButtonPlace& button : state->buttons)
+                if (PtInRect(&button.area, point)) {
+                    PressButton(handle, *state, button, false);
+                    break;
                 }
-                return 0;
-            }
             return 0;
         }
         case WM_ERASEBKGND:
@@ -125,6 +139,58 @@ void PlaceButtons(MenuBarState& state) {
 
 void RegisterMenuBarClass() { windows::RegisterSystemClass(u"menu_worker", MenuBarProc); }
 
+// The shell's own bar without buttons, with the input panel button.
+HWND EmptyMenuBar() {
+    HWND& bar = State().emptyMenuBar;
+    if (windows::FindWindowObject(bar)) return bar;
+    bar = CreateWindowEx(WS_EX_TOPMOST, u"menu_worker", u"", WS_POPUP, 0, 320 - MenuBarHeight, 240, MenuBarHeight,
+                         nullptr, nullptr, nullptr, nullptr);
+    if (windows::Window* window = windows::FindWindowObject(bar))
+        window->controlState = std::make_shared<MenuBarState>();
+    return bar;
+}
+
+// Each window's bar stays hidden while another window is active, so that
+// neither its labels nor its buttons are there for a window that is not.
+void ShowActiveMenuBar() {
+    HWND active = windows::Device().foreground;
+    std::vector<HWND> bars;
+    HWND own = nullptr;
+    for (HWND handle : windows::TopLevelWindows()) {
+        MenuBarState* state = StateOf(handle);
+        if (!state || handle == State().emptyMenuBar) continue;
+        bars.push_back(handle);
+        if (active && windows::TopLevelOf(state->owner) == active) own = handle;
+    }
+    for (HWND bar : bars) ShowWindow(bar, bar == own && !StateOf(bar)->hidden ? SW_SHOWNA : SW_HIDE);
+    // With no window active there is no bar at all.
+    if (active && !own)
+        ShowWindow(EmptyMenuBar(), SW_SHOWNA);
+    else if (windows::FindWindowObject(State().emptyMenuBar))
+        ShowWindow(State().emptyMenuBar, SW_HIDE);
+}
+
+// The soft keys are the bar's buttons by place: the left key the first
+// button, the right key the second.
+bool TakeSoftKey(int virtualKey, bool press) {
+    if (virtualKey != VK_TSOFT1 && virtualKey != VK_TSOFT2) return false;
+    if (!press) return true;
+    // As a tap outside it, a soft key closes an open menu and does nothing else.
+    if (windows::FindWindowObject(State().openMenu)) {
+        CloseOpenMenu();
+        return true;
+    }
+    size_t place = virtualKey == VK_TSOFT1 ? 0 : 1;
+    for (HWND handle : windows::TopLevelWindows()) {
+        windows::Window* window = windows::FindWindowObject(handle);
+        MenuBarState* state = StateOf(handle);
+        if (!state || !window->IsVisibleFlag()) continue;
+        if (place < state->buttons.size()) PressButton(handle, *state, state->buttons[place], true);
+        break;
+    }
+    return true;
+}
+
 }  // namespace ppc::shell
 
 using namespace ppc::shell;
@@ -136,6 +202,7 @@ BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
     }
     auto state = std::make_shared<MenuBarState>();
     state->owner = info->hwndParent;
+    state->hidden = (info->dwFlags & SHCMBF_HIDDEN) != 0;
     if (info->dwFlags & SHCMBF_HMENU) {
         ppc::kernel::NotImplemented("SHCreateMenuBar", "SHCMBF_HMENU");
         return FALSE;
@@ -168,6 +235,7 @@ BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
     if (!window) return FALSE;
     window->controlState = state;
     InvalidateRect(bar, nullptr, TRUE);
+    ShowActiveMenuBar();
     info->hwndMB = bar;
     return TRUE;
 }

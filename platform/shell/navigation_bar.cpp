@@ -88,7 +88,17 @@ bool NavigationOkShown() { return ActiveWantsOk(); }
 
 RECT NavigationOkRectangle() { return OkRectangle; }
 
-void ActiveWindowChanged() { windows::MarkScreenDirty(); }
+void ActiveWindowChanged() {
+    ShellState& state = State();
+    HWND active = ActiveTopLevel();
+    if (active != state.lastActive) {
+        state.lastActive = active;
+        // A pop-up menu belongs to the window that was active when it opened.
+        CloseOpenMenu();
+    }
+    ShowActiveMenuBar();
+    windows::MarkScreenDirty();
+}
 
 bool HandleStylusDown(int x, int y) {
     ShellState& state = State();

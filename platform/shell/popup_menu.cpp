@@ -1,5 +1,7 @@
 // A pop-up menu opened from a menu bar button: its items stacked above the
-// bar; a tap on an item closes the menu and sends the item's command.
+// bar; a tap on an item closes the menu and sends the item's command. While
+// it is open it takes the keys: Up and Down move the highlight, Return
+// chooses, Escape closes.
 #include <algorithm>
 #include <memory>
 
@@ -22,6 +24,7 @@ constexpr UINT MenuGrayed = 0x01;
 struct PopupState {
     HWND owner = nullptr;
     std::vector<resources::MenuItem> items;
+    int highlighted = -1;  // none
 };
 
 PopupState* StateOf(HWND handle) {
@@ -30,6 +33,31 @@ PopupState* StateOf(HWND handle) {
 }
 
 HFONT ItemFont() { return controls::CreateSystemFace(12); }
+
+bool Choosable(const resources::MenuItem& item) {
+    return !(item.flags & (MenuSeparator | MenuGrayed)) && item.popup.empty();
+}
+
+// The next item that can be chosen, `step` (1 or -1) from the highlighted
+// one, round past either end; -1 when no item can be chosen.
+int NextChoosable(const PopupState& state, int step) {
+    int count = int(state.items.size());
+    int index = state.highlighted < 0 ? (step > 0 ? -1 : count) : state.highlighted;
+    for (int tried = 0; tried < count; ++tried) {
+        index = ((index + step) % count + count) % count;
+        if (Choosable(state.items[size_t(index)])) return index;
+    }
+    return -1;
+}
+
+// Closes the menu, then sends the item's command to the menu's window.
+void Choose(const PopupState& state, size_t index) {
+    if (index >= state.items.size() || !Choosable(state.items[index])) return;
+    HWND owner = state.owner;
+    UINT id = state.items[index].id;
+    CloseOpenMenu();
+    PostMessage(owner, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+}
 
 LRESULT CALLBACK PopupProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
     PopupState* state = StateOf(handle);
@@ -53,7 +81,14 @@ LRESULT CALLBACK PopupProc(HWND handle, UINT message, WPARAM wParam, LPARAM lPar
                                             RGB(128, 128, 128));
                         continue;
                     }
-                    SetTextColor(context, (item.flags & MenuGrayed) ? RGB(128, 128, 128) : RGB(0, 0, 0));
+                    bool highlighted = int(index) == state->highlighted;
+                    COLORREF text = (item.flags & MenuGrayed) ? RGB(128, 128, 128) : RGB(0, 0, 0);
+                    if (highlighted) {
+                        RECT band{1, area.top + 1, client.right - 1, area.bottom};
+                        controls::FillSolid(context, band, GetSysColor(COLOR_HIGHLIGHT));
+                        text = GetSysColor(COLOR_HIGHLIGHTTEXT);
+                    }
+                    SetTextColor(context, text);
                     DrawText(context, item.text.c_str(), -1, &area, DT_SINGLELINE | DT_VCENTER);
                 }
                 SelectObject(context, previous);
@@ -66,14 +101,30 @@ LRESULT CALLBACK PopupProc(HWND handle, UINT message, WPARAM wParam, LPARAM lPar
             if (!state) return 0;
             int y = short(HIWORD(lParam));
             size_t index = y < 0 ? state->items.size() : size_t(y / ItemHeight);
-            if (index >= state->items.size()) return 0;
-            const resources::MenuItem& item = state->items[index];
-            if (item.flags & (MenuSeparator | MenuGrayed) || !item.popup.empty()) return 0;
-            HWND owner = state->owner;
-            UINT id = item.id;
-            CloseOpenMenu();
-            PostMessage(owner, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+            Choose(*state, index);
             return 0;
+        }
+        case WM_KEYDOWN: {
+            if (!state) return 0;
+            switch (wParam) {
+                case VK_UP:
+                case VK_DOWN:
+                    state->highlighted = NextChoosable(*state, wParam == VK_DOWN ? 1 : -1);
+                    InvalidateRect(handle, nullptr, TRUE);
+                    return 0;
+                case VK_RETURN:
+                    if (state->highlighted >= 0)
+                        Choose(*state, size_t(state->highlighted));
+                    else
+                        CloseOpenMenu();
+                    return 0;
+                case VK_ESCAPE:
+                    CloseOpenMenu();
+                    return 0;
+                default:
+                    // Other keys mean nothing to a menu, and go no further.
+                    return 0;
+            }
         }
         case WM_ERASEBKGND:
             return 1;
@@ -86,7 +137,7 @@ LRESULT CALLBACK PopupProc(HWND handle, UINT message, WPARAM wParam, LPARAM lPar
 
 void RegisterPopupMenuClass() { windows::RegisterSystemClass(u"MenuPopup", PopupProc); }
 
-void OpenPopupMenu(HMENU menu, int popupIndex, POINT anchor, HWND owner) {
+void OpenPopupMenu(HMENU menu, int popupIndex, POINT anchor, HWND owner, bool highlightFirst) {
     CloseOpenMenu();
     const std::vector<resources::MenuItem>* items = resources::MenuItems(menu);
     if (!items || popupIndex < 0 || size_t(popupIndex) >= items->size()) return;
@@ -94,6 +145,7 @@ void OpenPopupMenu(HMENU menu, int popupIndex, POINT anchor, HWND owner) {
     state->owner = owner;
     state->items = (*items)[size_t(popupIndex)].popup;
     if (state->items.empty()) return;
+    if (highlightFirst) state->highlighted = NextChoosable(*state, 1);
 
     HDC context = CreateCompatibleDC(nullptr);
     HFONT font = ItemFont();
@@ -117,6 +169,11 @@ void OpenPopupMenu(HMENU menu, int popupIndex, POINT anchor, HWND owner) {
         InvalidateRect(popup, nullptr, TRUE);
     }
     State().openMenu = popup;
+}
+
+HWND MenuTakingKeys() {
+    HWND menu = State().openMenu;
+    return windows::FindWindowObject(menu) ? menu : nullptr;
 }
 
 void CloseOpenMenu() {

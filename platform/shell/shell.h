@@ -32,5 +32,12 @@ void SetInputPanel(bool up);
 void RegisterShellClasses();
 // Whether a window belongs to the shell and must not take the activation.
 bool IsShellWindow(HWND window);
+// The open pop-up menu, which takes the keys before any program window; null
+// when no menu is open.
+HWND MenuTakingKeys();
+// Whether a key is a soft key (VK_TSOFT1, VK_TSOFT2: F1 and F2 on the host),
+// which the shell takes for the menu bar; with `press`, it presses the active
+// bar's first or second button.
+bool TakeSoftKey(int virtualKey, bool press);
 
 }  // namespace ppc::shell

@@ -106,6 +106,8 @@ void InstallIntoWindowCore() {
     services.navigationOkRectangle = NavigationOkRectangle;
     services.activeWindowChanged = ActiveWindowChanged;
     services.isShellWindow = IsShellWindow;
+    services.menuTakingKeys = MenuTakingKeys;
+    services.takeKey = TakeSoftKey;
     windows::InstallShellServices(services);
 }
 

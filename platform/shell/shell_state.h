@@ -9,13 +9,19 @@ struct ShellState {
     bool inputPanelUp = false;
     HWND inputPanel = nullptr;
     HWND openMenu = nullptr;  // a pop-up menu that is showing
+    HWND emptyMenuBar = nullptr;  // shown for an active window without a bar of its own
+    HWND lastActive = nullptr;    // the active window that the menu bars were shown for
 };
 
 ShellState& State();
 // Opens a pop-up menu above the given screen point; choosing an item posts
-// WM_COMMAND with its id to `owner`.
-void OpenPopupMenu(HMENU menu, int popupIndex, POINT anchor, HWND owner);
+// WM_COMMAND with its id to `owner`. Opened from a key, its first item is
+// highlighted.
+void OpenPopupMenu(HMENU menu, int popupIndex, POINT anchor, HWND owner, bool highlightFirst);
 void CloseOpenMenu();
 void CreateInputPanel();
+// Shows the menu bar of the active window alone, or the empty bar when the
+// active window has none of its own.
+void ShowActiveMenuBar();
 
 }  // namespace ppc::shell

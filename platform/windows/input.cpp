@@ -41,9 +41,11 @@ LPARAM ClientPoint(HWND handle, POINT screen) {
 }
 
 HWND KeyboardTarget(const ThreadQueue& queue) {
-    if (FindWindowObject(queue.focus)) return queue.focus;
-    if (FindWindowObject(queue.active)) return queue.active;
-    return nullptr;
+    // An open menu takes the keys before the window under it.
+    if (HWND menu = ShellMenuTakingKeys()) return menu;
+    HWND target = FindWindowObject(queue.focus) ? queue.focus : queue.active;
+    // Keys for a disabled window are not delivered at all.
+    return FindWindowObject(target) && IsEnabledChain(target) ? target : nullptr;
 }
 
 }  // namespace
@@ -88,6 +90,8 @@ bool ToMessage(const display::InputEvent& event, MSG& message, bool commit) {
                 device.shift = event.shift;
                 if (event.kind == Kind::KeyDown) device.keyTypedByHost = event.textFollows;
             }
+            // The soft keys belong to the menu bar, not to the program.
+            if (ShellTakesKey(event.virtualKey, commit && event.kind == Kind::KeyDown)) return false;
             HWND target = KeyboardTarget(queue);
             if (!target) return false;
             message = MSG{target, event.kind == Kind::KeyDown ? UINT(WM_KEYDOWN) : UINT(WM_KEYUP),

@@ -42,4 +42,8 @@ void ActiveWindowChanged() {
 
 bool IsShellWindow(HWND window) { return Shell().isShellWindow && Shell().isShellWindow(window); }
 
+HWND ShellMenuTakingKeys() { return Shell().menuTakingKeys ? Shell().menuTakingKeys() : nullptr; }
+
+bool ShellTakesKey(int virtualKey, bool press) { return Shell().takeKey && Shell().takeKey(virtualKey, press); }
+
 }  // namespace ppc::windows

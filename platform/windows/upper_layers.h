@@ -29,6 +29,10 @@ struct ShellServices {
     void (*activeWindowChanged)() = nullptr;
     // Whether a window belongs to the shell and must not take the activation.
     bool (*isShellWindow)(HWND window) = nullptr;
+    // The open pop-up menu, which takes the keys before any window; null when none.
+    HWND (*menuTakingKeys)() = nullptr;
+    // Whether a key is the shell's own (a soft key); with `press`, the shell acts on it.
+    bool (*takeKey)(int virtualKey, bool press) = nullptr;
 };
 
 void InstallControlServices(const ControlServices& services);
@@ -43,5 +47,7 @@ bool NavigationOkShown();
 RECT NavigationOkRectangle();
 void ActiveWindowChanged();
 bool IsShellWindow(HWND window);
+HWND ShellMenuTakingKeys();
+bool ShellTakesKey(int virtualKey, bool press);
 
 }  // namespace ppc::windows

@@ -155,6 +155,11 @@
 #define VK_RIGHT 0x27
 #define VK_DOWN 0x28
 #define VK_DELETE 0x2E
+#define VK_F1 0x70
+#define VK_F2 0x71
+// The two soft keys under the menu bar send these.
+#define VK_TSOFT1 VK_F1
+#define VK_TSOFT2 VK_F2
 
 // Dialog results and ids
 #define IDOK 1

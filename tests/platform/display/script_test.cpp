@@ -59,6 +59,7 @@ TEST(ScriptTest, KeySpecs) {
         {"shift+a", 0x41, u'A', false, true},     {"shift+1", 0x31, u'!', false, true},
         {"ctrl+shift+s", 0x53, 0, true, true},    {"shift+ctrl+s", 0x53, 0, true, true},
         {"shift+tab", VK_TAB, 0, false, true},    {"CTRL+Home", VK_HOME, 0, true, false},
+        {"f1", VK_F1, 0, false, false},           {"F2", VK_F2, 0, false, false},
     };
     for (const Case& c : cases) {
         const ScriptCommand command = Only(std::string("key ") + c.keyText);
@@ -130,7 +131,7 @@ TEST(ScriptTest, ErrorsNameTheLine) {
         {"tap 99999999999 5", "script line 2: number \"99999999999\" is too large"},
         {"key", "script line 2: \"key\" takes one key, such as a, return or ctrl+q"},
         {"key a b", "script line 2: \"key\" takes one key, such as a, return or ctrl+q"},
-        {"key f1", "script line 2: unknown key \"f1\""},
+        {"key f3", "script line 2: unknown key \"f3\""},
         {"key ctrl+", "script line 2: unknown key \"ctrl+\""},
         {"key alt+a", "script line 2: unknown key \"alt+a\""},
         {"key ctrl+ctrl+a", "script line 2: key \"ctrl+ctrl+a\" repeats a modifier"},

@@ -125,6 +125,7 @@ TEST_F(SdlDisplayTest, KeysBecomeTheDevicesVirtualKeys) {
         {"Left", VK_LEFT, false, false},    {"Up", VK_UP, false, false},    {"Right", VK_RIGHT, true, true},
         {"Down", VK_DOWN, false, false},    {"Home", VK_HOME, false, false}, {"End", VK_END, false, false},
         {"Delete", VK_DELETE, false, false}, {"PageUp", VK_PRIOR, false, false}, {"PageDown", VK_NEXT, false, false},
+        {"F1", VK_F1, false, false},        {"F2", VK_F2, false, false},
     };
     for (const Case& c : cases) {
         display_->PushKeyForTesting(true, "F7", c.control, c.shift);  // not a key of the device

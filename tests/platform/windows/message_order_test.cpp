@@ -4,6 +4,7 @@
 
 #include "device_fixture.h"
 #include "message_recorder.h"
+#include "windows/device_state.h"
 
 namespace ppc::testing {
 namespace {
@@ -145,6 +146,43 @@ TEST_F(MessageOrder, AModalDialogDisablesItsOwnerAndGivesTheActivationBack) {
     ExpectSequence(ModalDialogRun, Log());
     EXPECT_EQ(GetActiveWindow(), main);
     EXPECT_TRUE(IsWindowEnabled(main));
+}
+
+// What a window receives from a key and a tap while it is disabled, and
+// once it is enabled again.
+const Sequence InputWhileDisabled = {};
+const Sequence InputOnceEnabled = {
+    {"main", WM_ENABLE, TRUE},
+    {"main", WM_KEYDOWN, 'A'},
+    {"main", WM_CHAR, 'a'},
+    {"main", WM_KEYUP, 'A'},
+    {"main", WM_LBUTTONDOWN, MK_LBUTTON},
+    {"main", WM_LBUTTONUP, 0},
+};
+
+TEST_F(MessageOrder, ADisabledWindowGetsNoInputNotEvenAsTheActiveWindow) {
+    HWND main = MakeTopLevel("main");
+    Pump();
+    EnableWindow(main, FALSE);
+    ASSERT_EQ(GetActiveWindow(), main);
+    auto keyAndTap = [] {
+        using Event = display::InputEvent;
+        Event down{Event::Kind::KeyDown};
+        down.virtualKey = 'A';
+        Event up = down;
+        up.kind = Event::Kind::KeyUp;
+        auto& input = windows::Device().input;
+        input.insert(input.end(),
+                     {down, up, Event{Event::Kind::StylusDown, 50, 100}, Event{Event::Kind::StylusUp, 50, 100}});
+    };
+    Log().clear();
+    keyAndTap();
+    Pump();
+    ExpectSequence(InputWhileDisabled, Log());
+    EnableWindow(main, TRUE);
+    keyAndTap();
+    Pump();
+    ExpectSequence(InputOnceEnabled, Log());
 }
 
 }  // namespace
