@@ -223,6 +223,51 @@ TEST_F(RealWindow, TypingATapASearchAndTheCloseButton) {
     EXPECT_EQ(trace.back(), "exit 0");
 }
 
+TEST_F(RealWindow, TheHostsF1AndArrowKeysWorkTheSoftKeyMenu) {
+    // The same keys headless, as the script gives them.
+    DeviceFolder headless;
+    const std::vector<std::string> steps = {"start", "menu", "closed", "about", "back"};
+    const std::string script = Shot(headless, "start") + "key f1\n" + Shot(headless, "menu") + "key escape\n" +
+                               Shot(headless, "closed") + "key f1\nkey down\nkey return\n" + Shot(headless, "about") +
+                               "key return\n" + Shot(headless, "back");
+    const std::vector<gdi::Surface> screens = RunAndRead(headless, script, steps);
+    ASSERT_FALSE(HasFailure());
+
+    DeviceFolder device;
+    std::map<std::string, std::string> environment = device.Environment();
+    environment["PPC_DISPLAY"] = "window";
+    environment["DISPLAY"] = server_->Name();
+    environment["PPC_SCALE"] = std::to_string(Scale);
+    Started program =
+        StartProgram(environment, {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, device.Path("window-errors.txt"));
+    std::optional<unsigned long> window = server_->WindowOf(program.process);
+    if (!window) {
+        kill(program.process, SIGKILL);
+        waitpid(program.process, nullptr, 0);
+        FAIL() << "vesperon's window never appeared; it said: " << program.Errors();
+    }
+    ExpectShows(*window, screens[0], "soft-key-start");
+    ASSERT_TRUE(server_->Xdotool({"windowfocus", "--sync", std::to_string(*window)}));
+    // F1 is the left soft key: the Tools menu opens with "About" highlighted.
+    ASSERT_TRUE(server_->Xdotool({"key", "F1"}));
+    ExpectShows(*window, screens[1], "soft-key-menu");
+    ASSERT_TRUE(server_->Xdotool({"key", "Escape"}));
+    ExpectShows(*window, screens[2], "soft-key-closed");
+    ASSERT_TRUE(server_->Xdotool({"key", "F1", "Down", "Return"}));
+    ExpectShows(*window, screens[3], "soft-key-about");
+    ASSERT_TRUE(server_->Xdotool({"key", "Return"}));
+    ExpectShows(*window, screens[4], "soft-key-back");
+
+    ASSERT_TRUE(server_->Close(*window));
+    const std::optional<int> code = WaitForExit(program.process);
+    ASSERT_TRUE(code) << "the close button did not end vesperon";
+    EXPECT_EQ(*code, 0) << program.Errors();
+    std::vector<std::string> dialogs;
+    for (const std::string& line : device.TraceLines())
+        if (line.rfind("dialog ", 0) == 0) dialogs.push_back(line);
+    EXPECT_EQ(dialogs, (std::vector<std::string>{"dialog open \"About Vesperon\"", "dialog close \"About Vesperon\" 1"}));
+}
+
 // Needs no X server: it shows what happens without one.
 TEST(WindowWithoutADisplayServer, IsRefusedClearlyWithAnExitCode) {
     DeviceFolder device;
