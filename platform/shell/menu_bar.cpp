@@ -73,35 +73,45 @@ void PressButton(HWND bar, const MenuBarState& state, const MenuBarButtonPlace& 
     }
 }
 
+// The bar's ground, its buttons' labels (none without a state) and the input
+// panel button.
+void PaintBar(HDC context, const MenuBarState* state) {
+    controls::FillSolid(context, RECT{0, 0, 240, MenuBarHeight}, BarColour);
+    if (state) {
+        HFONT font = LabelFont();
+        HGDIOBJ previous = SelectObject(context, font);
+        SetBkMode(context, TRANSPARENT);
+        SetTextColor(context, LabelColour);
+        for (const MenuBarButtonPlace& button : state->buttons) {
+            RECT area = button.area;
+            DrawText(context, button.label.c_str(), -1, &area, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+        }
+        SelectObject(context, previous);
+        DeleteObject(font);
+    }
+    DrawKeyboardGlyph(context);
+}
+
+// A tap on the input panel button raises or lowers the panel.
+bool TapInputPanelButton(POINT point) {
+    if (!PtInRect(&InputPanelButton, point)) return false;
+    SipShowIM(InputPanelUp() ? SIPF_OFF : SIPF_ON);
+    return true;
+}
+
 LRESULT CALLBACK MenuBarProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
     MenuBarState* state = StateOf(handle);
     switch (message) {
         case WM_PAINT: {
             PAINTSTRUCT paint;
             HDC context = BeginPaint(handle, &paint);
-            controls::FillSolid(context, RECT{0, 0, 240, MenuBarHeight}, BarColour);
-            if (state) {
-                HFONT font = LabelFont();
-                HGDIOBJ previous = SelectObject(context, font);
-                SetBkMode(context, TRANSPARENT);
-                SetTextColor(context, LabelColour);
-                for (const MenuBarButtonPlace& button : state->buttons) {
-                    RECT area = button.area;
-                    DrawText(context, button.label.c_str(), -1, &area, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
-                }
-                SelectObject(context, previous);
-                DeleteObject(font);
-            }
-            DrawKeyboardGlyph(context);
+            PaintBar(context, state);
             EndPaint(handle, &paint);
             return 0;
         }
         case WM_LBUTTONDOWN: {
             POINT point{short(LOWORD(lParam)), short(HIWORD(lParam))};
-            if (PtInRect(&InputPanelButton, point)) {
-                SipShowIM(InputPanelUp() ? SIPF_OFF : SIPF_ON);
-                return 0;
-            }
+            if (TapInputPanelButton(point)) return 0;
             if (!state) return 0;
             for (const MenuBarButtonPlace& button : state->buttons)
                 if (PtInRect(&button.area, point)) {
@@ -139,17 +149,6 @@ void PlaceButtons(MenuBarState& state) {
 
 void RegisterMenuBarClass() { windows::RegisterSystemClass(u"menu_worker", MenuBarProc); }
 
-// The shell's own bar without buttons, with the input panel button.
-HWND EmptyMenuBar() {
-    HWND& bar = State().emptyMenuBar;
-    if (windows::FindWindowObject(bar)) return bar;
-    bar = CreateWindowEx(WS_EX_TOPMOST, u"menu_worker", u"", WS_POPUP, 0, 320 - MenuBarHeight, 240, MenuBarHeight,
-                         nullptr, nullptr, nullptr, nullptr);
-    if (windows::Window* window = windows::FindWindowObject(bar))
-        window->controlState = std::make_shared<MenuBarState>();
-    return bar;
-}
-
 // Each window's bar stays hidden while another window is active, so that
 // neither its labels nor its buttons are there for a window that is not.
 void ShowActiveMenuBar() {
@@ -158,16 +157,38 @@ void ShowActiveMenuBar() {
     HWND own = nullptr;
     for (HWND handle : windows::TopLevelWindows()) {
         MenuBarState* state = StateOf(handle);
-        if (!state || handle == State().emptyMenuBar) continue;
+        if (!state) continue;
         bars.push_back(handle);
         if (active && windows::TopLevelOf(state->owner) == active) own = handle;
     }
     for (HWND bar : bars) ShowWindow(bar, bar == own && !StateOf(bar)->hidden ? SW_SHOWNA : SW_HIDE);
     // With no window active there is no bar at all.
-    if (active && !own)
-        ShowWindow(EmptyMenuBar(), SW_SHOWNA);
-    else if (windows::FindWindowObject(State().emptyMenuBar))
-        ShowWindow(State().emptyMenuBar, SW_HIDE);
+    bool empty = active && !own;
+    if (State().emptyMenuBarShown != empty) windows::MarkScreenDirty();
+    State().emptyMenuBarShown = empty;
+}
+
+void DrawEmptyMenuBar(gdi::Surface& screen) {
+    if (!State().emptyMenuBarShown) return;
+    HDC context = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(context, 240, MenuBarHeight);
+    HGDIOBJ previous = SelectObject(context, bitmap);
+    PaintBar(context, nullptr);
+    auto pixels = gdi::BitmapSurface(bitmap);
+    const int top = screen.height - MenuBarHeight;
+    if (pixels)
+        for (int y = 0; y < MenuBarHeight; ++y)
+            std::copy_n(&pixels->pixels[size_t(y) * 240], 240, &screen.pixels[size_t(top + y) * screen.width]);
+    SelectObject(context, previous);
+    DeleteObject(bitmap);
+    DeleteDC(context);
+}
+
+bool TapEmptyMenuBar(int x, int y) {
+    const int top = 320 - MenuBarHeight;
+    if (!State().emptyMenuBarShown || y < top) return false;
+    TapInputPanelButton(POINT{x, y - top});
+    return true;
 }
 
 // The soft keys are the bar's buttons by place: the left key the first

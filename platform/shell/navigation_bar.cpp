@@ -82,7 +82,10 @@ void DrawBar(gdi::Surface& screen) {
 
 }  // namespace
 
-void DrawNavigationBar(gdi::Surface& screen) { DrawBar(screen); }
+void DrawShellBars(gdi::Surface& screen) {
+    DrawBar(screen);
+    DrawEmptyMenuBar(screen);
+}
 
 bool NavigationOkShown() { return ActiveWantsOk(); }
 
@@ -113,6 +116,7 @@ bool HandleStylusDown(int x, int y) {
         }
         return false;
     }
+    if (TapEmptyMenuBar(x, y)) return true;
     if (y >= NavigationBarHeight) return false;
     POINT point{x, y};
     if (ActiveWantsOk() && PtInRect(&OkRectangle, point)) {

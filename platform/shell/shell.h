@@ -16,10 +16,11 @@ using windows::NavigationBarHeight;
 // Gives the window core what it needs from the shell.
 void InstallIntoWindowCore();
 
-// Draws the navigation bar into the top rows of the screen.
-void DrawNavigationBar(gdi::Surface& screen);
-// A stylus press that the shell takes for itself (navigation bar, closing an
-// open pop-up menu); true when it was consumed.
+// Draws the shell's own bars over the windows: the navigation bar in the top
+// rows, the empty menu bar in the bottom rows while it shows.
+void DrawShellBars(gdi::Surface& screen);
+// A stylus press that the shell takes for itself (navigation bar, empty menu
+// bar, closing an open pop-up menu); true when it was consumed.
 bool HandleStylusDown(int x, int y);
 // The "ok" button of the navigation bar, when the active window asked for one.
 bool NavigationOkShown();

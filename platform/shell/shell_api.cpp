@@ -100,7 +100,7 @@ namespace ppc::shell {
 void InstallIntoWindowCore() {
     windows::ShellServices services;
     services.registerClasses = RegisterShellClasses;
-    services.drawNavigationBar = DrawNavigationBar;
+    services.drawShellBars = DrawShellBars;
     services.takeStylusDown = HandleStylusDown;
     services.navigationOkShown = NavigationOkShown;
     services.navigationOkRectangle = NavigationOkRectangle;

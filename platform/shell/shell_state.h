@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ce/user.h"
+#include "gdi/surface.h"
 
 namespace ppc::shell {
 
@@ -9,8 +10,8 @@ struct ShellState {
     bool inputPanelUp = false;
     HWND inputPanel = nullptr;
     HWND openMenu = nullptr;  // a pop-up menu that is showing
-    HWND emptyMenuBar = nullptr;  // shown for an active window without a bar of its own
-    HWND lastActive = nullptr;    // the active window that the menu bars were shown for
+    bool emptyMenuBarShown = false;  // for an active window without a bar of its own
+    HWND lastActive = nullptr;       // the active window that the menu bars were shown for
 };
 
 ShellState& State();
@@ -21,7 +22,11 @@ void OpenPopupMenu(HMENU menu, int popupIndex, POINT anchor, HWND owner, bool hi
 void CloseOpenMenu();
 void CreateInputPanel();
 // Shows the menu bar of the active window alone, or the empty bar when the
-// active window has none of its own.
+// active window has none of its own. The empty bar is the shell's drawing,
+// not a window: it draws over the screen's bottom rows and takes their taps.
 void ShowActiveMenuBar();
+void DrawEmptyMenuBar(gdi::Surface& screen);
+// A tap that the empty bar takes (any tap on it while it shows).
+bool TapEmptyMenuBar(int x, int y);
 
 }  // namespace ppc::shell

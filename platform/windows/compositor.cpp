@@ -45,7 +45,7 @@ const gdi::Surface& ComposeScreen() {
     std::fill(screen->pixels.begin(), screen->pixels.end(), DesktopColour);
     RECT whole{0, 0, display::ScreenWidth, display::ScreenHeight};
     for (HWND topLevel : TopLevelWindows()) ComposeTree(*screen, topLevel, POINT{0, 0}, whole);
-    DrawNavigationBar(*screen);
+    DrawShellBars(*screen);
     return *screen;
 }
 

@@ -139,6 +139,8 @@ bool NextMessage(MSG& message, bool remove, bool wait) {
             return false;
         }
         if (showsScreen && TakeInput(device, queue, message, remove)) return true;
+        // Input that the shell took for itself may have posted a message (a soft key's command).
+        if (!queue.posted.empty()) continue;
         if (HWND toPaint = FindAnyWindowToPaint(queue.threadId)) {
             message = MSG{toPaint, WM_PAINT, 0, 0, GetTickCount(), {0, 0}};
             return true;

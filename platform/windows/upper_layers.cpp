@@ -26,8 +26,8 @@ void FocusChanged(HWND focus) {
     if (Controls().focusChanged) Controls().focusChanged(focus);
 }
 
-void DrawNavigationBar(gdi::Surface& screen) {
-    if (Shell().drawNavigationBar) Shell().drawNavigationBar(screen);
+void DrawShellBars(gdi::Surface& screen) {
+    if (Shell().drawShellBars) Shell().drawShellBars(screen);
 }
 
 bool ShellTakesStylusDown(int x, int y) { return Shell().takeStylusDown && Shell().takeStylusDown(x, y); }

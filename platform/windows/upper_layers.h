@@ -18,8 +18,9 @@ struct ControlServices {
 struct ShellServices {
     // Registers the shell's window classes (menu bar, pop-up menu, input panel).
     void (*registerClasses)() = nullptr;
-    // Draws the navigation bar into the top rows of the screen.
-    void (*drawNavigationBar)(gdi::Surface& screen) = nullptr;
+    // Draws the shell's own bars over the windows (the navigation bar at the
+    // top, the empty menu bar at the bottom while it shows).
+    void (*drawShellBars)(gdi::Surface& screen) = nullptr;
     // A stylus press that the shell takes for itself; true when consumed.
     bool (*takeStylusDown)(int x, int y) = nullptr;
     // The navigation bar's "ok", when the active window asked for one.
@@ -41,7 +42,7 @@ void InstallShellServices(const ShellServices& services);
 // The core's calls upward; each does nothing (or says no) until installed.
 void RegisterUpperLayerClasses();
 void FocusChanged(HWND focus);
-void DrawNavigationBar(gdi::Surface& screen);
+void DrawShellBars(gdi::Surface& screen);
 bool ShellTakesStylusDown(int x, int y);
 bool NavigationOkShown();
 RECT NavigationOkRectangle();
