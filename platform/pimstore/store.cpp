@@ -314,10 +314,11 @@ HRESULT ItemWalk::Next(ItemRecord& record, ItemTexts& texts) {
 
 std::optional<std::filesystem::path> Store::DeviceFile() { return kernel::MapDevicePath(StoreDevicePath); }
 
-std::shared_ptr<Store> Store::Open(const std::filesystem::path& file, std::string* error) {
+std::shared_ptr<Store> Store::Open(const std::filesystem::path& file, std::string* error, OpenMode mode) {
     sqlite3* connection = nullptr;
-    const int opened = sqlite3_open_v2(file.c_str(), &connection,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int create = mode == OpenMode::CreateWhenMissing ? SQLITE_OPEN_CREATE : 0;
+    const int opened = sqlite3_open_v2(file.c_str(), &connection, SQLITE_OPEN_READWRITE | create | SQLITE_OPEN_NOMUTEX,
+                                       nullptr);
     if (opened != SQLITE_OK) {
         if (error != nullptr) {
             *error = "cannot open the store " + file.string() + ": " +

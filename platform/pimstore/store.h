@@ -42,11 +42,15 @@ private:
     bool finished_ = false;
 };
 
+// Whether opening a missing store file makes a new, empty one.
+enum class OpenMode { CreateWhenMissing, ExistingOnly };
+
 class Store {
 public:
-    // Opens (creating when missing) the store file. Nothing on failure, with
-    // the reason in `error`.
-    static std::shared_ptr<Store> Open(const std::filesystem::path& file, std::string* error = nullptr);
+    // Opens the store file (creating it when missing, unless told otherwise).
+    // Nothing on failure, with the reason in `error`.
+    static std::shared_ptr<Store> Open(const std::filesystem::path& file, std::string* error = nullptr,
+                                       OpenMode mode = OpenMode::CreateWhenMissing);
     // The host file of "\pim.vol" in the device root.
     static std::optional<std::filesystem::path> DeviceFile();
 

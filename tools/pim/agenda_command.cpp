@@ -48,7 +48,7 @@ int Agenda(const std::vector<std::string>& arguments) {
     if (arguments[2].size() == 10) to += 1 - 1.0 / 86400;  // a date takes in its whole day
     if (to < from) throw UsageError("TO is before FROM");
     if (to - from > LongestRange) throw UsageError("FROM and TO are more than ten years apart");
-    auto store = OpenStore();
+    auto store = OpenExistingStore();
     std::vector<Entry> entries;
     for (const ItemRecord& appointment : AllOf(*store, ItemKind::Appointment)) {
         if (!appointment.start) continue;

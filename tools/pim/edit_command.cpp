@@ -56,7 +56,7 @@ std::span<const TextOption> TextsOf(ItemKind kind) {
 int Edit(const std::vector<std::string>& arguments) {
     if (arguments.size() < 2) throw UsageError("edit needs an oid and fields to change");
     const uint32_t oid = uint32_t(ReadNumber(arguments[1], "an oid", 1, pimstore::HighestOid));
-    auto store = OpenStore();
+    auto store = OpenExistingStore();
     ItemRecord record;
     const HRESULT read = store->Read(oid, record);
     if (read == E_POOM_NOITEM) throw StoreError("no item has oid " + std::to_string(oid));

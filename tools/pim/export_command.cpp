@@ -110,7 +110,7 @@ int Export(const std::vector<std::string>& arguments) {
     } else {
         throw UsageError("iCalendar holds calendar and tasks, not \"" + kindName + "\"");
     }
-    auto store = OpenStore();
+    auto store = OpenExistingStore();
     std::vector<ItemRecord> items;
     for (ItemKind kind : kinds) {
         std::vector<ItemRecord> some = ItemsOf(*store, kind);

@@ -171,7 +171,7 @@ int List(const std::vector<std::string>& arguments) {
     if (arguments.size() > 2) throw UsageError("list takes at most one folder");
     std::vector<ItemKind> kinds = {ItemKind::Contact, ItemKind::Appointment, ItemKind::Task};
     if (arguments.size() == 2) kinds = {FolderKind(arguments[1])};
-    auto store = OpenStore();
+    auto store = OpenExistingStore();
     for (ItemKind kind : kinds) ListFolder(*store, kind, pimstore::ParseRestriction(kind, u"[Oid] <> 0 OR [Oid] = 0").condition);
     return 0;
 }
@@ -181,7 +181,7 @@ int Find(const std::vector<std::string>& arguments) {
     const ItemKind kind = FolderKind(arguments[1]);
     const auto parsed = pimstore::ParseRestriction(kind, WithRestrictionDates(kind, kernel::ToUtf16(arguments[2])));
     if (!parsed.valid) throw UsageError("the restriction is refused: " + parsed.error);
-    auto store = OpenStore();
+    auto store = OpenExistingStore();
     ListFolder(*store, kind, parsed.condition);
     return 0;
 }
@@ -189,7 +189,7 @@ int Find(const std::vector<std::string>& arguments) {
 int Show(const std::vector<std::string>& arguments) {
     const uint32_t oid = ReadOid(arguments, 1);
     ItemRecord record;
-    const HRESULT result = OpenStore()->Read(oid, record);
+    const HRESULT result = OpenExistingStore()->Read(oid, record);
     if (result == E_POOM_NOITEM) throw StoreError("no item has oid " + std::to_string(oid));
     Check(result, "reading the item");
     std::cout << ShowText(record);
@@ -198,7 +198,7 @@ int Show(const std::vector<std::string>& arguments) {
 
 int Delete(const std::vector<std::string>& arguments) {
     const uint32_t oid = ReadOid(arguments, 1);
-    const HRESULT result = OpenStore()->Delete(oid);
+    const HRESULT result = OpenExistingStore()->Delete(oid);
     if (result == E_POOM_NOITEM) throw StoreError("no item has oid " + std::to_string(oid));
     Check(result, "deleting the item");
     return 0;

@@ -84,6 +84,8 @@ int Search(const std::vector<std::string>& arguments) {
     request.beginsWith = beginsWith.value_or(false);
     std::copy(std::begin(NoSubject), std::end(NoSubject), reinterpret_cast<char16_t*>(request.noSubject));
     request.options = &options;
+    // The object model's logon would make an empty store on a fresh device.
+    OpenExistingStore();
     if (FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) throw StoreError("COM cannot be started");
     const HRESULT created = CoCreateInstance(CLSID_Application, nullptr, CLSCTX_INPROC_SERVER, IID_IPOutlookApp,
                                              reinterpret_cast<void**>(&request.application));

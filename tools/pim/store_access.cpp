@@ -1,19 +1,34 @@
 #include "store_access.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include <pimstore.h>
 
 namespace ppc::pim {
 
-std::shared_ptr<pimstore::Store> OpenStore() {
+namespace {
+
+std::shared_ptr<pimstore::Store> OpenStoreFile(pimstore::OpenMode mode) {
     const auto file = pimstore::Store::DeviceFile();
     if (!file) throw StoreError("the store's path leaves the device root");
+    // A file that cannot even be looked at is left to the open, which says why.
+    std::error_code lookError;
+    if (mode == pimstore::OpenMode::ExistingOnly && !std::filesystem::exists(*file, lookError) && !lookError) {
+        throw StoreError("there is no PIM store on this device yet (" + file->string() +
+                         "); \"pim add\", \"pim import\" or \"pim sample\" makes one");
+    }
     std::string error;
-    auto store = pimstore::Store::Open(*file, &error);
+    auto store = pimstore::Store::Open(*file, &error, mode);
     if (!store) throw StoreError(error);
     return store;
 }
+
+}  // namespace
+
+std::shared_ptr<pimstore::Store> OpenStore() { return OpenStoreFile(pimstore::OpenMode::CreateWhenMissing); }
+
+std::shared_ptr<pimstore::Store> OpenExistingStore() { return OpenStoreFile(pimstore::OpenMode::ExistingOnly); }
 
 void Check(HRESULT result, const std::string& what) {
     if (FAILED(result)) {

@@ -17,7 +17,11 @@ struct StoreError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Commands that add to the store make it when the device has none yet.
 std::shared_ptr<pimstore::Store> OpenStore();
+// Commands that read, change or remove leave a device without a store as it
+// is, and say so.
+std::shared_ptr<pimstore::Store> OpenExistingStore();
 
 // Throws StoreError naming `what` when `result` is a failure.
 void Check(HRESULT result, const std::string& what);

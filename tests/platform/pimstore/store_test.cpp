@@ -200,5 +200,14 @@ TEST_F(StoreTest, ADamagedFileIsRefusedWithAReason) {
     EXPECT_NE(error.find("store"), std::string::npos) << error;
 }
 
+TEST_F(StoreTest, OpeningOnlyAnExistingStoreMakesNoFile) {
+    std::string error;
+    EXPECT_FALSE(Store::Open(StoreFile(), &error, OpenMode::ExistingOnly));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(std::filesystem::exists(StoreFile()));
+    ASSERT_TRUE(Store::Open(StoreFile()));
+    EXPECT_TRUE(Store::Open(StoreFile(), &error, OpenMode::ExistingOnly)) << error;
+}
+
 }  // namespace
 }  // namespace ppc::pimstore::testing

@@ -138,6 +138,37 @@ TEST_F(PimTool, BadInputIsRefusedAndWritesNothing) {
     EXPECT_FALSE(std::filesystem::exists(root / "no-such-folder"));
 }
 
+// A first look at a fresh device must not leave an empty store behind: the
+// run command gives only a device without items its sample store.
+TEST_F(PimTool, CommandsThatReadOrRemoveMakeNoStoreOnAFreshDevice) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"list"},
+        {"list", "tasks"},
+        {"find", "contacts", "[Oid] <> 0 OR [Oid] = 0"},
+        {"show", "1"},
+        {"search", "anna"},
+        {"agenda", "2026-12-01", "2026-12-31"},
+        {"export", "--format", "vcard"},
+        {"edit", "1", "--subject", "x"},
+        {"delete", "1"},
+    };
+    for (const auto& arguments : cases) {
+        const Result result = Run(arguments);
+        EXPECT_EQ(result.exitCode, 1) << arguments[0];
+        EXPECT_TRUE(result.output.empty()) << arguments[0];
+        EXPECT_EQ(result.errors.rfind("pim: there is no PIM store on this device yet", 0), 0u)
+            << arguments[0] << ": " << result.errors;
+        for (const char* file : {"pim.vol", "pim.vol-wal", "pim.vol-shm"})
+            EXPECT_FALSE(std::filesystem::exists(root / "device" / file)) << arguments[0] << " left " << file;
+    }
+    // Adding makes the store, and from then on an empty folder lists as nothing.
+    ASSERT_EQ(Run({"add", "task", "--subject", "first"}).exitCode, 0);
+    ASSERT_EQ(Run({"delete", "1"}).exitCode, 0);
+    const Result listed = Run({"list"});
+    EXPECT_EQ(listed.exitCode, 0) << listed.errors;
+    EXPECT_EQ(listed.output, "");
+}
+
 TEST_F(PimTool, SampleIsReproducibleAndVaried) {
     std::filesystem::create_directories(root / "second");
     std::filesystem::create_directories(root / "third");
