@@ -1,6 +1,8 @@
 // The device clock: the host's local time, or a time set by PPC_CLOCK that
 // then runs on with the host's monotonic clock. AdvanceClock moves both the
-// tick count and the local time, so timers and dates agree.
+// tick count and the local time, so timers and dates agree. A scripted
+// headless run switches to virtual time, which stands still until advanced,
+// so that its timers fire at the same moments on every run.
 #include <time.h>
 
 #include <atomic>
@@ -16,7 +18,11 @@ namespace {
 
 using namespace std::chrono;
 
-std::atomic<uint64_t> advancedMilliseconds{0};
+// Real time: the host's monotonic clock plus this offset (moved by
+// AdvanceClock, and set on leaving virtual time so the clock never jumps).
+std::atomic<int64_t> offsetMilliseconds{0};
+std::atomic<bool> virtualTime{false};
+std::atomic<uint64_t> virtualMilliseconds{0};
 
 uint64_t HostMonotonicMilliseconds() {
     timespec now{};
@@ -117,9 +123,39 @@ ClockState& Clock() {
 
 }  // namespace
 
-uint64_t MonotonicMilliseconds() { return HostMonotonicMilliseconds() + advancedMilliseconds.load(); }
+uint64_t MonotonicMilliseconds() {
+    if (virtualTime.load()) return virtualMilliseconds.load();
+    return uint64_t(int64_t(HostMonotonicMilliseconds()) + offsetMilliseconds.load());
+}
 
-void AdvanceClock(uint64_t milliseconds) { advancedMilliseconds.fetch_add(milliseconds); }
+void AdvanceClock(uint64_t milliseconds) {
+    if (virtualTime.load())
+        virtualMilliseconds.fetch_add(milliseconds);
+    else
+        offsetMilliseconds.fetch_add(int64_t(milliseconds));
+}
+
+void UseVirtualClock(bool on) {
+    ClockState& clock = Clock();
+    std::lock_guard lock(clock.mutex);
+    if (on == virtualTime.load()) return;
+    const uint64_t now = MonotonicMilliseconds();
+    if (on) {
+        // The local time follows the tick count from here, whatever the host's clock does.
+        if (!clock.pinned) {
+            clock.pinned = true;
+            clock.pinnedLocal = HostLocalMilliseconds() + offsetMilliseconds.load();
+            clock.pinnedMonotonic = now;
+        }
+        virtualMilliseconds.store(now);
+        virtualTime.store(true);
+    } else {
+        offsetMilliseconds.store(int64_t(now) - int64_t(HostMonotonicMilliseconds()));
+        virtualTime.store(false);
+    }
+}
+
+bool ClockIsVirtual() { return virtualTime.load(); }
 
 LocalDateTime LocalNow() {
     ClockState& clock = Clock();
@@ -128,7 +164,7 @@ LocalDateTime LocalNow() {
         return FromMilliseconds(clock.pinnedLocal +
                                 static_cast<int64_t>(MonotonicMilliseconds() - clock.pinnedMonotonic));
     }
-    return FromMilliseconds(HostLocalMilliseconds() + static_cast<int64_t>(advancedMilliseconds.load()));
+    return FromMilliseconds(HostLocalMilliseconds() + offsetMilliseconds.load());
 }
 
 void SetLocalNow(const LocalDateTime& time) {

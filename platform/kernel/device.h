@@ -44,6 +44,11 @@ const std::string& ProgramName();
 // from there it runs with the host's monotonic clock. Tests may advance it.
 uint64_t MonotonicMilliseconds();
 void AdvanceClock(uint64_t milliseconds);
+// Virtual time: the clock (tick count and local time) stands still and moves
+// only by AdvanceClock; switched off, it runs on in real time from where it
+// stood. What a scripted headless run uses, so that it repeats exactly.
+void UseVirtualClock(bool on);
+bool ClockIsVirtual();
 struct LocalDateTime {
     int year, month, day, hour, minute, second, millisecond, dayOfWeek;
 };

@@ -37,6 +37,8 @@ void GetSystemTime(LPSYSTEMTIME time) { GetLocalTime(time); }
 DWORD GetTickCount() { return static_cast<DWORD>(ppc::kernel::MonotonicMilliseconds()); }
 
 void Sleep(DWORD milliseconds) {
+    // Virtual time passes only when told: a sleeping program moves it on.
+    if (ppc::kernel::ClockIsVirtual()) ppc::kernel::AdvanceClock(milliseconds);
     // Other threads of the device run while this one sleeps.
     ppc::kernel::UnlockedWhileBlocked unlocked;
     if (milliseconds == 0) {

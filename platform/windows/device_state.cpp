@@ -48,6 +48,9 @@ void StartDevice() {
         device.script.error = script.error;
         device.script.running = true;
     }
+    // With no one watching, a script's run is timed by its own waits, not by
+    // how fast the host happens to be: the same run gives the same screens.
+    kernel::UseVirtualClock(device.script.running && device.display->IsHeadless());
     // The shell closes a program with WM_CLOSE, so that it can save its work.
     struct sigaction action {};
     action.sa_handler = OnCloseSignal;
@@ -71,6 +74,7 @@ void ResetDeviceForTests(std::vector<display::ScriptCommand> script) {
     device.script.commands = std::move(script);
     device.displayThread = CurrentQueue().threadId;
     if (!device.display) device.display = display::CreateHeadlessDisplay();
+    kernel::UseVirtualClock(device.script.running && device.display->IsHeadless());
 }
 
 void MarkScreenDirty() { Device().screenDirty = true; }

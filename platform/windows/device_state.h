@@ -23,7 +23,9 @@ struct ScriptState {
     bool running = false;
     bool finished = false;
     bool waiting = false;  // a `wait` runs
+    uint64_t waitStarted = 0;  // the device clock when it began
     uint64_t waitUntil = 0;
+    uint64_t waitHostStarted = 0;  // the host's clock then, in milliseconds
 };
 
 struct DeviceState {

@@ -1,6 +1,7 @@
 #include "windows/script_runner.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "kernel/device.h"
 #include "windows/upper_layers.h"
@@ -25,6 +26,11 @@ std::u16string Folded(std::u16string_view text) {
     for (char16_t character : text)
         if (character != u'&') folded.push_back(towupper(character));
     return folded;
+}
+
+uint64_t HostMilliseconds() {
+    using namespace std::chrono;
+    return uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 void QueueTap(DeviceState& device, POINT point) {
@@ -78,15 +84,29 @@ bool StepScript(DeviceState& device) {
             script.waiting = false;
             return true;
         }
-        uint64_t next = script.waitUntil;
-        next = std::min(next, NextTimerDue());
-        if (next > now) WaitForHost(int(next - now));
+        uint64_t next = std::min(script.waitUntil, NextTimerDue());
+        if (!kernel::ClockIsVirtual()) {
+            if (next > now) WaitForHost(int(next - now));
+            return true;
+        }
+        // Virtual time steps from one due timer to the next, each step taken
+        // only once the program is idle, so the same ticks fire on every run
+        // however long each takes. The wait still lasts its real time, for
+        // other programs on the device.
+        const uint64_t hostDue = script.waitHostStarted + (next - script.waitStarted);
+        if (const uint64_t host = HostMilliseconds(); host < hostDue) {
+            WaitForHost(int(hostDue - host));
+            if (HostMilliseconds() < hostDue) return true;  // woken early: serve what woke it first
+        }
+        if (next > now) kernel::AdvanceClock(next - now);
         return true;
     }
     if (script.next >= script.commands.size()) {
         if (script.error) StopScript(script.error->line, script.error->message);
         script.finished = true;
         script.running = false;
+        // From here on the program runs in real time, as one without a script.
+        kernel::UseVirtualClock(false);
         return false;
     }
     const display::ScriptCommand& command = script.commands[script.next++];
@@ -124,7 +144,9 @@ bool StepScript(DeviceState& device) {
             break;
         case Kind::Wait:
             script.waiting = true;
-            script.waitUntil = kernel::MonotonicMilliseconds() + uint64_t(std::max(command.milliseconds, 0));
+            script.waitStarted = kernel::MonotonicMilliseconds();
+            script.waitUntil = script.waitStarted + uint64_t(std::max(command.milliseconds, 0));
+            script.waitHostStarted = HostMilliseconds();
             break;
         case Kind::Snap: {
             std::string error;

@@ -1,6 +1,8 @@
 // The device clock runs on from a set time, and advancing it moves both the
-// date and the tick count.
+// date and the tick count; virtual time moves only when advanced.
 #include <gtest/gtest.h>
+
+#include <time.h>
 
 #include "ce/kernel.h"
 #include "kernel/device.h"
@@ -38,6 +40,30 @@ TEST(ClockTest, LeapDayAndDayOfWeek) {
     now = ppc::kernel::LocalNow();
     EXPECT_EQ(now.month, 3);
     EXPECT_EQ(now.day, 1);
+}
+
+TEST(ClockTest, VirtualTimeStandsStillUntilAdvancedAndRunsOnWithoutAJump) {
+    ppc::kernel::SetLocalNow({2026, 12, 16, 9, 30, 0, 0, 0});
+    ppc::kernel::UseVirtualClock(true);
+    ASSERT_TRUE(ppc::kernel::ClockIsVirtual());
+    const DWORD ticks = GetTickCount();
+    const auto before = ppc::kernel::LocalNow();
+    timespec pause{0, 20 * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+    EXPECT_EQ(GetTickCount(), ticks);
+    EXPECT_EQ(ppc::kernel::LocalNow().millisecond, before.millisecond);
+    ppc::kernel::AdvanceClock(70);
+    EXPECT_EQ(GetTickCount() - ticks, 70u);
+    Sleep(30);  // a sleeping program moves virtual time on by what it slept
+    EXPECT_EQ(GetTickCount() - ticks, 100u);
+    const auto later = ppc::kernel::LocalNow();
+    EXPECT_EQ((later.second * 1000 + later.millisecond) - (before.second * 1000 + before.millisecond), 100);
+
+    ppc::kernel::UseVirtualClock(false);
+    EXPECT_FALSE(ppc::kernel::ClockIsVirtual());
+    const DWORD resumed = GetTickCount() - ticks;
+    EXPECT_GE(resumed, 100u);
+    EXPECT_LT(resumed, 100u + 60 * 1000) << "real time runs on from where virtual time stood";
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // what happened.
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -96,6 +98,45 @@ TEST_F(Script, WaitLetsTheProgramRunAndItsTimersFire) {
     while (GetMessage(&message, nullptr, 0, 0)) DispatchMessage(&message);
     std::vector<std::string> expected{"timer 2220"};
     EXPECT_EQ(seen, expected) << "the 1000 ms timer is not due within the 500 ms wait";
+}
+
+std::vector<DWORD> ticks;
+
+// Each tick keeps the host busy for longer than the timer's interval.
+LRESULT CALLBACK SlowTickProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_TIMER: {
+            ticks.push_back(GetTickCount());
+            if (ticks.size() == 10) KillTimer(window, wParam);
+            timespec busy{0, 100 * 1000 * 1000};
+            nanosleep(&busy, nullptr);
+            return 0;
+        }
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+        default:
+            return DefWindowProc(window, message, wParam, lParam);
+    }
+}
+
+TEST_F(Script, AWaitFiresTheSameTicksHoweverLongEachTakes) {
+    display::Script script = display::ParseScript("wait 700\n");
+    windows::ResetDeviceForTests(script.commands);
+    ticks.clear();
+    WNDCLASS windowClass{};
+    windowClass.lpfnWndProc = SlowTickProc;
+    windowClass.lpszClassName = u"SlowTicks";
+    RegisterClass(&windowClass);
+    HWND window = CreateWindowEx(0, u"SlowTicks", u"SlowTicks", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                 CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+    const DWORD start = GetTickCount();
+    SetTimer(window, 1, 70, nullptr);
+    MSG message;
+    while (GetMessage(&message, nullptr, 0, 0)) DispatchMessage(&message);
+    std::vector<DWORD> elapsed;
+    for (DWORD tick : ticks) elapsed.push_back(tick - start);
+    EXPECT_EQ(elapsed, (std::vector<DWORD>{70, 140, 210, 280, 350, 420, 490, 560, 630, 700}));
 }
 
 TEST_F(Script, SnapWritesTheScreen) {

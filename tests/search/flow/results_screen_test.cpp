@@ -175,6 +175,30 @@ TEST_F(ScrollingList, AShortTapOnTheArrowScrollsNineRows) {
     KeepOnFailure(device, "tapped.png");
 }
 
+// However fast or slow the host, a scripted hold scrolls by the clock: ten
+// rows at each 70 ms, none a millisecond before, and the run-out of nine
+// rows when the stylus lifts.
+TEST_F(ScrollingList, HoldingTheArrowScrollsTheSameOnEveryRun) {
+    const std::pair<const char*, int> steps[] = {
+        {"wait 69", 0}, {"wait 1", 10}, {"wait 139", 20}, {"wait 1", 30}, {"up", 39}};
+    std::string script = SearchByTyping("zed") + Shot(device, "top.png") + "down " + downArrow + "\n";
+    std::vector<std::string> shots = {"top.png"};
+    for (const auto& [step, rows] : steps) {
+        script += std::string(step) + (std::string(step) == "up" ? " " + downArrow : "") + "\n";
+        shots.push_back(std::to_string(shots.size()) + ".png");
+        script += Shot(device, shots.back());
+    }
+    std::vector<gdi::Surface> screens = RunAndRead(device, script, shots);
+    for (size_t index = 0; index < std::size(steps); ++index) {
+        const int rows = steps[index].second;
+        for (int y = 17; y < 179 - rows; ++y)
+            for (int x = 1; x < 215; ++x)
+                ASSERT_EQ(ListPixel(screens[index + 1], x, y), ListPixel(screens[0], x, y + rows))
+                    << "after " << steps[index].first << ": scrolled by " << rows << " rows? window " << x << ", " << y;
+    }
+    KeepOnFailure(device, "4.png");
+}
+
 TEST_F(ScrollingList, AShortListHasNoArrows) {
     DeviceFolder few;
     std::vector<pimstore::ItemRecord> items = {ContactNamed(u"Zed", u"One"), ContactNamed(u"Zed", u"Two")};
