@@ -99,5 +99,78 @@ TEST(DecodeIconImage, RefusesPngAndAMissingMask) {
     EXPECT_TRUE(DecodeIconImage(whole, problem));
 }
 
+// A .res file entry; `name` is an id or, when `text` is given, a text.
+void PutEntry(std::vector<uint8_t>& file, WORD type, WORD id, std::u16string_view text, std::span<const uint8_t> data) {
+    std::vector<uint8_t> header;
+    testing::PutWord(header, 0xFFFF);
+    testing::PutWord(header, type);
+    if (text.empty()) {
+        testing::PutWord(header, 0xFFFF);
+        testing::PutWord(header, id);
+    } else {
+        testing::PutText(header, text);
+    }
+    while ((8 + header.size()) % 4) header.push_back(0);
+    for (int field = 0; field < 4; ++field) testing::PutDword(header, 0);
+    testing::PutDword(file, uint32_t(data.size()));
+    testing::PutDword(file, uint32_t(8 + header.size()));
+    file.insert(file.end(), header.begin(), header.end());
+    file.insert(file.end(), data.begin(), data.end());
+    while (file.size() % 4) file.push_back(0);
+}
+
+// The test icon's group directory with only the image of that colour depth.
+std::vector<uint8_t> GroupOf(int bitCount) {
+    std::string problem;
+    std::optional<std::span<const uint8_t>> group =
+        Find(testing::TestModule(), RT_GROUP_ICON, MAKEINTRESOURCE(IDI_TEST));
+    std::optional<std::vector<IconGroupEntry>> images = group ? ParseIconGroup(*group, problem) : std::nullopt;
+    if (!images) return {};
+    std::vector<uint8_t> bytes(group->begin(), group->begin() + 6);
+    bytes[4] = 1;
+    bytes[5] = 0;
+    for (size_t index = 0; index < images->size(); ++index) {
+        if ((*images)[index].bitCount != bitCount || (*images)[index].width != 32) continue;
+        bytes.insert(bytes.end(), group->begin() + 6 + 14 * index, group->begin() + 6 + 14 * (index + 1));
+    }
+    return bytes;
+}
+
+// A program shows its first icon group as the resource directory orders
+// them: named groups before numbered ones, numbers rising.
+TEST(ProgramIconPixels, IsTheFirstIconGroupOfTheDirectory) {
+    std::vector<uint8_t> images;
+    images.resize(32, 0);  // the leading empty entry
+    images[4] = 32;
+    images[8] = images[9] = images[12] = images[13] = 0xFF;
+    std::string problem;
+    std::optional<std::span<const uint8_t>> group =
+        Find(testing::TestModule(), RT_GROUP_ICON, MAKEINTRESOURCE(IDI_TEST));
+    ASSERT_TRUE(group);
+    std::optional<std::vector<IconGroupEntry>> entries = ParseIconGroup(*group, problem);
+    ASSERT_TRUE(entries) << problem;
+    for (const IconGroupEntry& image : *entries) {
+        std::optional<std::span<const uint8_t>> data = Find(testing::TestModule(), RT_ICON, MAKEINTRESOURCE(image.id));
+        ASSERT_TRUE(data);
+        PutEntry(images, 3, image.id, {}, *data);
+    }
+    const std::vector<uint8_t> maroon = GroupOf(4), azure = GroupOf(8);
+
+    // Kept for the life of the process, as registered modules' bytes must be.
+    static std::vector<uint8_t> numbered = images, named = images;
+    PutEntry(numbered, 14, 9, {}, maroon);
+    PutEntry(numbered, 14, 4, {}, azure);
+    named = numbered;
+    PutEntry(named, 14, 0, u"APP", maroon);
+
+    std::optional<IconPixels> icon = ProgramIconPixels(RegisterModule(numbered, u"icon-order-numbered"), 32);
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->image.pixels[0], kLargeRichColour);
+    icon = ProgramIconPixels(RegisterModule(named, u"icon-order-named"), 32);
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->image.pixels[0], 0x000080u);
+    EXPECT_FALSE(ProgramIconPixels(RegisterModule(images, u"icon-order-none"), 32));
+}
+
 }  // namespace
 }  // namespace ppc::resources
