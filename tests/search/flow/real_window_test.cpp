@@ -170,6 +170,10 @@ TEST_F(RealWindow, TypingATapASearchAndTheCloseButton) {
     environment["PPC_DISPLAY"] = "window";
     environment["DISPLAY"] = server_->Name();
     environment["PPC_SCALE"] = std::to_string(Scale);
+    // Under the sanitizers: the host libraries' own allocations are theirs to keep.
+    const char* leakOptions = std::getenv("LSAN_OPTIONS");
+    environment["LSAN_OPTIONS"] = std::string(leakOptions ? leakOptions : "") + (leakOptions && *leakOptions ? ":" : "") +
+                                  "suppressions=" HOST_LIBRARY_LEAKS;
     Started program =
         StartProgram(environment, {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, device.Path("window-errors.txt"));
     std::optional<unsigned long> window = server_->WindowOf(program.process);
