@@ -32,6 +32,9 @@ std::string TraceQuote(std::string_view utf8);
 
 // A diagnostic for the user on standard error, prefixed with the program name.
 void Warn(std::string_view message);
+// The same, once per process for each distinct message, and recorded in the
+// trace: for a cause that every later call would meet again.
+void WarnOnce(std::string_view message);
 // A call the layer does not implement: logs its name and arguments, sets
 // ERROR_CALL_NOT_IMPLEMENTED. The caller then returns its failure value.
 void NotImplemented(std::string_view call, std::string_view arguments = {});
@@ -59,5 +62,10 @@ void SetLocalNow(const LocalDateTime& time);
 // UTF-16 <-> UTF-8 for host-side texts (file names, trace, diagnostics).
 std::string ToUtf8(std::u16string_view text);
 std::u16string ToUtf16(std::string_view text);
+// Whether ToUtf16 would take every byte as it stands (no U+FFFD for damage).
+bool IsValidUtf8(std::string_view text);
+// The platform's legacy ("ANSI") code page, Windows-1252: every byte has a
+// character, so nothing is lost.
+std::u16string FromWindows1252(std::string_view text);
 
 }  // namespace ppc::kernel

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <mutex>
+#include <set>
 
 #include "ce/kernel.h"
 #include "kernel/device.h"
@@ -53,6 +54,20 @@ void Warn(std::string_view message) {
         }
         rest.remove_prefix(static_cast<size_t>(written));
     }
+}
+
+void WarnOnce(std::string_view message) {
+    // Never destroyed: programs' static objects may still call in while the process exits.
+    static std::mutex& mutex = *new std::mutex;
+    static std::set<std::string, std::less<>>& given = *new std::set<std::string, std::less<>>;
+    {
+        std::lock_guard lock(mutex);
+        if (!given.emplace(message).second) {
+            return;
+        }
+    }
+    Warn(message);
+    Trace("warning " + TraceQuote(message));
 }
 
 void NotImplemented(std::string_view call, std::string_view arguments) {

@@ -109,4 +109,53 @@ std::u16string ToUtf16(std::string_view text) {
     return out;
 }
 
+bool IsValidUtf8(std::string_view text) {
+    size_t index = 0;
+    while (index < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[index]);
+        if (lead < 0x80) {
+            ++index;
+            continue;
+        }
+        size_t length;
+        char32_t code;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2, code = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3, code = lead & 0x0F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4, code = lead & 0x07;
+        } else {
+            return false;
+        }
+        if (index + length > text.size()) return false;
+        for (size_t next = 1; next < length; ++next) {
+            const auto unit = static_cast<unsigned char>(text[index + next]);
+            if ((unit & 0xC0) != 0x80) return false;
+            code = (code << 6) | (unit & 0x3F);
+        }
+        constexpr char32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < minimum[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+        index += length;
+    }
+    return true;
+}
+
+std::u16string FromWindows1252(std::string_view text) {
+    // 0x80 to 0x9F; the five bytes the code page leaves open stay C1 controls,
+    // as the platform maps them.
+    static constexpr char16_t kHigh[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    };
+    std::u16string out;
+    out.reserve(text.size());
+    for (const char byte : text) {
+        const auto unit = static_cast<unsigned char>(byte);
+        out += unit >= 0x80 && unit <= 0x9F ? kHigh[unit - 0x80] : static_cast<char16_t>(unit);
+    }
+    return out;
+}
+
 }  // namespace ppc::kernel

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kernel/device.h"
+#include "kernel/runtime_folder.h"
 #include "resources/module.h"
 #include "windows/classes.h"
 #include "windows/instances.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     std::string name = argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "program";
     ppc::kernel::SetProgramName(name);
     ppc::kernel::DeviceRoot();  // a device that cannot be set up stops here, clearly
+    ppc::kernel::RuntimeFolder();  // and so does a runtime folder that is not the user's own
     ppc::kernel::Trace("start " + name);
     HINSTANCE instance = ppc::resources::RegisterModule(
         std::span<const uint8_t>(ppc_program_resources, size_t(ppc_program_resources_size)), ppc::kernel::ToUtf16(name));

@@ -1,23 +1,23 @@
-// Programs on one device find each other through a folder of window lists,
-// one file per running process, and reach each other through an abstract
-// Unix datagram socket per process. A list whose process has gone is stale:
-// its socket no longer answers, and the file is removed when found.
+// Programs on one device find each other through the user's private runtime
+// folder, which holds one window list per running process, and reach each
+// other through the kernel's channel between programs, which hears only
+// programs of the same user. A list whose process has gone is stale: its
+// socket no longer answers, and the file is removed when found.
 #include "windows/instances.h"
 
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
 #include <sstream>
 #include <thread>
 #include <vector>
 
 #include "kernel/device.h"
+#include "kernel/process_channel.h"
+#include "kernel/runtime_folder.h"
 #include "windows/device_state.h"
 #include "windows/window.h"
 #include "windows/program_request.h"
@@ -27,46 +27,7 @@ namespace ppc::windows {
 
 namespace {
 
-uint64_t RootHash() {
-    std::string root = kernel::DeviceRoot().string();
-    uint64_t hash = 1469598103934665603ull;
-    for (unsigned char byte : root) hash = (hash ^ byte) * 1099511628211ull;
-    return hash;
-}
-
-std::filesystem::path ListFolder() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::filesystem::path base = runtime && *runtime ? runtime : std::filesystem::temp_directory_path();
-    char name[64];
-    std::snprintf(name, sizeof name, "ppc-device-%u-%016llx", unsigned(getuid()), (unsigned long long)RootHash());
-    std::filesystem::path folder = base / name;
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    return folder;
-}
-
-sockaddr_un SocketAddress(uint32_t pid, socklen_t& length) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    char name[80];
-    int written = std::snprintf(name, sizeof name, "ppc-%016llx-%u", (unsigned long long)RootHash(), pid);
-    // Abstract names start with a zero byte and need no file.
-    std::memcpy(address.sun_path + 1, name, size_t(written));
-    length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(written));
-    return address;
-}
-
 uint32_t ProcessOf(HWND handle) { return uint32_t(reinterpret_cast<uintptr_t>(handle) >> 32); }
-
-bool ProcessAnswers(uint32_t pid) {
-    int probe = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (probe < 0) return false;
-    socklen_t length;
-    sockaddr_un address = SocketAddress(pid, length);
-    bool answers = connect(probe, reinterpret_cast<sockaddr*>(&address), length) == 0;
-    close(probe);
-    return answers;
-}
 
 struct ForeignWindow {
     HWND handle;
@@ -76,18 +37,16 @@ struct ForeignWindow {
 
 std::vector<ForeignWindow> ReadForeignWindows() {
     std::vector<ForeignWindow> found;
-    std::error_code error;
     uint32_t own = uint32_t(getpid());
-    for (const auto& entry : std::filesystem::directory_iterator(ListFolder(), error)) {
-        std::string name = entry.path().filename().string();
+    for (const std::string& name : kernel::RuntimeFileNames()) {
         if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
         uint32_t pid = uint32_t(std::strtoul(name.c_str(), nullptr, 10));
         if (pid == own) continue;
-        if (!ProcessAnswers(pid)) {
-            std::filesystem::remove(entry.path(), error);
+        if (!kernel::ProgramListens(pid)) {
+            kernel::RemoveRuntimeFile(name);
             continue;
         }
-        std::ifstream file(entry.path());
+        std::istringstream file(kernel::ReadRuntimeFile(name).value_or(std::string()));
         std::string line;
         while (std::getline(file, line)) {
             size_t first = line.find('\t');
@@ -119,21 +78,10 @@ void PublishTopLevelWindows() {
         list << std::hex << reinterpret_cast<uintptr_t>(handle) << '\t' << kernel::ToUtf8(window->windowClass->name) << '\t'
              << title << '\n';
     }
-    std::filesystem::path folder = ListFolder();
-    std::filesystem::path file = folder / std::to_string(getpid());
-    std::filesystem::path temporary = folder / (std::to_string(getpid()) + ".new");
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        out << list.str();
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, file, error);
+    kernel::ReplaceRuntimeFile(std::to_string(getpid()), list.str());
 }
 
-void WithdrawTopLevelWindows() {
-    std::error_code error;
-    std::filesystem::remove(ListFolder() / std::to_string(getpid()), error);
-}
+void WithdrawTopLevelWindows() { kernel::RemoveRuntimeFile(std::to_string(getpid())); }
 
 bool IsForeignHandle(HWND handle) {
     uint32_t pid = ProcessOf(handle);
@@ -172,33 +120,26 @@ bool SendProgramRequest(const ProgramRequest& request) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return false;
     }
-    int sender = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (sender < 0) return false;
-    socklen_t length;
-    sockaddr_un address = SocketAddress(ProcessOf(request.window), length);
     std::vector<uint8_t> bytes = EncodeRequest(request);
-    bool sent = sendto(sender, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&address), length) ==
-                ssize_t(bytes.size());
-    close(sender);
-    return sent;
+    return kernel::SendToProgram(ProcessOf(request.window),
+                                 std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 void StartInstanceListener() {
-    int listener = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (listener < 0) return;
-    socklen_t length;
-    sockaddr_un address = SocketAddress(uint32_t(getpid()), length);
-    if (bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0) {
-        kernel::Warn("cannot listen for other programs on this device; they will not find this one");
-        close(listener);
+    std::string problem;
+    int listener = kernel::ListenForPrograms(problem);
+    if (listener < 0) {
+        kernel::Warn("cannot listen for other programs on this device (" + problem +
+                     "); they will not find this one");
         return;
     }
     std::thread([listener] {
-        uint8_t buffer[128];
         for (;;) {
-            ssize_t size = recv(listener, buffer, sizeof buffer, 0);
-            if (size <= 0) continue;
-            std::optional<ProgramRequest> request = DecodeRequest(std::span<const uint8_t>(buffer, size_t(size)));
+            // Only this user's programs are heard: the socket's name is open to all.
+            std::optional<std::string> message = kernel::ReceiveFromProgram(listener, 128);
+            if (!message || message->empty()) continue;
+            std::optional<ProgramRequest> request = DecodeRequest(
+                std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(message->data()), message->size()));
             if (!request) continue;
             {
                 std::lock_guard guard(requestsLock);

@@ -2,6 +2,8 @@
 //   kernel_probe root              -> the device root
 //   kernel_probe clock             -> LocalNow() as "Y-M-D H:M dayOfWeek"
 //   kernel_probe trace COUNT TEXT  -> COUNT trace lines "PID INDEX TEXT"
+//   kernel_probe runtime-write NAME TEXT -> writes TEXT to NAME in the runtime folder
+//   kernel_probe warn-once COUNT TEXT -> COUNT times WarnOnce(TEXT)
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include <string_view>
 
 #include "kernel/device.h"
+#include "kernel/runtime_folder.h"
 
 int main(int argc, char** argv) {
     const std::string_view command = argc > 1 ? argv[1] : "";
@@ -30,6 +33,15 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    std::fprintf(stderr, "usage: kernel_probe root | clock | trace COUNT TEXT\n");
+    if (command == "warn-once" && argc == 4) {
+        for (int index = std::atoi(argv[2]); index > 0; --index) ppc::kernel::WarnOnce(argv[3]);
+        return 0;
+    }
+    if (command == "runtime-write" && argc == 4) {
+        const bool written = ppc::kernel::ReplaceRuntimeFile(argv[2], argv[3]);
+        std::printf("%s\n", ppc::kernel::RuntimeFolder().c_str());
+        return written ? 0 : 1;
+    }
+    std::fprintf(stderr, "usage: kernel_probe root | clock | trace COUNT TEXT | runtime-write NAME TEXT | warn-once COUNT TEXT\n");
     return 2;
 }

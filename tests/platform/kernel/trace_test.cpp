@@ -65,4 +65,17 @@ TEST(TraceTest, LinesOfConcurrentProcessesNeverTear) {
     EXPECT_EQ(count, processes * lines);
 }
 
+TEST(TraceTest, AWarningForACauseIsGivenOnceAndTraced) {
+    ppc::testing::TemporaryFolder folder;
+    const auto trace = folder.path() / "trace.log";
+    const auto result = ppc::testing::RunProbe({"warn-once", "31", "the disk \"x\" is full"},
+                                               {{"PPC_TRACE", trace.string()}});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.errors, "kernel_probe: the disk \"x\" is full\n");
+    std::ifstream stream(trace);
+    std::ostringstream lines;
+    lines << stream.rdbuf();
+    EXPECT_EQ(lines.str(), "warning \"the disk \\\"x\\\" is full\"\n");
+}
+
 }  // namespace
