@@ -85,7 +85,7 @@ LONG RegOpenKeyEx(HKEY key, LPCWSTR subKey, DWORD options, REGSAM access, PHKEY 
     if (!path || result == nullptr) {
         return ERROR_INVALID_PARAMETER;
     }
-    if (ReadRegistry().Find(*path) == nullptr) {
+    if (ReadRegistry()->Find(*path) == nullptr) {
         return ERROR_FILE_NOT_FOUND;
     }
     *result = ppc::registry::OpenHandle(*path);
@@ -102,8 +102,9 @@ LONG RegQueryValueEx(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type
     if (data != nullptr && size == nullptr) {
         return ERROR_INVALID_PARAMETER;
     }
-    const RegistryTree tree = ReadRegistry();
-    const RegistryKey* found = tree.Find(*path);
+    // Shared with every other read until the file changes: nothing is copied.
+    const std::shared_ptr<const RegistryTree> tree = ReadRegistry();
+    const RegistryKey* found = tree->Find(*path);
     if (found == nullptr) {
         return kErrorKeyDeleted;
     }

@@ -1,9 +1,13 @@
 #include "registry/registry_file.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <bit>
 #include <mutex>
-#include <set>
 #include <string>
 
 #include "ce/kernel.h"
@@ -16,155 +20,237 @@
 namespace ppc::registry {
 namespace {
 
-std::filesystem::path LockFilePath() { return kernel::DeviceRoot() / "registry.lock"; }
+constexpr std::string_view kFileName = "registry.reg";
+constexpr char kLockName[] = "registry.lock";
 
-// Each damaged file content is reported once per process, not on every read.
-void WarnUnreadable(const std::filesystem::path& file, const std::string& bytes, const ParsedRegistry& parsed) {
-    // Never destroyed: programs' static objects may still call in while the process exits.
-    static std::mutex& mutex = *new std::mutex;
-    // Never destroyed: programs' static objects may still call in while the process exits.
-    static std::set<size_t>& reported = *new std::set<size_t>;
-    {
-        std::lock_guard lock(mutex);
-        if (!reported.insert(std::hash<std::string>{}(bytes)).second) {
-            return;
-        }
-    }
-    for (const UnreadableLine& line : parsed.unreadable) {
-        kernel::Warn(file.string() + ":" + std::to_string(line.number) + ": unreadable line skipped: " + line.reason);
-    }
-}
-
-struct Loaded {
-    bool ok = false;
-    std::string bytes;
-    ParsedRegistry parsed;
+// One parse of one content of the file, shared by every read until the file
+// changes.
+struct Snapshot {
+    std::filesystem::path root;
+    std::string name;
+    FileIdentity identity;
+    // Changed in place by a write when nobody else holds it.
+    std::shared_ptr<RegistryTree> tree;
+    // Why the file may not be used; empty when it may.
+    std::string refusal;
+    // The file as it was, when rewriting it would leave some of it out.
+    std::shared_ptr<const std::string> original;
 };
 
-Loaded Load(const std::filesystem::path& file) {
-    Loaded loaded;
-    if (const std::string failure = ReadWholeFile(file, loaded.bytes); !failure.empty()) {
-        kernel::Warn(failure);
-        return loaded;
-    }
-    loaded.parsed = ParseRegistryText(DecodeRegistryBytes(loaded.bytes));
-    WarnUnreadable(file, loaded.bytes, loaded.parsed);
-    loaded.ok = true;
-    return loaded;
+struct RegistryState {
+    std::mutex mutex;
+    std::filesystem::path root;
+    std::shared_ptr<Descriptor> folder;
+    // The file's name as it is spelled in the folder, found again only when
+    // the folder's entries change.
+    std::string name;
+    int64_t folderModified = -1;
+    std::shared_ptr<const Snapshot> snapshot;
+};
+
+RegistryState& State() {
+    // Never destroyed: programs' static objects may still call in while the process exits.
+    static RegistryState& state = *new RegistryState;
+    return state;
 }
 
-// Keeps the damaged original under a name not yet taken, before the rewrite
-// drops its unreadable lines.
-bool CopyAside(const std::filesystem::path& file, const std::string& bytes) {
-    std::filesystem::path aside = file.string() + ".unreadable";
-    for (int number = 2; std::filesystem::exists(aside); ++number) {
-        aside = file.string() + ".unreadable." + std::to_string(number);
+std::atomic<uint64_t> parses{0};
+
+std::shared_ptr<RegistryTree> EmptyTree() { return std::make_shared<RegistryTree>(); }
+
+// The file's bytes: UTF-16LE with a byte order mark. On a little-endian host
+// the text is those bytes already, which spares a copy of a large registry.
+std::string FileBytes(const RegistryTree& tree, std::u16string& text) {
+    if constexpr (std::endian::native == std::endian::little) {
+        text.assign(1, u'\uFEFF');
+        AppendRegistryText(text, tree);
+        return {};
+    } else {
+        return EncodeRegistryText(FormatRegistryText(tree));
     }
-    if (const std::string failure = ReplaceFile(aside, bytes); !failure.empty()) {
-        kernel::Warn(failure);
-        return false;
+}
+
+bool SameIgnoringAsciiCase(std::string_view left, std::string_view right) {
+    if (left.size() != right.size()) return false;
+    for (size_t index = 0; index < left.size(); ++index) {
+        const auto fold = [](char character) { return character >= 'A' && character <= 'Z' ? char(character + 32) : character; };
+        if (fold(left[index]) != fold(right[index])) return false;
     }
-    kernel::Warn("the unreadable lines of \"" + file.string() + "\" are kept in \"" + aside.string() + "\"");
     return true;
 }
 
-}  // namespace
-
-std::filesystem::path RegistryFilePath() {
-    // Finding the name without regard to case lists the root folder; once the
-    // file exists its name stays, so it is looked up once per root.
-    static std::mutex& mutex = *new std::mutex;
-    static std::filesystem::path& root = *new std::filesystem::path;
-    static std::filesystem::path& found = *new std::filesystem::path;
-    std::lock_guard guard(mutex);
-    if (!found.empty() && root == kernel::DeviceRoot() && std::filesystem::exists(found)) return found;
-    std::filesystem::path file = kernel::MapDevicePath(u"\\registry.reg").value_or(kernel::DeviceRoot() / "registry.reg");
-    root = kernel::DeviceRoot();
-    found = std::filesystem::exists(file) ? file : std::filesystem::path();
-    return file;
-}
-
-namespace {
-
-// The file is only ever replaced whole (a rename), so a file with the same
-// inode, size and time as the one read last still holds what was parsed.
-struct FileIdentity {
-    bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    int64_t modified = 0;
-    bool operator==(const FileIdentity&) const = default;
-};
-
-FileIdentity IdentityOf(const std::filesystem::path& file) {
+// Device names match without regard to case: "\registry.reg" may be
+// "Registry.REG" in the folder. Under the state's lock.
+const std::string& FileNameIn(RegistryState& state) {
+    const int folder = state.folder->get();
     struct stat status {};
-    if (::stat(file.c_str(), &status) != 0) return FileIdentity{};
-    return FileIdentity{true, status.st_dev, status.st_ino, status.st_size,
-                        int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
+    const int64_t modified =
+        ::fstat(folder, &status) == 0 ? int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec : -2;
+    if (modified == state.folderModified && !state.name.empty()) return state.name;
+    state.name = std::string(kFileName);
+    state.folderModified = modified;
+    if (IdentityIn(folder, state.name).exists) return state.name;
+    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (DIR* entries = listing >= 0 ? ::fdopendir(listing) : nullptr) {
+        while (const dirent* entry = ::readdir(entries)) {
+            if (SameIgnoringAsciiCase(entry->d_name, kFileName)) {
+                state.name = entry->d_name;
+                break;
+            }
+        }
+        ::closedir(entries);
+    } else if (listing >= 0) {
+        ::close(listing);
+    }
+    return state.name;
 }
 
-struct ReadCache {
-    std::mutex mutex;
-    bool valid = false;
-    std::filesystem::path file;
-    FileIdentity identity;
-    RegistryTree tree;
-};
+// The device folder and the file's name there, or an empty folder with the
+// reason. Under the state's lock.
+std::shared_ptr<Descriptor> FolderOf(RegistryState& state, std::string& failure) {
+    const std::filesystem::path& root = kernel::DeviceRoot();
+    if (!state.folder || state.root != root) {
+        auto folder = std::make_shared<Descriptor>(OpenFolder(root, failure));
+        if (!folder->valid()) return nullptr;
+        state.folder = std::move(folder);
+        state.root = root;
+        state.name.clear();
+        state.folderModified = -1;
+        state.snapshot.reset();
+    }
+    return state.folder;
+}
 
-ReadCache& Cache() {
-    // Never destroyed: programs' static objects may still call in while the process exits.
-    static ReadCache& cache = *new ReadCache;
-    return cache;
+std::shared_ptr<const Snapshot> Load(RegistryState& state) {
+    auto snapshot = std::make_shared<Snapshot>();
+    snapshot->root = state.root;
+    snapshot->name = FileNameIn(state);
+    const std::filesystem::path shown = state.root / snapshot->name;
+    FileContent content = ReadFileIn(state.folder->get(), snapshot->name, shown, kLargestRegistryFile);
+    snapshot->identity = content.identity.exists ? content.identity : IdentityIn(state.folder->get(), snapshot->name);
+    snapshot->tree = EmptyTree();
+    if (content.outcome == FileContent::Outcome::Refused) {
+        snapshot->refusal = content.failure;
+        kernel::WarnOnce("the registry is not used: " + content.failure);
+    }
+    if (content.outcome != FileContent::Outcome::Read) return snapshot;
+
+    ++parses;
+    const DecodedRegistry decoded = DecodeRegistryBytes(content.bytes);
+    ParsedRegistry parsed = ParseRegistryText(decoded.text);
+    if (decoded.lossy) {
+        kernel::WarnOnce(shown.string() +
+                         ": not text in UTF-8 or UTF-16 (nor a REGEDIT4 file in Windows-1252); bytes that cannot be "
+                         "read show as U+FFFD");
+    }
+    for (const UnreadableLine& line : parsed.unreadable) {
+        kernel::WarnOnce(shown.string() + ":" + std::to_string(line.number) + ": unreadable line skipped: " + line.reason);
+    }
+    if (decoded.lossy || !parsed.unreadable.empty()) {
+        snapshot->original = std::make_shared<const std::string>(std::move(content.bytes));
+    }
+    snapshot->tree = std::make_shared<RegistryTree>(std::move(parsed.tree));
+    return snapshot;
+}
+
+// The snapshot of the file as it is now: the one held while the file is
+// unchanged, else a new parse. Under the state's lock.
+std::shared_ptr<const Snapshot> Current(RegistryState& state) {
+    const std::string& name = FileNameIn(state);
+    const auto& held = state.snapshot;
+    if (held && held->root == state.root && held->name == name &&
+        held->identity == IdentityIn(state.folder->get(), name)) {
+        return held;
+    }
+    state.snapshot = Load(state);
+    return state.snapshot;
+}
+
+// Keeps the original under a name not yet taken, readable by its user only,
+// before the rewrite leaves part of it out.
+std::string CopyAside(const Snapshot& snapshot, int folder) {
+    std::string aside = snapshot.name + ".unreadable";
+    for (int number = 2; IdentityIn(folder, aside).exists; ++number) {
+        aside = snapshot.name + ".unreadable." + std::to_string(number);
+    }
+    const std::filesystem::path shown = snapshot.root / aside;
+    if (std::string failure = CreateFileIn(folder, aside, shown, *snapshot.original, 0600); !failure.empty()) {
+        return failure;
+    }
+    kernel::Warn("the original of \"" + (snapshot.root / snapshot.name).string() + "\" is kept in \"" + shown.string() +
+                 "\": what could not be read is left out of the rewritten file");
+    return {};
+}
+
+int32_t NotSaved(const std::string& reason) {
+    kernel::WarnOnce("the registry change is not saved: " + reason);
+    return ERROR_ACCESS_DENIED;
 }
 
 }  // namespace
 
-RegistryTree ReadRegistry() {
-    // Programs read the registry often (a date format per appointment shown),
-    // so an unchanged file is not read and parsed again.
-    const std::filesystem::path file = RegistryFilePath();
-    ReadCache& cache = Cache();
-    {
-        std::lock_guard guard(cache.mutex);
-        if (cache.valid && cache.file == file && cache.identity.exists && cache.identity == IdentityOf(file))
-            return cache.tree;
+uint64_t RegistryParseCount() { return parses; }
+
+std::shared_ptr<const RegistryTree> ReadRegistry() {
+    RegistryState& state = State();
+    std::lock_guard guard(state.mutex);
+    std::string failure;
+    if (!FolderOf(state, failure)) {
+        kernel::WarnOnce("the registry is not used: " + failure);
+        return EmptyTree();
     }
-    const FileLock lock(LockFilePath(), FileLock::Mode::Shared);
-    const FileIdentity identity = IdentityOf(file);
-    Loaded loaded = Load(file);
-    std::lock_guard guard(cache.mutex);
-    cache.valid = loaded.ok;
-    cache.file = file;
-    cache.identity = identity;
-    cache.tree = loaded.parsed.tree;
-    return std::move(loaded.parsed.tree);
+    return Current(state)->tree;
 }
 
 int32_t UpdateRegistry(const RegistryChange& change) {
-    const FileLock lock(LockFilePath(), FileLock::Mode::Exclusive);
-    if (!lock.locked()) {
-        return ERROR_ACCESS_DENIED;
-    }
-    const std::filesystem::path file = RegistryFilePath();
-    Loaded loaded = Load(file);
-    if (!loaded.ok) {
-        // Writing now would replace content we could not read.
-        return ERROR_ACCESS_DENIED;
-    }
+    RegistryState& state = State();
+    std::unique_lock guard(state.mutex);
+    std::string failure;
+    const std::shared_ptr<Descriptor> folder = FolderOf(state, failure);
+    if (!folder) return NotSaved(failure);
+    const FileLock lock(folder->get(), kLockName, (state.root / kLockName).string(), FileLock::Mode::Exclusive);
+    if (!lock.locked()) return NotSaved(lock.failure());
+    // Under the lock the file changes only here: another program's change
+    // since the last read shows as a new identity, and only then is the file
+    // read again.
+    const std::shared_ptr<const Snapshot> current = Current(state);
+    if (!current->refusal.empty()) return NotSaved(current->refusal);
+    // The snapshot's own tree when no read holds it (copying a large one
+    // costs nearly as much as writing it); until the file is written, the
+    // tree is ahead of it, so the snapshot is given up.
+    const bool inPlace = current->tree.use_count() == 1;
+    const std::shared_ptr<RegistryTree> tree = inPlace ? current->tree : std::make_shared<RegistryTree>(*current->tree);
     bool changed = false;
-    const int32_t result = change(loaded.parsed.tree, changed);
+    const int32_t result = change(*tree, changed);
     if (result != ERROR_SUCCESS || !changed) {
+        if (result != ERROR_SUCCESS && inPlace) state.snapshot.reset();
         return result;
     }
-    if (!loaded.parsed.unreadable.empty() && !CopyAside(file, loaded.bytes)) {
-        return ERROR_ACCESS_DENIED;
+    state.snapshot.reset();
+    if (current->original) {
+        if (std::string failure = CopyAside(*current, folder->get()); !failure.empty()) return NotSaved(failure);
     }
-    const std::string failure = ReplaceFile(file, EncodeRegistryText(FormatRegistryText(loaded.parsed.tree)));
-    if (!failure.empty()) {
-        kernel::Warn(failure);
-        return ERROR_ACCESS_DENIED;
-    }
+    // As the file is now: its owner may have changed the mode since it was read.
+    struct stat status {};
+    const mode_t mode = ::fstatat(folder->get(), current->name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0
+                            ? status.st_mode & 07777
+                            : NewFileMode(0666);
+    FileIdentity written;
+    std::string caution;
+    std::u16string text;
+    const std::string encoded = FileBytes(*tree, text);
+    const std::string_view bytes =
+        encoded.empty() ? std::string_view(reinterpret_cast<const char*>(text.data()), text.size() * 2) : encoded;
+    failure = ReplaceFileIn(folder->get(), current->name, current->root / current->name, bytes, mode, &written,
+                            &caution);
+    if (!failure.empty()) return NotSaved(failure);
+    if (!caution.empty()) kernel::WarnOnce(caution);
+    auto snapshot = std::make_shared<Snapshot>();
+    snapshot->root = current->root;
+    snapshot->name = current->name;
+    snapshot->identity = written;
+    snapshot->tree = tree;
+    state.snapshot = std::move(snapshot);
     return ERROR_SUCCESS;
 }
 

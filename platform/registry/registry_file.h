@@ -1,25 +1,34 @@
 // The registry file "\registry.reg" in the device root, shared by every
-// process of the device session: reads under a shared lock, each change a
-// read-modify-write under an exclusive one.
+// process of the device session. The parsed file is kept in memory and
+// shared by every read until the file changes; each change is a
+// read-modify-write under an exclusive lock, replacing the file whole.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 #include "registry/registry_tree.h"
 
 namespace ppc::registry {
 
-std::filesystem::path RegistryFilePath();
+// A larger file is refused whole, never half read.
+inline constexpr uint64_t kLargestRegistryFile = uint64_t(64) << 20;
 
-// The registry as the file holds it now; empty if there is no file.
-RegistryTree ReadRegistry();
+// The registry as the file holds it now; empty if there is no file, or if
+// the file may not be used (a link, too large: said once on standard error).
+std::shared_ptr<const RegistryTree> ReadRegistry();
 
 // Applies `change` to the current content. When it returns ERROR_SUCCESS
 // (0) and sets `changed`, the file is replaced atomically. Returns the
-// change's result, or an error when the file could not be read or written
-// (then nothing is lost: the file keeps its previous content).
+// change's result, or an error when the file could not be read or written;
+// then the file keeps its previous content and the reason is said once on
+// standard error and in the trace.
+// How many times this process has parsed the file: what reads and writes
+// cost, for the tests and benchmarks that keep it bounded.
+uint64_t RegistryParseCount();
+
 using RegistryChange = std::function<int32_t(RegistryTree& tree, bool& changed)>;
 int32_t UpdateRegistry(const RegistryChange& change);
 

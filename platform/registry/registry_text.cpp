@@ -349,7 +349,13 @@ ParsedRegistry ParseRegistryText(std::u16string_view text) {
 }
 
 std::u16string FormatRegistryText(const RegistryTree& tree) {
-    std::u16string out(kHeader);
+    std::u16string out;
+    AppendRegistryText(out, tree);
+    return out;
+}
+
+void AppendRegistryText(std::u16string& out, const RegistryTree& tree) {
+    out += kHeader;
     out += u"\r\n";
     for (const auto& [folded, key] : tree.Keys()) {
         const bool isRoot = key.path.find(u'\\') == std::u16string::npos;
@@ -370,7 +376,6 @@ std::u16string FormatRegistryText(const RegistryTree& tree) {
             out += u"\r\n";
         }
     }
-    return out;
 }
 
 }  // namespace ppc::registry

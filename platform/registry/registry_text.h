@@ -24,5 +24,7 @@ struct ParsedRegistry {
 ParsedRegistry ParseRegistryText(std::u16string_view text);
 // Lines end with CR LF, as the platform writes them.
 std::u16string FormatRegistryText(const RegistryTree& tree);
+// The same, appended to `out`.
+void AppendRegistryText(std::u16string& out, const RegistryTree& tree);
 
 }  // namespace ppc::registry

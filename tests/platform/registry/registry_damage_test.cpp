@@ -1,6 +1,10 @@
 // A damaged registry file: what can be read survives, and what cannot is
 // kept aside before the file is rewritten.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "kernel/device.h"
+#include "registry/registry_file.h"
 #include "registry_fixture.h"
 
 namespace {
@@ -56,6 +60,9 @@ TEST_F(RegistryDamageTest, ReadableLinesSurviveAndTheOriginalIsKeptAside) {
     ASSERT_EQ(RegSetValueEx(notes, u"Fifth", 0, REG_BINARY, value, 1), ERROR_SUCCESS);
     EXPECT_NE(::testing::internal::GetCapturedStderr().find(aside.string()), std::string::npos);
     EXPECT_EQ(ReadFileBytes(aside), kDamaged);
+    struct stat status {};
+    ASSERT_EQ(::stat(aside.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u) << "copies put aside are private";
     EXPECT_EQ(Query(notes, u"First"), Bytes(u"one"));
     EXPECT_EQ(Query(notes, u"Fifth"), (std::vector<BYTE>{5}));
 
@@ -76,6 +83,78 @@ TEST_F(RegistryDamageTest, AnEarlierCopyAsideIsNeverOverwritten) {
     ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(ReadFileBytes(folder_.path() / "registry.reg.unreadable"), "earlier");
     EXPECT_EQ(ReadFileBytes(folder_.path() / "registry.reg.unreadable.2"), kDamaged);
+}
+
+// How many lines of `text` contain `part`.
+int CountLines(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+}
+
+TEST_F(RegistryDamageTest, ARegedit4FileInTheLegacyCodePageLosesNothing) {
+    // As the platform's old registry editor exports: Windows-1252, not UTF-8.
+    WriteFileBytes(RegistryFile(),
+                   "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\M\xFCller]\r\n\"Name\"=\"Fran\xE7ois \x80 \x93x\x94\"\r\n");
+    ::testing::internal::CaptureStderr();
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, u"Software\\M\u00FCller", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    EXPECT_EQ(Query(key, u"Name"), Bytes(u"Fran\u00E7ois \u20AC \u201Cx\u201D"));
+    const BYTE value[] = {1};
+    ASSERT_EQ(RegSetValueEx(key, u"More", 0, REG_BINARY, value, 1), ERROR_SUCCESS);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(Query(key, u"Name"), Bytes(u"Fran\u00E7ois \u20AC \u201Cx\u201D"));
+    EXPECT_FALSE(std::filesystem::exists(folder_.path() / "registry.reg.unreadable"));
+    RegCloseKey(key);
+}
+
+TEST_F(RegistryDamageTest, BytesThatAreNoTextAreKeptAsideBeforeARewrite) {
+    const std::string original =
+        "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Notes]\r\n\"Name\"=\"M\xFCller\"\r\n";
+    WriteFileBytes(RegistryFile(), original);
+    ::testing::internal::CaptureStderr();
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, u"Software\\Notes", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    EXPECT_EQ(Query(key, u"Name"), Bytes(u"M\uFFFDller"));
+    EXPECT_EQ(Query(key, u"Name"), Bytes(u"M\uFFFDller"));
+    const BYTE value[] = {1};
+    ASSERT_EQ(RegSetValueEx(key, u"More", 0, REG_BINARY, value, 1), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueEx(key, u"Again", 0, REG_BINARY, value, 1), ERROR_SUCCESS);
+    const std::string warnings = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(CountLines(warnings, "not text in UTF-8 or UTF-16"), 1) << warnings;
+    EXPECT_EQ(CountLines(warnings, "is kept in"), 1) << warnings;
+    EXPECT_EQ(ReadFileBytes(folder_.path() / "registry.reg.unreadable"), original);
+    RegCloseKey(key);
+}
+
+TEST_F(RegistryDamageTest, ARegistryThatCannotBeUsedIsSaidOnceAndChangesFail) {
+    std::filesystem::create_directory(RegistryFile());
+    ::testing::internal::CaptureStderr();
+    for (int round = 0; round < 31; ++round) {
+        HKEY key = nullptr;
+        EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, u"Software", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+        EXPECT_NE(RegCreateKeyEx(HKEY_LOCAL_MACHINE, u"Software\\Brannik", 0, nullptr, 0, 0, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+    }
+    const std::string warnings = ::testing::internal::GetCapturedStderr();
+    const std::string cause = "\"" + RegistryFile().string() + "\" is not a regular file";
+    EXPECT_EQ(CountLines(warnings, "the registry is not used: " + cause), 1) << warnings;
+    EXPECT_EQ(CountLines(warnings, "the registry change is not saved: " + cause), 1) << warnings;
+    EXPECT_EQ(CountLines(warnings, "\n"), 2) << warnings;
+}
+
+TEST_F(RegistryDamageTest, ARegistryLargerThanTheLimitIsRefusedWhole) {
+    WriteFileBytes(RegistryFile(), "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Big]\r\n");
+    // Sparse: the size is what counts.
+    std::filesystem::resize_file(RegistryFile(), ppc::registry::kLargestRegistryFile + 1);
+    ::testing::internal::CaptureStderr();
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, u"Big", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+    EXPECT_NE(RegCreateKeyEx(HKEY_CURRENT_USER, u"Other", 0, nullptr, 0, 0, nullptr, &key, nullptr), ERROR_SUCCESS);
+    const std::string warnings = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(warnings.find("is 64.0 MB, more than the 64 MB a registry may hold; it is not read"), std::string::npos)
+        << warnings;
+    EXPECT_EQ(std::filesystem::file_size(RegistryFile()), ppc::registry::kLargestRegistryFile + 1);
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ TEST_F(RegistryFileTest, EveryTypeSurvivesTheFile) {
     // And by a fresh parse of the bytes on disk, which must be UTF-16LE with a mark.
     const std::string bytes = ReadFileBytes(RegistryFile());
     ASSERT_TRUE(bytes.starts_with(std::string_view("\xFF\xFE" "W\0i\0n\0", 8)));
-    const auto parsed = ppc::registry::ParseRegistryText(ppc::registry::DecodeRegistryBytes(bytes));
+    const auto parsed = ppc::registry::ParseRegistryText(ppc::registry::DecodeRegistryBytes(bytes).text);
     EXPECT_TRUE(parsed.unreadable.empty());
     const auto* stored = parsed.tree.Find(u"HKEY_LOCAL_MACHINE\\Software\\Round Trip");
     ASSERT_NE(stored, nullptr);
@@ -106,7 +106,7 @@ TEST_F(RegistryFileTest, WritesTheRegExportFormat) {
         u"\"Blob\"=hex:01,ab\r\n"
         u"\"Path\"=hex(2):61,00,00,00\r\n"
         u"\r\n[HKEY_CURRENT_USER\\Software\\Notes\\Empty]\r\n";
-    EXPECT_EQ(ppc::kernel::ToUtf8(ppc::registry::DecodeRegistryBytes(ReadFileBytes(RegistryFile()))),
+    EXPECT_EQ(ppc::kernel::ToUtf8(ppc::registry::DecodeRegistryBytes(ReadFileBytes(RegistryFile())).text),
               ppc::kernel::ToUtf8(expected));
 }
 
@@ -160,7 +160,7 @@ TEST_F(RegistryFileTest, KilledWriterLeavesAllOldOrAllNewValues) {
         if (bytes.empty()) {
             continue;  // killed before the first rewrite finished
         }
-        const auto parsed = ppc::registry::ParseRegistryText(ppc::registry::DecodeRegistryBytes(bytes));
+        const auto parsed = ppc::registry::ParseRegistryText(ppc::registry::DecodeRegistryBytes(bytes).text);
         ASSERT_TRUE(parsed.unreadable.empty()) << "round " << round;
         const auto* key = parsed.tree.Find(u"HKEY_LOCAL_MACHINE\\Software\\Crash");
         ASSERT_NE(key, nullptr);
@@ -195,9 +195,37 @@ TEST_F(RegistryFileTest, ChangesOfConcurrentProcessesAreNotLost) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
     const auto tree = ppc::registry::ReadRegistry();
-    const auto* key = tree.Find(u"HKEY_CURRENT_USER\\Shared");
+    const auto* key = tree->Find(u"HKEY_CURRENT_USER\\Shared");
     ASSERT_NE(key, nullptr);
     EXPECT_EQ(key->values.size(), static_cast<size_t>(processes * changes));
+}
+
+TEST_F(RegistryFileTest, TheFileIsParsedOncePerChange) {
+    HKEY key = CreateKey(HKEY_LOCAL_MACHINE, u"Software\\Cost");
+    const DWORD number = 1;
+    ASSERT_EQ(RegSetValueEx(key, u"Number", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), 4), ERROR_SUCCESS);
+    const uint64_t start = ppc::registry::RegistryParseCount();
+    // Reads share one parse, and this process's own changes need none.
+    for (int round = 0; round < 50; ++round) {
+        EXPECT_EQ(Query(key, u"Number"), (std::vector<BYTE>{1, 0, 0, 0}));
+        const DWORD next = DWORD(round + 2);
+        ASSERT_EQ(RegSetValueEx(key, u"Round", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&next), 4), ERROR_SUCCESS);
+    }
+    EXPECT_EQ(ppc::registry::RegistryParseCount(), start);
+
+    // Another program's change is read once, by the next read.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const DWORD other = 99;
+        ::_exit(RegSetValueEx(key, u"Number", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&other), 4));
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (int round = 0; round < 10; ++round) EXPECT_EQ(Query(key, u"Number"), (std::vector<BYTE>{99, 0, 0, 0}));
+    EXPECT_EQ(ppc::registry::RegistryParseCount(), start + 1);
+    RegCloseKey(key);
 }
 
 }  // namespace
