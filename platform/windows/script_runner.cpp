@@ -16,9 +16,13 @@ namespace {
 
 using Event = display::InputEvent;
 
-[[noreturn]] void StopScript(int line, const std::string& message) {
-    kernel::Warn("script line " + std::to_string(line) + ": " + message);
+[[noreturn]] void StopScript(const std::string& message) {
+    kernel::Warn(message);
     ExitProgram(2);
+}
+
+[[noreturn]] void StopScript(int line, const std::string& message) {
+    StopScript("script line " + std::to_string(line) + ": " + message);
 }
 
 std::u16string Folded(std::u16string_view text) {
@@ -102,7 +106,8 @@ bool StepScript(DeviceState& device) {
         return true;
     }
     if (script.next >= script.commands.size()) {
-        if (script.error) StopScript(script.error->line, script.error->message);
+        // The parser's message already names the line.
+        if (script.error) StopScript(script.error->message);
         script.finished = true;
         script.running = false;
         // From here on the program runs in real time, as one without a script.

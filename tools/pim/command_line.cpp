@@ -1,8 +1,10 @@
 #include "command_line.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "com/automation_date.h"
+#include "kernel/device.h"
 
 namespace ppc::pim {
 namespace {
@@ -63,10 +65,35 @@ double ReadDate(const std::string& text, const std::string& what) {
     }
     const int year = Number(text, 0, 4), month = Number(text, 5, 2), day = Number(text, 8, 2);
     const int hour = withTime ? Number(text, 11, 2) : 0, minute = withTime ? Number(text, 14, 2) : 0;
+    if (year < FirstStoreYear || year > LastStoreYear) {
+        throw UsageError(what + " " + text + " is outside the dates the store holds, " + std::to_string(FirstStoreYear) +
+                         "-01-01 to " + std::to_string(LastStoreYear) + "-12-31");
+    }
     if (!com::IsValidDate(year, month, day) || hour > 23 || minute > 59) {
         throw UsageError(what + " is not a date of the calendar: \"" + text + "\"");
     }
     return com::AutomationDate(year, month, day, hour, minute);
+}
+
+void RefuseMalformedText(const std::vector<std::string>& arguments) {
+    for (size_t index = 0; index < arguments.size(); ++index) {
+        const std::string& argument = arguments[index];
+        if (kernel::IsValidUtf8(argument)) continue;
+        std::string shown;
+        for (const char character : argument) {
+            const auto byte = static_cast<unsigned char>(character);
+            if (byte >= 0x20 && byte < 0x7F) {
+                shown += character;
+            } else {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+                shown += escaped;
+            }
+        }
+        const bool optionValue = index > 0 && arguments[index - 1].starts_with("--");
+        throw UsageError((optionValue ? "the value of " + arguments[index - 1] : "argument " + std::to_string(index + 1)) +
+                         " is not UTF-8 text: \"" + shown + "\"");
+    }
 }
 
 }  // namespace ppc::pim

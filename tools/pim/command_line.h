@@ -23,7 +23,16 @@ std::map<std::string, std::string> ReadOptions(const std::vector<std::string>& a
 // A whole decimal number within [lowest, highest].
 uint64_t ReadNumber(const std::string& text, const std::string& what, uint64_t lowest, uint64_t highest);
 
-// "YYYY-MM-DD" or "YYYY-MM-DDTHH:MM", local time, as an automation date.
+// The dates the store holds.
+inline constexpr int FirstStoreYear = 1900;
+inline constexpr int LastStoreYear = 2999;
+
+// "YYYY-MM-DD" or "YYYY-MM-DDTHH:MM", local time, within the store's years,
+// as an automation date.
 double ReadDate(const std::string& text, const std::string& what);
+
+// Every argument must be UTF-8 text: a byte that is not would be stored as
+// U+FFFD, losing what the user meant.
+void RefuseMalformedText(const std::vector<std::string>& arguments);
 
 }  // namespace ppc::pim

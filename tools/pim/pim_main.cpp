@@ -248,6 +248,11 @@ int Run(std::vector<std::string> arguments) {
     }
     if (arguments.empty()) throw UsageError("a command is missing");
     const std::string& command = arguments[0];
+    // What becomes or finds a PIM text must be UTF-8; host paths (--root,
+    // import and export files) need not be.
+    if (command == "add" || command == "edit" || command == "find" || command == "search") {
+        RefuseMalformedText(arguments);
+    }
     if (command == "--version") {
         std::cout << Version << "\n";
         return 0;

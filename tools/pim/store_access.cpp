@@ -31,6 +31,10 @@ std::shared_ptr<pimstore::Store> OpenStore() { return OpenStoreFile(pimstore::Op
 std::shared_ptr<pimstore::Store> OpenExistingStore() { return OpenStoreFile(pimstore::OpenMode::ExistingOnly); }
 
 void Check(HRESULT result, const std::string& what) {
+    if (result == E_POOM_FULL) {
+        throw StoreError(what + " failed: every oid up to " + std::to_string(pimstore::HighestOid) +
+                         " has been given out, and oids are never reused, so the store takes no new item");
+    }
     if (FAILED(result)) {
         char code[16];
         std::snprintf(code, sizeof code, "0x%08X", unsigned(result));

@@ -183,7 +183,7 @@ TEST(Vesperon, AMalformedScriptLineStopsTheProgramAndNamesTheLine) {
     DeviceFolder device;
     ProgramRun run = RunProgram(Program, device.Environment("key ctrl+a\ntapp 1 2\n"));
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_NE(run.errors.find("line 2"), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors, "vesperon: script line 2: unknown command \"tapp\"\n");
 }
 
 TEST(Vesperon, ADeviceRootThatCannotBeCreatedIsAClearError) {

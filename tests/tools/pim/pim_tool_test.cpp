@@ -194,4 +194,40 @@ TEST_F(PimTool, SampleIsReproducibleAndVaried) {
     EXPECT_GT(recurring, 0u);
 }
 
+TEST_F(PimTool, ErrorsSayWhatIsWrong) {
+    const struct {
+        std::vector<std::string> arguments;
+        const char* errors;
+    } cases[] = {
+        {{"add", "contact", "--first", "M\xFCller"}, "pim: the value of --first is not UTF-8 text: \"M\\xFCller\"\n"},
+        {{"find", "contacts", "[FirstName] = \"\xC3\""}, "pim: argument 3 is not UTF-8 text: \"[FirstName] = \"\\xC3\"\"\n"},
+        {{"add", "task", "--subject", "x", "--due", "0001-01-01"},
+         "pim: --due 0001-01-01 is outside the dates the store holds, 1900-01-01 to 2999-12-31\n"},
+        {{"add", "appointment", "--subject", "x", "--start", "3000-01-01T00:00"},
+         "pim: --start 3000-01-01T00:00 is outside the dates the store holds, 1900-01-01 to 2999-12-31\n"},
+        {{"add", "task", "--subject", "x", "--due", "1899-12-31"},
+         "pim: --due 1899-12-31 is outside the dates the store holds, 1900-01-01 to 2999-12-31\n"},
+    };
+    for (const auto& entry : cases) {
+        const Result result = Run(entry.arguments);
+        EXPECT_EQ(result.exitCode, 2) << entry.errors;
+        EXPECT_EQ(result.errors.substr(0, result.errors.find("usage:")), entry.errors);
+        EXPECT_FALSE(std::filesystem::exists(root / "device" / "pim.vol")) << entry.errors;
+    }
+    // The first and last days are the store's.
+    EXPECT_EQ(Run({"add", "task", "--subject", "first", "--due", "1900-01-01"}).exitCode, 0);
+    EXPECT_EQ(Run({"add", "task", "--subject", "last", "--due", "2999-12-31"}).exitCode, 0);
+}
+
+TEST_F(PimTool, AFullIdentifierSpaceIsSaidPlainly) {
+    ASSERT_EQ(Run({"set-next-oid", "4294967295"}).exitCode, 0);
+    EXPECT_EQ(Run({"add", "task", "--subject", "last"}).output, "4294967295\n");
+    const Result full = Run({"add", "task", "--subject", "one too many"});
+    EXPECT_EQ(full.exitCode, 1);
+    EXPECT_EQ(full.errors,
+              "pim: saving the item failed: every oid up to 4294967295 has been given out, and oids are never reused, "
+              "so the store takes no new item\n");
+    EXPECT_EQ(Run({"list", "tasks"}).output, "4294967295\ttask\tlast\n");
+}
+
 }  // namespace
