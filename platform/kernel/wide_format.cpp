@@ -14,6 +14,28 @@ namespace {
 
 enum class Size { Default, Short, Long, LongLong };
 
+// Beyond this a width or precision only fills memory.
+constexpr int kLargestWidth = 100000;
+
+class VariableArguments final : public FormatArguments {
+public:
+    explicit VariableArguments(va_list arguments) { va_copy(arguments_, arguments); }
+    ~VariableArguments() override { va_end(arguments_); }
+    int Int() override { return va_arg(arguments_, int); }
+    unsigned UnsignedInt() override { return va_arg(arguments_, unsigned); }
+    long Long() override { return va_arg(arguments_, long); }
+    unsigned long UnsignedLong() override { return va_arg(arguments_, unsigned long); }
+    long long LongLong() override { return va_arg(arguments_, long long); }
+    unsigned long long UnsignedLongLong() override { return va_arg(arguments_, unsigned long long); }
+    double Double() override { return va_arg(arguments_, double); }
+    const char16_t* WideText() override { return va_arg(arguments_, const char16_t*); }
+    const char* NarrowText() override { return va_arg(arguments_, const char*); }
+    const void* Pointer() override { return va_arg(arguments_, const void*); }
+
+private:
+    va_list arguments_;
+};
+
 struct Conversion {
     std::string flags;
     int width = 0;
@@ -80,43 +102,43 @@ std::u16string NarrowArgument(const char* text) {
 
 // Integers: the device's long is 32 bits, so %ld reads a host long (what a
 // caller passing `long` pushes) and keeps its low 32 bits.
-void AppendInteger(std::u16string& out, const Conversion& conversion, char type, va_list& arguments) {
+void AppendInteger(std::u16string& out, const Conversion& conversion, char type, FormatArguments& arguments) {
     const bool isSigned = type == 'd' || type == 'i';
     switch (conversion.size) {
         case Size::LongLong:
             if (isSigned) {
-                AppendNumber(out, conversion, "ll", type, va_arg(arguments, long long));
+                AppendNumber(out, conversion, "ll", type, arguments.LongLong());
             } else {
-                AppendNumber(out, conversion, "ll", type, va_arg(arguments, unsigned long long));
+                AppendNumber(out, conversion, "ll", type, arguments.UnsignedLongLong());
             }
             return;
         case Size::Long:
             if (isSigned) {
-                AppendNumber(out, conversion, "", type, static_cast<int32_t>(va_arg(arguments, long)));
+                AppendNumber(out, conversion, "", type, static_cast<int32_t>(arguments.Long()));
             } else {
-                AppendNumber(out, conversion, "", type, static_cast<uint32_t>(va_arg(arguments, unsigned long)));
+                AppendNumber(out, conversion, "", type, static_cast<uint32_t>(arguments.UnsignedLong()));
             }
             return;
         case Size::Short:
             if (isSigned) {
-                AppendNumber(out, conversion, "", type, static_cast<int>(static_cast<short>(va_arg(arguments, int))));
+                AppendNumber(out, conversion, "", type, static_cast<int>(static_cast<short>(arguments.Int())));
             } else {
                 AppendNumber(out, conversion, "", type,
-                             static_cast<unsigned>(static_cast<unsigned short>(va_arg(arguments, unsigned))));
+                             static_cast<unsigned>(static_cast<unsigned short>(arguments.UnsignedInt())));
             }
             return;
         case Size::Default:
             if (isSigned) {
-                AppendNumber(out, conversion, "", type, va_arg(arguments, int));
+                AppendNumber(out, conversion, "", type, arguments.Int());
             } else {
-                AppendNumber(out, conversion, "", type, va_arg(arguments, unsigned));
+                AppendNumber(out, conversion, "", type, arguments.UnsignedInt());
             }
             return;
     }
 }
 
 // Reads flags, width, precision and size; returns the position of the type.
-const char16_t* ReadConversion(const char16_t* cursor, Conversion& conversion, va_list& arguments) {
+const char16_t* ReadConversion(const char16_t* cursor, Conversion& conversion, FormatArguments& arguments) {
     for (;; ++cursor) {
         const char16_t flag = *cursor;
         if (flag == u'-') {
@@ -127,30 +149,32 @@ const char16_t* ReadConversion(const char16_t* cursor, Conversion& conversion, v
         conversion.flags += static_cast<char>(flag);
     }
     if (*cursor == u'*') {
-        conversion.width = va_arg(arguments, int);
+        conversion.width = arguments.Int();
         if (conversion.width < 0) {
             conversion.leftAlign = true;
             conversion.flags += '-';
             conversion.width = conversion.width == INT32_MIN ? 0 : -conversion.width;
         }
+        conversion.width = std::min(conversion.width, kLargestWidth);
         ++cursor;
     } else {
         for (; *cursor >= u'0' && *cursor <= u'9'; ++cursor) {
-            conversion.width = std::min(conversion.width * 10 + (*cursor - u'0'), 100000);
+            conversion.width = std::min(conversion.width * 10 + (*cursor - u'0'), kLargestWidth);
         }
     }
     if (*cursor == u'.') {
         ++cursor;
         conversion.precision = 0;
         if (*cursor == u'*') {
-            conversion.precision = va_arg(arguments, int);
+            conversion.precision = arguments.Int();
             if (conversion.precision < 0) {
                 conversion.precision = -1;
             }
+            conversion.precision = std::min(conversion.precision, kLargestWidth);
             ++cursor;
         } else {
             for (; *cursor >= u'0' && *cursor <= u'9'; ++cursor) {
-                conversion.precision = std::min(conversion.precision * 10 + (*cursor - u'0'), 100000);
+                conversion.precision = std::min(conversion.precision * 10 + (*cursor - u'0'), kLargestWidth);
             }
         }
     }
@@ -177,9 +201,12 @@ const char16_t* ReadConversion(const char16_t* cursor, Conversion& conversion, v
 }  // namespace
 
 std::u16string FormatWide(const char16_t* format, va_list arguments) {
+    VariableArguments source(arguments);
+    return FormatWide(format, source);
+}
+
+std::u16string FormatWide(const char16_t* format, FormatArguments& remaining) {
     std::u16string out;
-    va_list remaining;
-    va_copy(remaining, arguments);
     for (const char16_t* cursor = format; *cursor != 0; ++cursor) {
         if (*cursor != u'%') {
             out += *cursor;
@@ -198,14 +225,14 @@ std::u16string FormatWide(const char16_t* format, va_list arguments) {
             case u's':
             case u'S':
                 if ((type == u's' && !conversion.narrow) || conversion.wide) {
-                    AppendPadded(out, conversion, WideArgument(va_arg(remaining, const char16_t*)));
+                    AppendPadded(out, conversion, WideArgument(remaining.WideText()));
                 } else {
-                    AppendPadded(out, conversion, NarrowArgument(va_arg(remaining, const char*)));
+                    AppendPadded(out, conversion, NarrowArgument(remaining.NarrowText()));
                 }
                 break;
             case u'c':
             case u'C': {
-                const int value = va_arg(remaining, int);
+                const int value = remaining.Int();
                 const bool wide = (type == u'c' && !conversion.narrow) || conversion.wide;
                 const char16_t character =
                     wide ? static_cast<char16_t>(value) : static_cast<char16_t>(static_cast<unsigned char>(value));
@@ -218,12 +245,12 @@ std::u16string FormatWide(const char16_t* format, va_list arguments) {
             case u'p': {
                 conversion.precision = static_cast<int>(2 * sizeof(void*));
                 conversion.flags.clear();
-                const auto address = reinterpret_cast<uintptr_t>(va_arg(remaining, void*));
+                const auto address = reinterpret_cast<uintptr_t>(remaining.Pointer());
                 AppendNumber(out, conversion, "ll", 'X', static_cast<unsigned long long>(address));
                 break;
             }
             case u'f': case u'F': case u'e': case u'E': case u'g': case u'G': case u'a': case u'A':
-                AppendNumber(out, conversion, "", static_cast<char>(type), va_arg(remaining, double));
+                AppendNumber(out, conversion, "", static_cast<char>(type), remaining.Double());
                 break;
             default:
                 // An unknown conversion prints its letter, as the platform does.
@@ -231,7 +258,6 @@ std::u16string FormatWide(const char16_t* format, va_list arguments) {
                 break;
         }
     }
-    va_end(remaining);
     return out;
 }
 

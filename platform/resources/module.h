@@ -32,6 +32,9 @@ std::optional<std::span<const uint8_t>> Find(HINSTANCE module, LPCWSTR type, LPC
 // String `id` of the module's string tables, in place (not terminated), or
 // nothing when it is missing or empty.
 std::optional<std::u16string_view> StringResource(HINSTANCE module, UINT id);
+// String `index` (0 to 15) of one string table block; `truncated` when the
+// block ends before it.
+std::optional<std::u16string_view> StringInBlock(std::span<const uint8_t> block, UINT index, bool& truncated);
 
 // The icon of the group `name` whose images come closest to size x size
 // pixels, with the most colours among those (LoadIcon asks for 32).

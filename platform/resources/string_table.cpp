@@ -13,19 +13,17 @@
 
 namespace ppc::resources {
 
-std::optional<std::u16string_view> StringResource(HINSTANCE instance, UINT id) {
-    if (id > 0xFFFF) return std::nullopt;
-    std::optional<std::span<const uint8_t>> block = Find(instance, RT_STRING, MAKEINTRESOURCE(id / 16 + 1));
-    if (!block) return std::nullopt;
-    ByteReader reader(*block);
-    for (UINT index = 0; index < 16; ++index) {
+std::optional<std::u16string_view> StringInBlock(std::span<const uint8_t> block, UINT index, bool& truncated) {
+    truncated = false;
+    ByteReader reader(block);
+    for (UINT entry = 0; entry < 16; ++entry) {
         WORD length = reader.Word();
         std::span<const uint8_t> units = reader.Bytes(size_t(length) * 2);
         if (!reader.ok()) {
-            kernel::Warn("string table block " + std::to_string(id / 16 + 1) + " is truncated");
+            truncated = true;
             return std::nullopt;
         }
-        if (index == id % 16) {
+        if (entry == index % 16) {
             if (length == 0) return std::nullopt;
             // Resource data starts DWORD-aligned and counts are whole units,
             // so the text is aligned for char16_t.
@@ -33,6 +31,16 @@ std::optional<std::u16string_view> StringResource(HINSTANCE instance, UINT id) {
         }
     }
     return std::nullopt;
+}
+
+std::optional<std::u16string_view> StringResource(HINSTANCE instance, UINT id) {
+    if (id > 0xFFFF) return std::nullopt;
+    std::optional<std::span<const uint8_t>> block = Find(instance, RT_STRING, MAKEINTRESOURCE(id / 16 + 1));
+    if (!block) return std::nullopt;
+    bool truncated = false;
+    const auto text = StringInBlock(*block, id % 16, truncated);
+    if (truncated) kernel::Warn("string table block " + std::to_string(id / 16 + 1) + " is truncated");
+    return text;
 }
 
 }  // namespace ppc::resources

@@ -37,6 +37,18 @@ TEST(WidePrintfTest, FormatsConversions) {
     check(wsprintf(buffer, u"%*.*s|", -4, 1, u"abc"), "a   |");
 }
 
+TEST(WidePrintfTest, WidthsFromArgumentsAreHeldLikeWrittenOnes) {
+    // A width or precision of two thousand million would first build a text
+    // of four gigabytes; both are held to 100000, as written ones are.
+    char16_t buffer[8];
+    EXPECT_EQ(swprintf(buffer, 8, u"%*d", 2000000000, 5), -1);
+    EXPECT_EQ(Utf8(buffer), "       ");
+    EXPECT_EQ(swprintf(buffer, 8, u"%.*f", 2000000000, 1.0), -1);
+    EXPECT_EQ(Utf8(buffer), "1.00000");
+    std::vector<char16_t> large(100010);
+    EXPECT_EQ(swprintf(large.data(), large.size(), u"%*d", 2000000000, 5), 100000);
+}
+
 TEST(WidePrintfTest, WsprintfWritesAtMost1024Characters) {
     std::vector<char16_t> buffer(1100, kGuard);
     const std::u16string longText(2000, u'a');
