@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "kernel/device.h"
 #include "registry/atomic_file.h"
 #include "registry/registry_encoding.h"
 #include "registry/registry_text.h"
