@@ -148,6 +148,14 @@ protected:
     std::unique_ptr<XServer> server_;
 };
 
+// Under the sanitizers: what the host libraries (D-Bus, Xlib) allocate in a
+// real window is theirs to keep; every windowed run gets the same suppressions.
+void KeepHostLibraryLeaks(std::map<std::string, std::string>& environment) {
+    const char* leakOptions = std::getenv("LSAN_OPTIONS");
+    environment["LSAN_OPTIONS"] = std::string(leakOptions ? leakOptions : "") + (leakOptions && *leakOptions ? ":" : "") +
+                                  "suppressions=" HOST_LIBRARY_LEAKS;
+}
+
 TEST_F(RealWindow, TypingATapASearchAndTheCloseButton) {
     // A layout with "ß" on a key of its own, as a German keyboard has it.
     ASSERT_TRUE(server_->AddKeys({XK_ssharp}));
@@ -170,10 +178,7 @@ TEST_F(RealWindow, TypingATapASearchAndTheCloseButton) {
     environment["PPC_DISPLAY"] = "window";
     environment["DISPLAY"] = server_->Name();
     environment["PPC_SCALE"] = std::to_string(Scale);
-    // Under the sanitizers: the host libraries' own allocations are theirs to keep.
-    const char* leakOptions = std::getenv("LSAN_OPTIONS");
-    environment["LSAN_OPTIONS"] = std::string(leakOptions ? leakOptions : "") + (leakOptions && *leakOptions ? ":" : "") +
-                                  "suppressions=" HOST_LIBRARY_LEAKS;
+    KeepHostLibraryLeaks(environment);
     Started program =
         StartProgram(environment, {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, device.Path("window-errors.txt"));
     std::optional<unsigned long> window = server_->WindowOf(program.process);
@@ -242,6 +247,7 @@ TEST_F(RealWindow, TheHostsF1AndArrowKeysWorkTheSoftKeyMenu) {
     environment["PPC_DISPLAY"] = "window";
     environment["DISPLAY"] = server_->Name();
     environment["PPC_SCALE"] = std::to_string(Scale);
+    KeepHostLibraryLeaks(environment);
     Started program =
         StartProgram(environment, {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, device.Path("window-errors.txt"));
     std::optional<unsigned long> window = server_->WindowOf(program.process);
