@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <set>
 
+#include "temporary_folder.h"
 #include "ce/kernel.h"
 #include "gdi/font_finder.h"
 #include "pictures.h"
@@ -232,24 +233,8 @@ TEST_F(FontTest, ExtTextOutOpaqueRectangleAndClipping) {
     EXPECT_TRUE(inkInBox);
 }
 
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        std::string pattern = (fs::temp_directory_path() / "gdi-fonts-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data()) ? fs::path(pattern) : fs::path();
-    }
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
 TEST_F(FontTest, WithoutAnyFontFileTextCallsFailWithAClearMessage) {
-    TemporaryFolder empty;
+    ppc::testing::TemporaryFolder empty;
     ::setenv("PPC_FONT_PATH", empty.path().c_str(), 1);
     SetDefaultFontFolders({empty.path()});  // the system's folders hidden too
 
@@ -274,7 +259,7 @@ TEST_F(FontTest, WithoutAnyFontFileTextCallsFailWithAClearMessage) {
 
 TEST_F(FontTest, MissingTahomaFallsBackToDejaVuWithOneWarning) {
     if (!fs::exists(DejaVuSans)) GTEST_SKIP() << "fonts-dejavu not installed";
-    TemporaryFolder folder;
+    ppc::testing::TemporaryFolder folder;
     fs::copy_file(DejaVuSans, folder.path() / "DejaVuSans.ttf");
     SetDefaultFontFolders({folder.path()});
 
@@ -295,7 +280,7 @@ TEST_F(FontTest, FontPathIsSearchedFirst) {
     int tahomaWidth = FontContext(MakeFont(u"Tahoma", -12)).Width(u"Hello world");
     ASSERT_NE(dejaVuWidth, tahomaWidth);
 
-    TemporaryFolder folder;
+    ppc::testing::TemporaryFolder folder;
     fs::copy_file(DejaVuSans, folder.path() / "Tahoma.ttf");  // matched without regard to case
     ::setenv("PPC_FONT_PATH", ("/nonexistent:" + folder.path().string()).c_str(), 1);
     RestoreDefaultFontFolders();  // forget what was found before

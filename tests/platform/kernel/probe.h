@@ -1,22 +1,18 @@
-// Runs kernel_probe with extra environment variables and collects its output.
+// Runs kernel_probe, the kernel in a fresh process, with chosen variables.
 #pragma once
 
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "program.h"
+
 namespace ppc::testing {
 
-struct ProbeResult {
-    int exitCode = -1;
-    std::string output;
-    std::string errors;
-};
-
+// An empty value removes the variable, as an unset one at a user's shell.
 using Environment = std::vector<std::pair<std::string, std::string>>;
 
-// Starts the probe without waiting; returns its process id.
-int StartProbe(const std::vector<std::string>& arguments, const Environment& environment);
-ProbeResult RunProbe(const std::vector<std::string>& arguments, const Environment& environment);
+StartedProgram StartProbe(const std::vector<std::string>& arguments, const Environment& environment);
+ProgramRun RunProbe(const std::vector<std::string>& arguments, const Environment& environment);
 
 }  // namespace ppc::testing

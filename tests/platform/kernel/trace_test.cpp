@@ -38,16 +38,12 @@ TEST(TraceTest, LinesOfConcurrentProcessesNeverTear) {
     const std::string text(6000, 'x');
     const int processes = 4;
     const int lines = 300;
-    std::vector<int> children;
+    std::vector<ppc::testing::StartedProgram> children;
     for (int index = 0; index < processes; ++index) {
         children.push_back(
             ppc::testing::StartProbe({"trace", std::to_string(lines), text}, {{"PPC_TRACE", trace.string()}}));
     }
-    for (const int child : children) {
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    for (ppc::testing::StartedProgram& child : children) ASSERT_EQ(child.Wait(), 0);
     std::ifstream stream(trace);
     std::map<std::string, int> nextIndex;
     std::string line;

@@ -1,5 +1,6 @@
 // Several processes on one store: a writer and a reader at once, and a
 // writer killed in the middle of its saves.
+#include "program.h"
 #include "store_fixture.h"
 
 #include <signal.h>
@@ -38,18 +39,16 @@ TEST_F(Concurrency, OneProcessSavesWhileAnotherWalks) {
     int pipes[2];
     ASSERT_EQ(pipe(pipes), 0);
     constexpr int Count = 300;
-    const pid_t writer = fork();
-    ASSERT_GE(writer, 0);
-    if (writer == 0) {
+    ppc::testing::StartedProgram writer([&]() -> int {
         close(pipes[0]);
         Writer(StoreFile(), pipes[1], Count);
-    }
+    });
     close(pipes[1]);
     auto store = OpenStore();
     int walks = 0;
     size_t seen = 0;
-    int status = 0;
-    while (waitpid(writer, &status, WNOHANG) == 0 || walks == 0) {
+    std::optional<int> exitCode;
+    while (!(exitCode = writer.Poll()) || walks == 0) {
         const RestrictionResult all = ParseRestriction(ItemKind::Contact, u"[Oid] <> 0 OR [Oid] = 0");
         auto walk = store->Walk(ItemKind::Contact, all.condition);
         ASSERT_TRUE(walk);
@@ -63,7 +62,7 @@ TEST_F(Concurrency, OneProcessSavesWhileAnotherWalks) {
         seen = oids.size();
         ++walks;
     }
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_EQ(exitCode, 0);
     const std::vector<uint32_t> saved = ReadOids(pipes[0]);
     close(pipes[0]);
     ASSERT_EQ(saved.size(), size_t(Count));
@@ -78,20 +77,16 @@ TEST_F(Concurrency, AKilledWriterLosesNothingItSaved) {
     OpenStore();
     int pipes[2];
     ASSERT_EQ(pipe(pipes), 0);
-    const pid_t writer = fork();
-    ASSERT_GE(writer, 0);
-    if (writer == 0) {
+    ppc::testing::StartedProgram writer([&]() -> int {
         close(pipes[0]);
         Writer(StoreFile(), pipes[1], 1000000);
-    }
+    });
     close(pipes[1]);
     std::vector<uint32_t> saved;
     uint32_t oid;
     while (saved.size() < 150 && read(pipes[0], &oid, sizeof oid) == sizeof oid) saved.push_back(oid);
-    ASSERT_EQ(kill(writer, SIGKILL), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(writer, &status, 0), writer);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    writer.Kill();
+    ASSERT_EQ(writer.Wait(), 128 + SIGKILL);
     for (uint32_t more : ReadOids(pipes[0])) saved.push_back(more);
     close(pipes[0]);
 

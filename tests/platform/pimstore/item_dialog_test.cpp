@@ -2,10 +2,6 @@
 // device's script in a program of the device.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -15,6 +11,8 @@
 #include "display/display.h"
 #include "kernel/device.h"
 #include "pimstore/store.h"
+#include "program.h"
+#include "screenshots.h"
 
 namespace ppc::pimstore {
 namespace {
@@ -27,18 +25,13 @@ struct ItemRun {
 
 class ItemDialogs : public ::testing::Test {
 protected:
-    std::filesystem::path folder, root;
+    ppc::testing::DeviceFolder device;
     std::shared_ptr<Store> store;
     ItemRecord appointment, contact;
 
     void SetUp() override {
-        folder = std::filesystem::temp_directory_path() /
-                 ("item-dialogs-" + std::to_string(getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder);
-        root = folder / "device";
-        std::filesystem::create_directories(root);
-        store = Store::Open(root / "pim.vol");
+        std::filesystem::create_directories(device.root);
+        store = Store::Open(device.root / "pim.vol");
         ASSERT_TRUE(store);
         ASSERT_EQ(store->SetNextOid(2147483650u, nullptr), S_OK);  // the top bit set, as on a long-used device
         appointment.kind = ItemKind::Appointment;
@@ -55,39 +48,17 @@ protected:
         contact.Text(TextField::Email1Address) = u"zoe@example.com";
         ASSERT_EQ(store->Save(contact), S_OK);
     }
-    void TearDown() override {
-        store.reset();
-        if (!HasFailure()) std::filesystem::remove_all(folder);
-    }
+    void TearDown() override { store.reset(); }
 
     ItemRun RunItem(const std::string& command, uint32_t oid, const std::string& script) {
-        const std::filesystem::path scriptFile = folder / "script.txt", traceFile = folder / "trace.txt",
-                                    errorFile = folder / "errors.txt";
-        std::ofstream(scriptFile) << script;
-        std::filesystem::remove(traceFile);
-        const std::map<std::string, std::string> environment = {
-            {"PPC_ROOT", root.string()},         {"PPC_DISPLAY", "headless"}, {"PPC_CLOCK", "2026-12-16T09:30"},
-            {"PPC_TRACE", traceFile.string()}, {"PPC_SCRIPT", scriptFile.string()}};
-        const pid_t child = fork();
-        if (child == 0) {
-            for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
-            const int errors = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(errors, 2);
-            const std::string oidText = std::to_string(oid);
-            execl(POOM_ITEM_PATH, POOM_ITEM_PATH, command.c_str(), oidText.c_str(), nullptr);
-            _exit(127);
+        std::filesystem::remove(device.trace);
+        const ppc::testing::ProgramRun run =
+            ppc::testing::RunProgram(POOM_ITEM_PATH, {command, std::to_string(oid)}, device.Environment(script));
+        ItemRun itemRun{run.exitCode, run.errors, {}};
+        for (const std::string& line : device.TraceLines()) {
+            if (line.rfind("poom ", 0) == 0 || line.rfind("dialog ", 0) == 0) itemRun.trace.push_back(line);
         }
-        int status = 0;
-        waitpid(child, &status, 0);
-        ItemRun run;
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::ifstream errors(errorFile);
-        run.errors.assign(std::istreambuf_iterator<char>(errors), std::istreambuf_iterator<char>());
-        std::ifstream trace(traceFile);
-        for (std::string line; std::getline(trace, line);) {
-            if (line.rfind("poom ", 0) == 0 || line.rfind("dialog ", 0) == 0) run.trace.push_back(line);
-        }
-        return run;
+        return itemRun;
     }
 
     std::u16string StoredSubject() {
@@ -115,17 +86,17 @@ int RowsWithText(const gdi::Surface& screen, int top, int bottom) {
 }
 
 TEST_F(ItemDialogs, TheViewerShowsTheFieldsAndOkClosesIt) {
-    const std::filesystem::path shot = folder / "viewer.png";
+    const std::filesystem::path shot = device.Path("viewer.png");
     const ItemRun run = RunItem("display", contact.oid, "snap " + shot.string() + "\nbutton ok\n");
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_EQ(run.trace, (std::vector<std::string>{"poom logon", "poom display contact " + Oid(contact),
                                                    "dialog open \"Contact\"", "dialog close \"Contact\" 1",
                                                    "poom logoff"}));
-    std::string error;
-    const auto screen = display::ReadPng(shot.string(), &error);
-    ASSERT_TRUE(screen) << error;
+    const gdi::Surface screen = ppc::testing::ReadScreenshot(shot);
+    ASSERT_FALSE(HasFailure());
     // The heading and five fields, each a row of text.
-    EXPECT_GE(RowsWithText(*screen, 26, 26 + 4 + 22 + 5 * 18), 6 * 6) << "viewer screenshot: " << shot;
+    EXPECT_GE(RowsWithText(screen, 26, 26 + 4 + 22 + 5 * 18), 6 * 6);
+    ppc::testing::KeepOnFailure(shot, "item-viewer");
 }
 
 // Pixels of `text` drawn whole on one line in the system font, as the
@@ -160,12 +131,11 @@ TEST_F(ItemDialogs, LongValuesWrapWithinTheScreenWithEveryGlyphWhole) {
     person.Text(TextField::CompanyName) = u"Northwind Traders International Holdings";
     person.Text(TextField::Email1Address) = u"someone.jones@example.com";
     ASSERT_EQ(store->Save(person), S_OK);
-    const std::filesystem::path shot = folder / "long-values.png";
+    const std::filesystem::path shot = device.Path("long-values.png");
     const ItemRun run = RunItem("display", person.oid, "snap " + shot.string() + "\nbutton ok\n");
     ASSERT_EQ(run.exitCode, 0) << run.errors;
-    std::string error;
-    const auto screen = display::ReadPng(shot.string(), &error);
-    ASSERT_TRUE(screen) << error;
+    const gdi::Surface screen = ppc::testing::ReadScreenshot(shot);
+    ASSERT_FALSE(HasFailure());
 
     // The text pixels between the navigation bar and the Edit button are
     // exactly those of the heading, the labels and the values drawn whole.
@@ -174,14 +144,16 @@ TEST_F(ItemDialogs, LongValuesWrapWithinTheScreenWithEveryGlyphWhole) {
                                      u"Northwind Traders International Holdings", u"E-mail",
                                      u"someone.jones@example.com"})
         expected += InkOf(text);
-    const uint32_t ground = screen->At(239, 26 + 240);
+    const uint32_t ground = screen.At(239, 26 + 240);
     int shown = 0;
     for (int y = 26; y < 26 + 244; ++y)
-        for (int x = 0; x < 240; ++x) shown += screen->At(x, y) != ground ? 1 : 0;
-    EXPECT_EQ(shown, expected) << "viewer screenshot: " << shot;
-    // Nothing reaches the screen's last columns.
+        for (int x = 0; x < 240; ++x) shown += screen.At(x, y) != ground ? 1 : 0;
+    EXPECT_EQ(shown, expected);
+    int reaching = 0;
     for (int y = 26; y < 26 + 244; ++y)
-        for (int x = 236; x < 240; ++x) ASSERT_EQ(screen->At(x, y), ground) << x << ", " << y << " in " << shot;
+        for (int x = 236; x < 240; ++x) reaching += screen.At(x, y) != ground ? 1 : 0;
+    EXPECT_EQ(reaching, 0) << "nothing reaches the screen's last columns";
+    ppc::testing::KeepOnFailure(shot, "item-viewer-long-values");
 }
 
 TEST_F(ItemDialogs, EditChangesTheSubjectAndOkStoresIt) {

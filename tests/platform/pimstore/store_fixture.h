@@ -4,36 +4,28 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 
 #include <pimstore.h>
 
+#include "device_test.h"
 #include "kernel/device.h"
 #include "pimstore/application.h"
 #include "pimstore/store.h"
 
 namespace ppc::pimstore::testing {
 
-class StoreFixture : public ::testing::Test {
+class StoreFixture : public ppc::testing::DeviceTest {
 protected:
-    std::filesystem::path root;
-
     void SetUp() override {
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        root = std::filesystem::temp_directory_path() /
-               ("pimstore-" + std::to_string(getpid()) + "-" + test->test_suite_name() + "-" + test->name());
-        std::filesystem::remove_all(root);
-        std::filesystem::create_directories(root);
-        kernel::SetDeviceRoot(root);
+        DeviceTest::SetUp();
         RegisterApplicationClass();
         ASSERT_GE(CoInitializeEx(nullptr, COINIT_MULTITHREADED), 0);
     }
     void TearDown() override {
         CoUninitialize();
-        if (!HasFailure()) std::filesystem::remove_all(root);
+        DeviceTest::TearDown();
     }
 
     std::filesystem::path StoreFile() const { return root / "pim.vol"; }

@@ -52,7 +52,7 @@ TEST_F(RegistryDamageTest, ReadableLinesSurviveAndTheOriginalIsKeptAside) {
     EXPECT_EQ(RegQueryValueEx(other, u"Lost", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
 
     // Nothing is copied while only reading.
-    const auto aside = folder_.path() / "registry.reg.unreadable";
+    const auto aside = root / "registry.reg.unreadable";
     EXPECT_FALSE(std::filesystem::exists(aside));
 
     ::testing::internal::CaptureStderr();
@@ -70,19 +70,19 @@ TEST_F(RegistryDamageTest, ReadableLinesSurviveAndTheOriginalIsKeptAside) {
     ::testing::internal::CaptureStderr();
     ASSERT_EQ(RegSetValueEx(notes, u"Sixth", 0, REG_BINARY, value, 1), ERROR_SUCCESS);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-    EXPECT_FALSE(std::filesystem::exists(folder_.path() / "registry.reg.unreadable.2"));
+    EXPECT_FALSE(std::filesystem::exists(root / "registry.reg.unreadable.2"));
     RegCloseKey(notes);
     RegCloseKey(other);
 }
 
 TEST_F(RegistryDamageTest, AnEarlierCopyAsideIsNeverOverwritten) {
-    WriteFileBytes(folder_.path() / "registry.reg.unreadable", "earlier");
+    WriteFileBytes(root / "registry.reg.unreadable", "earlier");
     WriteFileBytes(RegistryFile(), kDamaged);
     ::testing::internal::CaptureStderr();
     RegCloseKey(CreateKey(HKEY_CURRENT_USER, u"New"));
     ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(ReadFileBytes(folder_.path() / "registry.reg.unreadable"), "earlier");
-    EXPECT_EQ(ReadFileBytes(folder_.path() / "registry.reg.unreadable.2"), kDamaged);
+    EXPECT_EQ(ReadFileBytes(root / "registry.reg.unreadable"), "earlier");
+    EXPECT_EQ(ReadFileBytes(root / "registry.reg.unreadable.2"), kDamaged);
 }
 
 // How many lines of `text` contain `part`.
@@ -104,7 +104,7 @@ TEST_F(RegistryDamageTest, ARegedit4FileInTheLegacyCodePageLosesNothing) {
     ASSERT_EQ(RegSetValueEx(key, u"More", 0, REG_BINARY, value, 1), ERROR_SUCCESS);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(Query(key, u"Name"), Bytes(u"Fran\u00E7ois \u20AC \u201Cx\u201D"));
-    EXPECT_FALSE(std::filesystem::exists(folder_.path() / "registry.reg.unreadable"));
+    EXPECT_FALSE(std::filesystem::exists(root / "registry.reg.unreadable"));
     RegCloseKey(key);
 }
 
@@ -123,7 +123,7 @@ TEST_F(RegistryDamageTest, BytesThatAreNoTextAreKeptAsideBeforeARewrite) {
     const std::string warnings = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(CountLines(warnings, "not text in UTF-8 or UTF-16"), 1) << warnings;
     EXPECT_EQ(CountLines(warnings, "is kept in"), 1) << warnings;
-    EXPECT_EQ(ReadFileBytes(folder_.path() / "registry.reg.unreadable"), original);
+    EXPECT_EQ(ReadFileBytes(root / "registry.reg.unreadable"), original);
     RegCloseKey(key);
 }
 

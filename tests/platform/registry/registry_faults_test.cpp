@@ -78,7 +78,7 @@ protected:
     // A device of its own for each round, so that each failure's message is
     // new (each cause is said once per process).
     std::filesystem::path NewDevice() {
-        const auto device = folder_.path() / ("device" + std::to_string(round_++));
+        const auto device = root / ("device" + std::to_string(round_++));
         ppc::kernel::SetDeviceRoot(device);
         return device;
     }

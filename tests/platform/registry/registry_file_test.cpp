@@ -10,6 +10,7 @@
 #include "registry/registry_encoding.h"
 #include "registry/registry_file.h"
 #include "registry/registry_text.h"
+#include "program.h"
 #include "registry_fixture.h"
 
 namespace {
@@ -147,14 +148,12 @@ TEST_F(RegistryFileTest, KilledWriterLeavesAllOldOrAllNewValues) {
     const int values = 40;
     std::mt19937 random(12345);
     for (int round = 0; round < 15; ++round) {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+        ppc::testing::StartedProgram child([&] {
             RewriteForever(values);
-        }
+            return 0;
+        });
         ::usleep(std::uniform_int_distribution<useconds_t>(2000, 30000)(random));
-        ::kill(child, SIGKILL);
-        ::waitpid(child, nullptr, 0);
+        child.Kill();
 
         const std::string bytes = ReadFileBytes(RegistryFile());
         if (bytes.empty()) {
@@ -174,26 +173,19 @@ TEST_F(RegistryFileTest, KilledWriterLeavesAllOldOrAllNewValues) {
 TEST_F(RegistryFileTest, ChangesOfConcurrentProcessesAreNotLost) {
     const int processes = 4;
     const int changes = 25;
-    std::vector<pid_t> children;
+    std::vector<ppc::testing::StartedProgram> children;
     for (int process = 0; process < processes; ++process) {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+        children.emplace_back([&, process] {
             HKEY key = CreateKey(HKEY_CURRENT_USER, u"Shared");
             for (int index = 0; index < changes; ++index) {
                 const std::u16string name = ppc::kernel::ToUtf16(std::to_string(process) + "." + std::to_string(index));
                 const DWORD number = static_cast<DWORD>(index);
                 RegSetValueEx(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), 4);
             }
-            ::_exit(::testing::Test::HasFailure() ? 1 : 0);
-        }
-        children.push_back(child);
+            return ::testing::Test::HasFailure() ? 1 : 0;
+        });
     }
-    for (const pid_t child : children) {
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    for (ppc::testing::StartedProgram& child : children) EXPECT_EQ(child.Wait(), 0);
     const auto tree = ppc::registry::ReadRegistry();
     const auto* key = tree->Find(u"HKEY_CURRENT_USER\\Shared");
     ASSERT_NE(key, nullptr);
@@ -214,15 +206,11 @@ TEST_F(RegistryFileTest, TheFileIsParsedOncePerChange) {
     EXPECT_EQ(ppc::registry::RegistryParseCount(), start);
 
     // Another program's change is read once, by the next read.
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    ppc::testing::StartedProgram child([&] {
         const DWORD other = 99;
-        ::_exit(RegSetValueEx(key, u"Number", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&other), 4));
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        return int(RegSetValueEx(key, u"Number", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&other), 4));
+    });
+    ASSERT_EQ(child.Wait(), 0);
     for (int round = 0; round < 10; ++round) EXPECT_EQ(Query(key, u"Number"), (std::vector<BYTE>{99, 0, 0, 0}));
     EXPECT_EQ(ppc::registry::RegistryParseCount(), start + 1);
     RegCloseKey(key);

@@ -3,18 +3,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "kernel/device.h"
+#include "program.h"
 
 namespace ppc::testing {
 
-void RegistryFixture::SetUp() { kernel::SetDeviceRoot(folder_.path()); }
-
-std::string RegistryFixture::ReadFileBytes(const std::filesystem::path& file) const {
-    std::ifstream stream(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << stream.rdbuf();
-    return bytes.str();
-}
+std::string RegistryFixture::ReadFileBytes(const std::filesystem::path& file) const { return ReadWholeFile(file); }
 
 void RegistryFixture::WriteFileBytes(const std::filesystem::path& file, std::string_view bytes) const {
     std::ofstream(file, std::ios::binary) << bytes;

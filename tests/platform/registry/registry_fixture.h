@@ -8,15 +8,13 @@
 
 #include "ce/kernel.h"
 #include "ce/registry.h"
-#include "temporary_folder.h"
+#include "device_test.h"
 
 namespace ppc::testing {
 
-class RegistryFixture : public ::testing::Test {
+class RegistryFixture : public DeviceTest {
 protected:
-    void SetUp() override;
-
-    std::filesystem::path RegistryFile() const { return folder_.path() / "registry.reg"; }
+    std::filesystem::path RegistryFile() const { return root / "registry.reg"; }
     std::string ReadFileBytes(const std::filesystem::path& file) const;
     void WriteFileBytes(const std::filesystem::path& file, std::string_view bytes) const;
 
@@ -24,8 +22,6 @@ protected:
     HKEY CreateKey(HKEY base, const char16_t* path);
     // A value's bytes through RegQueryValueEx; the type into *type.
     std::vector<BYTE> Query(HKEY key, const char16_t* name, DWORD* type = nullptr);
-
-    TemporaryFolder folder_;
 };
 
 std::vector<BYTE> Bytes(std::u16string_view text, bool terminated = true);

@@ -20,18 +20,19 @@ mode_t ModeOf(const std::filesystem::path& path) {
 class RegistryLinksTest : public ppc::testing::RegistryFixture {
 protected:
     void SetUp() override {
+        RegistryFixture::SetUp();
         // A device folder that another user may write to, as a shared one is.
-        ::chmod(folder_.path().c_str(), 0711);
+        ::chmod(root.c_str(), 0711);
         ppc::kernel::SetDeviceRoot(Device());
         ::chmod(Device().c_str(), 0777);
         WriteFileBytes(Victim(), "precious");
         ::chmod(Victim().c_str(), 0600);
     }
 
-    std::filesystem::path Device() const { return folder_.path() / "device"; }
+    std::filesystem::path Device() const { return root / "device"; }
     std::filesystem::path Registry() const { return Device() / "registry.reg"; }
     // The user's private file outside the device, where the links lead.
-    std::filesystem::path Victim() const { return folder_.path() / "private"; }
+    std::filesystem::path Victim() const { return root / "private"; }
 
     // Plants links in the device folder as another user would, or as this
     // user where the test cannot act as another.
@@ -76,7 +77,7 @@ TEST_F(RegistryLinksTest, PlantedSideFilesLeadNowhere) {
 }
 
 TEST_F(RegistryLinksTest, APlantedLockCreatesNothingAndTheChangeFailsAloud) {
-    const auto target = folder_.path() / "created-by-lock";
+    const auto target = root / "created-by-lock";
     Plant({{"registry.lock", target}});
     ::testing::internal::CaptureStderr();
     EXPECT_NE(SetNumber(7), ERROR_SUCCESS);

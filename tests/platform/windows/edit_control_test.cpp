@@ -15,10 +15,10 @@ LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     return DefWindowProc(window, message, wParam, lParam);
 }
 
-class EditControl : public DeviceTest {
+class EditControl : public RecordingDeviceTest {
 protected:
     void SetUp() override {
-        DeviceTest::SetUp();
+        RecordingDeviceTest::SetUp();
         notifications.clear();
         WNDCLASS windowClass{};
         windowClass.lpfnWndProc = ParentProc;

@@ -48,10 +48,10 @@ struct HostPress {
 };
 
 // SDL's "dummy" video driver: its windows show nothing and take only pushed events.
-class HostKeyboard : public DeviceTest {
+class HostKeyboard : public RecordingDeviceTest {
 protected:
     void SetUp() override {
-        DeviceTest::SetUp();
+        RecordingDeviceTest::SetUp();
         if (const char* driver = std::getenv("SDL_VIDEODRIVER")) savedDriver_ = driver;
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         std::string error;
@@ -62,7 +62,7 @@ protected:
         typed.clear();
     }
     void TearDown() override {
-        DeviceTest::TearDown();
+        RecordingDeviceTest::TearDown();
         windows::Device().display = display::CreateHeadlessDisplay();
         if (savedDriver_) setenv("SDL_VIDEODRIVER", savedDriver_->c_str(), 1);
         else unsetenv("SDL_VIDEODRIVER");

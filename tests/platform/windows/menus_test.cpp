@@ -61,10 +61,10 @@ int LabelPixels(const gdi::Surface& screen) {
     return count;
 }
 
-class Menus : public DeviceTest {
+class Menus : public RecordingDeviceTest {
 protected:
     void SetUp() override {
-        DeviceTest::SetUp();
+        RecordingDeviceTest::SetUp();
         main = MakeTopLevel("main");
         SHMENUBARINFO info{};
         info.cbSize = sizeof info;

@@ -47,7 +47,7 @@ const Case Cases[] = {
     {"EscapeWithoutCancelWaits", MB_YESNO, "key escape\nbutton no", IDNO},
 };
 
-class MessageBoxes : public DeviceTest, public ::testing::WithParamInterface<Case> {};
+class MessageBoxes : public RecordingDeviceTest, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(MessageBoxes, GiveTheButtonsResult) {
     const Case& test = GetParam();

@@ -15,7 +15,7 @@ void ExpectSequence(const Sequence& expected, const Sequence& actual) {
     EXPECT_EQ(expected, actual) << "expected:\n" << Describe(expected) << "actual:\n" << Describe(actual);
 }
 
-class MessageOrder : public DeviceTest {};
+class MessageOrder : public RecordingDeviceTest {};
 
 const Sequence CreateVisibleTopLevel = {
     {"main", WM_CREATE, 0},

@@ -29,10 +29,10 @@ LRESULT CALLBACK FillingProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     return DefWindowProc(window, message, wParam, lParam);
 }
 
-class Painting : public DeviceTest {
+class Painting : public RecordingDeviceTest {
 protected:
     void SetUp() override {
-        DeviceTest::SetUp();
+        RecordingDeviceTest::SetUp();
         WNDCLASS windowClass{};
         windowClass.lpfnWndProc = FillingProc;
         windowClass.lpszClassName = u"Filling";

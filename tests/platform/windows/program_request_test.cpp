@@ -48,7 +48,7 @@ TEST(ProgramRequestTest, TravelsWholeAndOnlyAsAKnownKindOfPlainNumbers) {
     for (const Case& test : refused) EXPECT_FALSE(DecodeRequest(test.bytes)) << test.what;
 }
 
-class ProgramRequestDeviceTest : public DeviceTest {};
+class ProgramRequestDeviceTest : public RecordingDeviceTest {};
 
 // A second program on the same device waits for a posted message and ends
 // with its wParam as exit code.

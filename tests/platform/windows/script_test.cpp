@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "device_fixture.h"
+#include "screenshots.h"
 #include "kernel/device.h"
 #include "windows/device_state.h"
 
@@ -48,7 +49,7 @@ display::ScriptCommand Parse(const std::string& text) {
     return script.commands.at(0);
 }
 
-class Script : public DeviceTest {
+class Script : public RecordingDeviceTest {
 protected:
     int RunProgram(const std::string& text) {
         display::Script script = display::ParseScript(text);
@@ -68,7 +69,7 @@ protected:
         return int(message.wParam);
     }
     void SetUp() override {
-        DeviceTest::SetUp();
+        RecordingDeviceTest::SetUp();
         seen.clear();
         keyCount = 0;
     }
@@ -142,11 +143,10 @@ TEST_F(Script, AWaitFiresTheSameTicksHoweverLongEachTakes) {
 TEST_F(Script, SnapWritesTheScreen) {
     std::string path = (root / "shot.png").string();
     RunProgram("snap " + path + "\n");
-    std::string error;
-    auto image = display::ReadPng(path, &error);
-    ASSERT_TRUE(image) << error;
-    EXPECT_EQ(image->width, 240);
-    EXPECT_EQ(image->height, 320);
+    const gdi::Surface image = ReadScreenshot(path);
+    ASSERT_FALSE(HasFailure());
+    EXPECT_EQ(image.width, 240);
+    EXPECT_EQ(image.height, 320);
 }
 
 TEST(ScriptParsing, CommandsKeepTheirArguments) {

@@ -81,7 +81,7 @@ std::vector<std::string> TraceLines() {
     return lines;
 }
 
-class ThreadCallsTest : public DeviceTest {};
+class ThreadCallsTest : public RecordingDeviceTest {};
 
 TEST_F(ThreadCallsTest, ASecondThreadWorksOnTheWindowsOfAThreadInAModalLoop) {
     ASSERT_NE(std::getenv("PPC_TRACE"), nullptr) << "the test runs with a trace";

@@ -2,14 +2,11 @@
 // and its single instance.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <fstream>
 
-#include "display/display.h"
-#include "program_run.h"
+#include "program.h"
+#include "screenshots.h"
 
 namespace ppc::testing {
 namespace {
@@ -22,38 +19,18 @@ constexpr uint32_t DateColour = Colour(103, 116, 148);
 constexpr uint32_t FrameDark = Colour(84, 112, 164);
 constexpr int Top = 26;  // the main window starts below the navigation bar
 
-// The bottom row of the tab picture, read from its BMP file (24 bits, bottom-up).
+// The bottom row of the tab picture, as its BMP file holds it.
 std::vector<uint32_t> TabPictureBottomRow() {
-    std::ifstream file(SEARCH_TAB_BMP, std::ios::binary);
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    auto dword = [&](size_t at) { return uint32_t(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24); };
-    uint32_t offset = dword(10);
-    int32_t height = int32_t(dword(22));
-    size_t stride = (45 * 3 + 3) & ~size_t(3);
-    size_t row = height > 0 ? 0 : size_t(-height - 1);  // bottom-up files keep the bottom row first
-    std::vector<uint32_t> pixels;
-    for (int x = 0; x < 45; ++x) {
-        size_t at = offset + row * stride + size_t(x) * 3;
-        pixels.push_back(Colour(bytes[at + 2], bytes[at + 1], bytes[at]));
-    }
-    return pixels;
+    const Picture tab = ReadBitmapFile(SEARCH_TAB_BMP);
+    if (tab.height == 0) return {};
+    return std::vector<uint32_t>(tab.pixels.end() - tab.width, tab.pixels.end());
 }
 
 gdi::Surface Snap(const DeviceFolder& device, const std::string& name, const std::string& before = {}) {
     std::filesystem::path shot = device.Path(name);
-    ProgramRun run = RunProgram(Program, device.Environment(before + "snap " + shot.string() + "\n"));
+    ProgramRun run = RunProgram(Program, {}, device.Environment(before + "snap " + shot.string() + "\n"));
     EXPECT_EQ(run.exitCode, 0) << run.errors;
-    std::string error;
-    auto image = display::ReadPng(shot.string(), &error);
-    EXPECT_TRUE(image) << error;
-    return image ? *image : gdi::Surface(240, 320);
-}
-
-void KeepOnFailure(const DeviceFolder& device, const std::string& name) {
-    if (!::testing::Test::HasFailure()) return;
-    std::filesystem::path kept = std::filesystem::current_path() / ("actual-" + name);
-    std::filesystem::copy_file(device.Path(name), kept, std::filesystem::copy_options::overwrite_existing);
-    ADD_FAILURE() << "the actual screen is kept in " << kept;
+    return ReadScreenshot(shot);
 }
 
 TEST(Vesperon, BannerRowTwentySevenAndTheFrameBelowIt) {
@@ -76,7 +53,7 @@ TEST(Vesperon, BannerRowTwentySevenAndTheFrameBelowIt) {
         EXPECT_EQ(screen.At(239, y), BannerGround) << "y " << y;
     }
     for (int x : {0, 1, 120, 239}) EXPECT_EQ(screen.At(x, bottom), BannerGround) << "x " << x;
-    KeepOnFailure(device, "banner.png");
+    KeepOnFailure(device.Path("banner.png"), "banner");
 }
 
 TEST(Vesperon, TheDateIsDrawnInItsColourLeftOfTheTab) {
@@ -95,12 +72,12 @@ TEST(Vesperon, TheDateIsDrawnInItsColourLeftOfTheTab) {
             }
         }
     EXPECT_GT(textPixels, 150) << "\"Wednesday, December 16, 2026\" leaves many pixels";
-    KeepOnFailure(device, "date.png");
+    KeepOnFailure(device.Path("date.png"), "date");
 }
 
 TEST(Vesperon, ControlQEndsTheProgramWithCodeZero) {
     DeviceFolder device;
-    ProgramRun run = RunProgram(Program, device.Environment("key ctrl+q\nkey ctrl+a\n"));
+    ProgramRun run = RunProgram(Program, {}, device.Environment("key ctrl+q\nkey ctrl+a\n"));
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     std::vector<std::string> lines = device.TraceLines();
     ASSERT_FALSE(lines.empty());
@@ -111,7 +88,7 @@ TEST(Vesperon, ControlQEndsTheProgramWithCodeZero) {
 TEST(Vesperon, TheAboutBoxClosesOnlyOnOk) {
     DeviceFolder device;
     std::filesystem::path shot = device.Path("about.png");
-    ProgramRun run = RunProgram(Program, device.Environment("key ctrl+a\nkey escape\nsnap " + shot.string() +
+    ProgramRun run = RunProgram(Program, {}, device.Environment("key ctrl+a\nkey escape\nsnap " + shot.string() +
                                                      "\nbutton ok\nkey ctrl+q\n"));
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     std::vector<std::string> lines = device.TraceLines();
@@ -120,30 +97,28 @@ TEST(Vesperon, TheAboutBoxClosesOnlyOnOk) {
         if (line.rfind("dialog", 0) == 0 || line.rfind("sip", 0) == 0) dialogLines.push_back(line);
     std::vector<std::string> expected{"dialog open \"About Vesperon\"", "dialog close \"About Vesperon\" 1"};
     EXPECT_EQ(dialogLines, expected);
-    std::string error;
-    auto screen = display::ReadPng(shot.string(), &error);
-    ASSERT_TRUE(screen) << error;
+    const gdi::Surface screen = ReadScreenshot(shot);
     // Still open after Escape: the box fills the screen below the navigation bar with white.
-    EXPECT_EQ(screen->At(120, 120), Colour(255, 255, 255));
-    EXPECT_EQ(screen->At(120, 280), Colour(255, 255, 255));
+    EXPECT_EQ(screen.At(120, 120), Colour(255, 255, 255));
+    EXPECT_EQ(screen.At(120, 280), Colour(255, 255, 255));
 }
 
 TEST(Vesperon, TheToolsMenuOpensTheAboutBox) {
     DeviceFolder device;
     // The "Tools" button at the menu bar's left; its one item just above the bar.
-    ProgramRun run = RunProgram(Program, device.Environment("tap 20 307\ntap 30 282\nbutton ok\nkey ctrl+q\n"));
+    ProgramRun run = RunProgram(Program, {}, device.Environment("tap 20 307\ntap 30 282\nbutton ok\nkey ctrl+q\n"));
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_TRUE(WaitForTrace(device, "dialog close \"About Vesperon\" 1"));
 }
 
 TEST(Vesperon, ASecondStartRaisesTheFirstAndEnds) {
     DeviceFolder device;
-    pid_t first = Start(Program, device.Environment());
+    StartedProgram first(Program, {}, device.Environment());
     ASSERT_TRUE(WaitForTrace(device, "foreground \"VESPERON\" \"Vesperon Solution\""));
-    ProgramRun second = RunProgram(Program, device.Environment());
+    ProgramRun second = RunProgram(Program, {}, device.Environment());
     EXPECT_EQ(second.exitCode, 0) << second.errors;
     EXPECT_TRUE(WaitForTrace(device, "foreground \"VESPERON\" \"Vesperon Solution\"", 2)) << "the first came forward";
-    EXPECT_EQ(Stop(first), 0) << "SIGTERM closes it as the shell does";
+    EXPECT_EQ(first.Stop(), 0) << "SIGTERM closes it as the shell does";
     std::vector<std::string> lines = device.TraceLines();
     std::vector<std::string> expected{"start vesperon", "foreground \"VESPERON\" \"Vesperon Solution\"", "start vesperon",
                                       "exit 0", "foreground \"VESPERON\" \"Vesperon Solution\"", "exit 0"};
@@ -156,22 +131,21 @@ TEST(Vesperon, ASecondStartRaisesTheFirstAndEnds) {
 
 TEST(Vesperon, ASecondStartBringsAnOpenAboutBoxForward) {
     DeviceFolder device;
-    pid_t first = Start(Program, device.Environment("key ctrl+a\nwait 20000\n"));
+    StartedProgram first(Program, {}, device.Environment("key ctrl+a\nwait 20000\n"));
     ASSERT_TRUE(WaitForTrace(device, "foreground \"Dialog\" \"About Vesperon\""));
-    ProgramRun second = RunProgram(Program, device.Environment());
+    ProgramRun second = RunProgram(Program, {}, device.Environment());
     EXPECT_EQ(second.exitCode, 0) << second.errors;
     EXPECT_TRUE(WaitForTrace(device, "foreground \"Dialog\" \"About Vesperon\"", 2))
         << "the box that the first window owns comes forward with it";
-    EXPECT_EQ(Stop(first), 0);
+    EXPECT_EQ(first.Stop(), 0);
 }
 
 TEST(Vesperon, AProgramThatWasKilledIsNotFoundAgain) {
     DeviceFolder device;
-    pid_t first = Start(Program, device.Environment());
+    StartedProgram first(Program, {}, device.Environment());
     ASSERT_TRUE(WaitForTrace(device, "foreground \"VESPERON\""));
-    kill(first, SIGKILL);
-    waitpid(first, nullptr, 0);
-    ProgramRun second = RunProgram(Program, device.Environment("key ctrl+q\n"));
+    first.Kill();
+    ProgramRun second = RunProgram(Program, {}, device.Environment("key ctrl+q\n"));
     EXPECT_EQ(second.exitCode, 0) << second.errors;
     std::vector<std::string> lines = device.TraceLines();
     std::vector<std::string> expected{"start vesperon", "foreground \"VESPERON\" \"Vesperon Solution\"", "start vesperon",
@@ -181,7 +155,7 @@ TEST(Vesperon, AProgramThatWasKilledIsNotFoundAgain) {
 
 TEST(Vesperon, AMalformedScriptLineStopsTheProgramAndNamesTheLine) {
     DeviceFolder device;
-    ProgramRun run = RunProgram(Program, device.Environment("key ctrl+a\ntapp 1 2\n"));
+    ProgramRun run = RunProgram(Program, {}, device.Environment("key ctrl+a\ntapp 1 2\n"));
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.errors, "vesperon: script line 2: unknown command \"tapp\"\n");
 }
@@ -192,7 +166,7 @@ TEST(Vesperon, ADeviceRootThatCannotBeCreatedIsAClearError) {
     std::ofstream(device.Path("file")) << "not a folder";
     auto environment = device.Environment();
     environment["PPC_ROOT"] = (device.Path("file") / "device").string();
-    ProgramRun run = RunProgram(Program, environment);
+    ProgramRun run = RunProgram(Program, {}, environment);
     EXPECT_NE(run.exitCode, 0);
     EXPECT_NE(run.errors.find("file"), std::string::npos) << run.errors;
 }

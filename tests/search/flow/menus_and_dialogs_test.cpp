@@ -15,8 +15,8 @@ constexpr uint32_t InputPanelGround = Colour(214, 219, 231);
 constexpr int BarTop = 294;
 constexpr int InputPanelButtonLeft = 104, InputPanelButtonRight = 136;
 // Where "Tools" and its one item "About" are while the main window is active.
-const std::string ToolsButton = Tap(20, 307);
-const std::string AboutItem = Tap(70, 282);
+const std::string ToolsButton = Tap(screen::LeftSoftKey);
+const std::string AboutItem = Tap(screen::AboutItem);
 
 // Pixels of the bottom bar, outside the input panel button, that are not its
 // ground: the labels of its buttons.
@@ -69,7 +69,7 @@ TEST(MenusAndDialogs, TheViewerAndTheEditorShowNoToolsAndTakeNoneOfItsCommands) 
     std::vector<gdi::Surface> screens =
         RunAndRead(device,
                    SearchByTyping("zed") + TapList(100, 20) + Shot(device, "viewer.png") + tryTools + "button edit\n" +
-                       Shot(device, "editor.png") + tryTools + Tap(120, 307) + Shot(device, "editor-keyboard.png") +
+                       Shot(device, "editor.png") + tryTools + Tap(screen::InputPanelButton) + Shot(device, "editor-keyboard.png") +
                        "button cancel\n",
                    {"viewer.png", "editor.png", "editor-keyboard.png"});
     for (size_t index : {0, 1}) {

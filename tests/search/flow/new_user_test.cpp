@@ -28,7 +28,7 @@ TEST(NewUser, TheDemonstrationSearchesOpensAHitAndSearchesAgainWithOtherOptions)
     for (size_t at = script.find("@SHOTS@"); at != std::string::npos; at = script.find("@SHOTS@", at))
         script.replace(at, 7, shots);
 
-    ProgramRun run = RunProgram(VESPERON_PATH, device.Environment(script));
+    ProgramRun run = RunProgram(VESPERON_PATH, {}, device.Environment(script));
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     std::vector<std::string> lines = device.TraceLines();
     int searches = 0, opened = 0;

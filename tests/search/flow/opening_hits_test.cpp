@@ -41,7 +41,7 @@ TEST_F(OpeningHits, EachTapOpensTheItemWhoseBandHoldsItsRowOrNothing) {
     auto [second, third] = BandStarts();
     // Canvas row r is shown at window row r + 17 but hit-tested as list row
     // r + 16, so the row two bands share is tapped at window row `second` - 1.
-    ProgramRun run = RunProgram(VESPERON_PATH, device.Environment(
+    ProgramRun run = RunProgram(VESPERON_PATH, {}, device.Environment(
         SearchByTyping("zed") +
         TapList(100, 16) +                                  // the header's last row: nothing
         TapList(100, 17) + "button ok\n" +                  // the first row of the list
@@ -55,13 +55,12 @@ TEST_F(OpeningHits, EachTapOpensTheItemWhoseBandHoldsItsRowOrNothing) {
 
 TEST_F(OpeningHits, AHitWhoseItemWasDeletedAfterTheSearchOpensNothing) {
     int second = BandStarts().first;
-    pid_t program = Start(VESPERON_PATH, device.Environment(SearchByTyping("zed") + "wait 2000\n" + TapList(100, 20) +
-                                                            TapList(100, second + 3) + "button ok\n"));
+    StartedProgram program(VESPERON_PATH, {},
+                           device.Environment(SearchByTyping("zed") + "wait 2000\n" + TapList(100, 20) +
+                                              TapList(100, second + 3) + "button ok\n"));
     ASSERT_TRUE(WaitForTrace(device, "poom logoff"));
     DeleteItem(device, items[0].oid);
-    int status = 0;
-    waitpid(program, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(program.Wait(), 0) << program.Errors();
     EXPECT_EQ(Displays(device), std::vector<std::string>{Opened(1)}) << "the deleted contact shows nothing";
 }
 
@@ -70,7 +69,7 @@ TEST(OpeningHitsByIdentifier, AnIdentifierWithItsTopBitSetStillFindsItsItem) {
     std::vector<pimstore::ItemRecord> items = {TaskAbout(u"High task")};
     WriteStore(device, items, 3000000000u);
     ASSERT_GE(items[0].oid, 3000000000u);
-    ProgramRun run = RunProgram(VESPERON_PATH, device.Environment(SearchByTyping("high") + TapList(100, 20) + "button ok\n"));
+    ProgramRun run = RunProgram(VESPERON_PATH, {}, device.Environment(SearchByTyping("high") + TapList(100, 20) + "button ok\n"));
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_EQ(Displays(device), std::vector<std::string>{"poom display task " + std::to_string(items[0].oid)});
 }

@@ -7,11 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -29,54 +24,8 @@ namespace {
 using namespace std::chrono_literals;
 
 // Long enough for a loaded machine under the sanitizers; a pass never waits it out.
-constexpr auto Patience = 60s;
+constexpr auto WindowPatience = 60s;
 constexpr int Scale = 2;
-
-// A program started with its standard error kept, some variables set and
-// others removed from the test's environment.
-struct Started {
-    pid_t process = -1;
-    std::filesystem::path errors;
-    std::string Errors() const {
-        std::ifstream file(errors);
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
-};
-
-Started StartProgram(const std::map<std::string, std::string>& environment, const std::vector<std::string>& removed,
-                     const std::filesystem::path& errors) {
-    Started started{-1, errors};
-    started.process = fork();
-    if (started.process == 0) {
-        for (const std::string& name : removed) unsetenv(name.c_str());
-        for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
-        int null = open("/dev/null", O_RDWR);
-        int errorFile = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(null, 0);
-        if (errorFile >= 0) dup2(errorFile, 2);
-        execl(VESPERON_PATH, VESPERON_PATH, static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    return started;
-}
-
-// The exit code, or nothing when the program still runs after `patience`
-// (it is then killed).
-std::optional<int> WaitForExit(pid_t process, std::chrono::seconds patience = Patience) {
-    const auto until = std::chrono::steady_clock::now() + patience;
-    int status = 0;
-    while (waitpid(process, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > until) {
-            kill(process, SIGKILL);
-            waitpid(process, &status, 0);
-            return std::nullopt;
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
 
 // Each screen pixel is a Scale x Scale square of the window.
 int Mismatches(const gdi::Surface& window, const gdi::Surface& screen) {
@@ -127,7 +76,7 @@ protected:
 
     // Waits until the window shows `screen`; on failure keeps both pictures beside the test.
     void ExpectShows(unsigned long window, const gdi::Surface& screen, const std::string& step) {
-        const auto until = std::chrono::steady_clock::now() + Patience;
+        const auto until = std::chrono::steady_clock::now() + WindowPatience;
         std::optional<gdi::Surface> shown;
         int wrong = -1;
         do {
@@ -148,12 +97,21 @@ protected:
     std::unique_ptr<XServer> server_;
 };
 
-// Under the sanitizers: what the host libraries (D-Bus, Xlib) allocate in a
-// real window is theirs to keep; every windowed run gets the same suppressions.
-void KeepHostLibraryLeaks(std::map<std::string, std::string>& environment) {
+// vesperon on this device in a window of the test's X server, as the host
+// shows it: no Wayland, no SDL driver chosen by the test's own environment.
+// Under the sanitizers, what the host libraries (D-Bus, Xlib) allocate in a
+// real window is theirs to keep.
+Variables WindowVariables(const DeviceFolder& device, const XServer& server) {
+    Variables variables = device.Environment();
+    variables["PPC_DISPLAY"] = "window";
+    variables["DISPLAY"] = server.Name();
+    variables["PPC_SCALE"] = std::to_string(Scale);
+    variables["WAYLAND_DISPLAY"] = std::nullopt;
+    variables["SDL_VIDEODRIVER"] = std::nullopt;
     const char* leakOptions = std::getenv("LSAN_OPTIONS");
-    environment["LSAN_OPTIONS"] = std::string(leakOptions ? leakOptions : "") + (leakOptions && *leakOptions ? ":" : "") +
-                                  "suppressions=" HOST_LIBRARY_LEAKS;
+    variables["LSAN_OPTIONS"] = std::string(leakOptions ? leakOptions : "") + (leakOptions && *leakOptions ? ":" : "") +
+                                "suppressions=" HOST_LIBRARY_LEAKS;
+    return variables;
 }
 
 TEST_F(RealWindow, TypingATapASearchAndTheCloseButton) {
@@ -174,17 +132,10 @@ TEST_F(RealWindow, TypingATapASearchAndTheCloseButton) {
 
     DeviceFolder device;
     WriteStore(device, items);
-    std::map<std::string, std::string> environment = device.Environment();
-    environment["PPC_DISPLAY"] = "window";
-    environment["DISPLAY"] = server_->Name();
-    environment["PPC_SCALE"] = std::to_string(Scale);
-    KeepHostLibraryLeaks(environment);
-    Started program =
-        StartProgram(environment, {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, device.Path("window-errors.txt"));
-    std::optional<unsigned long> window = server_->WindowOf(program.process);
+    StartedProgram program(VESPERON_PATH, {}, WindowVariables(device, *server_));
+    const std::optional<unsigned long> window = server_->WindowOf(program.Process());
     if (!window) {
-        kill(program.process, SIGKILL);
-        waitpid(program.process, nullptr, 0);
+        program.Kill();
         FAIL() << "vesperon's window never appeared; it said: " << program.Errors();
     }
     ExpectShows(*window, screens[0], "start");
@@ -224,7 +175,7 @@ TEST_F(RealWindow, TypingATapASearchAndTheCloseButton) {
     ExpectShows(*window, screens[3], "results");
 
     ASSERT_TRUE(server_->Close(*window));
-    const std::optional<int> code = WaitForExit(program.process);
+    const std::optional<int> code = program.Wait(WindowPatience);
     ASSERT_TRUE(code) << "the close button did not end vesperon";
     EXPECT_EQ(*code, 0) << program.Errors();
     const std::vector<std::string> trace = device.TraceLines();
@@ -243,17 +194,10 @@ TEST_F(RealWindow, TheHostsF1AndArrowKeysWorkTheSoftKeyMenu) {
     ASSERT_FALSE(HasFailure());
 
     DeviceFolder device;
-    std::map<std::string, std::string> environment = device.Environment();
-    environment["PPC_DISPLAY"] = "window";
-    environment["DISPLAY"] = server_->Name();
-    environment["PPC_SCALE"] = std::to_string(Scale);
-    KeepHostLibraryLeaks(environment);
-    Started program =
-        StartProgram(environment, {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, device.Path("window-errors.txt"));
-    std::optional<unsigned long> window = server_->WindowOf(program.process);
+    StartedProgram program(VESPERON_PATH, {}, WindowVariables(device, *server_));
+    const std::optional<unsigned long> window = server_->WindowOf(program.Process());
     if (!window) {
-        kill(program.process, SIGKILL);
-        waitpid(program.process, nullptr, 0);
+        program.Kill();
         FAIL() << "vesperon's window never appeared; it said: " << program.Errors();
     }
     ExpectShows(*window, screens[0], "soft-key-start");
@@ -269,7 +213,7 @@ TEST_F(RealWindow, TheHostsF1AndArrowKeysWorkTheSoftKeyMenu) {
     ExpectShows(*window, screens[4], "soft-key-back");
 
     ASSERT_TRUE(server_->Close(*window));
-    const std::optional<int> code = WaitForExit(program.process);
+    const std::optional<int> code = program.Wait(WindowPatience);
     ASSERT_TRUE(code) << "the close button did not end vesperon";
     EXPECT_EQ(*code, 0) << program.Errors();
     std::vector<std::string> dialogs;
@@ -281,11 +225,11 @@ TEST_F(RealWindow, TheHostsF1AndArrowKeysWorkTheSoftKeyMenu) {
 // Needs no X server: it shows what happens without one.
 TEST(WindowWithoutADisplayServer, IsRefusedClearlyWithAnExitCode) {
     DeviceFolder device;
-    std::map<std::string, std::string> environment = device.Environment();
-    environment["PPC_DISPLAY"] = "window";
-    Started program = StartProgram(environment, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
-                                   device.Path("errors.txt"));
-    const std::optional<int> code = WaitForExit(program.process);
+    Variables variables = device.Environment();
+    variables["PPC_DISPLAY"] = "window";
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) variables[name] = std::nullopt;
+    StartedProgram program(VESPERON_PATH, {}, variables);
+    const std::optional<int> code = program.Wait(WindowPatience);
     ASSERT_TRUE(code) << "vesperon ran on with a window nobody can see";
     EXPECT_EQ(*code, 1);
     const std::string said = program.Errors();

@@ -88,8 +88,8 @@ TEST(ResultsScreen, SummaryIconsStandByHowManyKindsWereFoundAndBandsAlternate) {
     std::vector<pimstore::ItemRecord> items = {ContactNamed(u"Zed", u"One"), ContactNamed(u"Zed", u"Two"),
                                                AppointmentAbout(u"Zed meeting"), TaskAbout(u"Zed task")};
     WriteStore(device, items);
-    const std::string calendarBox = Tap(2 + 40, 54 + 37), tasksBox = Tap(2 + 81, 54 + 37),
-                      search = Tap(2 + 202, 54 + 15);
+    const std::string calendarBox = Tap(screen::CalendarBox), tasksBox = Tap(screen::TasksBox),
+                      search = Tap(screen::SearchButton);
     std::vector<gdi::Surface> screens = RunAndRead(
         device,
         SearchByTyping("zed") + Shot(device, "three.png") + calendarBox + search + Shot(device, "two.png") +
@@ -232,15 +232,14 @@ TEST(LongResultsScreen, TheThreeHundredthHitIsShownWhenScrolledToAndATapOpensIt)
     // Held long enough to reach the end, where the list stops by itself.
     const int lastTop = 179 - bandHeight;
     ProgramRun run = RunProgram(
-        VESPERON_PATH, device.Environment(SearchByTyping("zed") + "down " + downArrow + "\nwait 45000\nup " + downArrow +
+        VESPERON_PATH, {}, device.Environment(SearchByTyping("zed") + "down " + downArrow + "\nwait 45000\nup " + downArrow +
                                           "\n" + Shot(device, "end.png") + TapList(100, lastTop + 2) + "button ok\n"));
     ASSERT_EQ(run.exitCode, 0) << run.errors;
-    std::string error;
-    auto end = display::ReadPng(device.Path("end.png").string(), &error);
-    ASSERT_TRUE(end) << error;
+    const gdi::Surface end = ReadScreenshot(device.Path("end.png"));
+    ASSERT_FALSE(HasFailure());
     for (int y = 0; y < bandHeight; ++y)
         for (int x = 1; x < 231; ++x)
-            ASSERT_EQ(ListPixel(*end, x, lastTop + y), ListPixel(near, x, bandTop + y))
+            ASSERT_EQ(ListPixel(end, x, lastTop + y), ListPixel(near, x, bandTop + y))
                 << "the 300th hit's band at " << x << ", " << y;
     EXPECT_EQ(Displays(device), std::vector<std::string>{"poom display contact " + std::to_string(items[299].oid)});
     KeepOnFailure(device, "end.png");

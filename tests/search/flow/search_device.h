@@ -9,7 +9,9 @@
 
 #include "display/display.h"
 #include "pimstore/item_record.h"
-#include "program_run.h"
+#include "program.h"
+#include "screen_positions.h"
+#include "screenshots.h"
 
 namespace ppc::testing {
 
@@ -19,10 +21,8 @@ constexpr uint32_t TextColour = Colour(0, 60, 123);
 constexpr uint32_t EvenBand = Colour(231, 239, 244);
 constexpr uint32_t OddBand = Colour(199, 219, 254);
 
-// The results window's client (0, 0) on the screen: the main window starts
-// at row 26, the panel at (2, 28) of it, the list at (2, 56) of the panel.
-constexpr int ListX = 4, ListY = 110;
-std::string Tap(int screenX, int screenY);
+// The results window's client (0, 0) on the screen.
+constexpr int ListX = screen::List.x, ListY = screen::List.y;
 std::string TapList(int x, int y);
 // Focuses the query box, types `query` with the input panel's keys (lower
 // case letters, digits, blank) and taps the search button.
@@ -38,22 +38,14 @@ pimstore::ItemRecord TaskAbout(const std::u16string& subject);
 void WriteStore(const DeviceFolder& device, std::vector<pimstore::ItemRecord>& items, uint64_t firstOid = 0);
 void DeleteItem(const DeviceFolder& device, uint32_t oid);
 
-// Runs vesperon with the script; each name is a snap taken by the script
-// (write "snap " + Shot(device, name)).
-std::string Shot(const DeviceFolder& device, const std::string& name);
+// Runs vesperon with the script; each name is a shot taken by the script.
 std::vector<gdi::Surface> RunAndRead(const DeviceFolder& device, const std::string& script,
                                      const std::vector<std::string>& shots);
 uint32_t ListPixel(const gdi::Surface& screen, int x, int y);
 // Keeps the named shot beside the test binary when the test has failed.
 void KeepOnFailure(const DeviceFolder& device, const std::string& name);
-
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint32_t> pixels;
-    uint32_t At(int x, int y) const { return pixels[size_t(y * width + x)]; }
-};
+// A picture of vesperon's resources, from its file.
 Picture ReadPicture(const std::string& file);
-
 // The trace's "poom display" lines, in order.
 std::vector<std::string> Displays(const DeviceFolder& device);
 

@@ -35,10 +35,7 @@ HKEY OpenOptionsKey() {
 }  // namespace
 
 void PanelDevice::SetUp() {
-    root = std::filesystem::temp_directory_path() / ("ppc-panel-test-" + std::to_string(getpid()));
-    std::filesystem::remove_all(root);
-    kernel::SetDeviceRoot(root);
-    windows::ResetDeviceForTests();
+    DeviceTest::SetUp();
     instance = VesperonModule();
     resources::SetProgramInstance(instance);
     WNDCLASS windowClass{};
@@ -50,21 +47,6 @@ void PanelDevice::SetUp() {
     mainWindow = CreateWindowEx(0, u"PanelTestMain", u"Panel test", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
                                 CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
     ASSERT_NE(mainWindow, nullptr);
-}
-
-void PanelDevice::TearDown() {
-    for (HWND window : windows::TopLevelWindows()) DestroyWindow(window);
-    windows::ResetDeviceForTests();
-    std::filesystem::remove_all(root);
-}
-
-void PanelDevice::Pump() {
-    MSG message;
-    while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
-        if (message.message == WM_QUIT) break;
-        TranslateMessage(&message);
-        DispatchMessage(&message);
-    }
 }
 
 void PanelDevice::Store(const char16_t* name, DWORD type, std::vector<BYTE> data) {
@@ -98,12 +80,12 @@ std::vector<COLORREF> Pixels(HDC context, int x, int y, int width, int height) {
     return pixels;
 }
 
-std::vector<COLORREF> PicturePixels(HINSTANCE instance, int id) {
+std::vector<COLORREF> PicturePixels(HINSTANCE instance, int id, int size) {
     HBITMAP picture = LoadBitmap(instance, MAKEINTRESOURCE(id));
     EXPECT_NE(picture, nullptr) << "bitmap " << id;
     HDC context = CreateCompatibleDC(nullptr);
     HGDIOBJ previous = SelectObject(context, picture);
-    std::vector<COLORREF> pixels = Pixels(context, 0, 0, 19, 19);
+    std::vector<COLORREF> pixels = Pixels(context, 0, 0, size, size);
     SelectObject(context, previous);
     DeleteDC(context);
     DeleteObject(picture);

@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "device_test.h"
 #include "windows.h"
 
 namespace ppc::testing {
@@ -19,24 +19,22 @@ struct StoredValue {
     std::vector<BYTE> data;
 };
 
-class PanelDevice : public ::testing::Test {
+class PanelDevice : public DeviceTest {
 protected:
     void SetUp() override;
-    void TearDown() override;
-    void Pump();
 
     // The options' registry values, read and written behind the program's back.
     static void Store(const char16_t* name, DWORD type, std::vector<BYTE> data);
     static void StoreNumber(const char16_t* name, DWORD number);
     static std::optional<StoredValue> Stored(const char16_t* name);
 
-    std::filesystem::path root;
     HINSTANCE instance = nullptr;
     HWND mainWindow = nullptr;
 };
 
 // Colours as the drawing layer keeps them (COLORREF order).
 std::vector<COLORREF> Pixels(HDC context, int x, int y, int width, int height);
-std::vector<COLORREF> PicturePixels(HINSTANCE instance, int id);
+// The top left size x size pixels of a bitmap of the program's resources.
+std::vector<COLORREF> PicturePixels(HINSTANCE instance, int id, int size = 19);
 
 }  // namespace ppc::testing

@@ -5,8 +5,9 @@
 
 #include <fstream>
 
-#include "display/display.h"
-#include "program_run.h"
+#include "program.h"
+#include "screen_positions.h"
+#include "screenshots.h"
 
 namespace ppc::testing {
 namespace {
@@ -16,36 +17,21 @@ const std::string Program = VESPERON_PATH;
 constexpr uint32_t Ground = Colour(162, 181, 217);
 constexpr uint32_t Frame = Colour(84, 112, 164);
 constexpr uint32_t White = Colour(255, 255, 255);
-// The panel's client (0, 0) on the screen: the main window starts below the
-// navigation bar (26 rows) and holds the panel at (2, 28).
-constexpr int PanelX = 2, PanelY = 26 + 28;
+constexpr int PanelX = screen::Panel.x, PanelY = screen::Panel.y;
 
-using Picture = std::vector<uint32_t>;
+using Pixels = std::vector<uint32_t>;
 
-// A 19 x 19 picture from its 24-bit bottom-up BMP file.
-Picture ReadPicture(const std::string& name) {
-    std::ifstream file(std::string(PANEL_PICTURES) + "/" + name, std::ios::binary);
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    EXPECT_GT(bytes.size(), 54u) << name;
-    if (bytes.size() <= 54) return Picture(19 * 19, 0);
-    auto dword = [&](size_t at) { return uint32_t(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24); };
-    EXPECT_EQ(dword(18), 19u);
-    EXPECT_EQ(dword(22), 19u);
-    EXPECT_EQ(bytes[28], 24);
-    uint32_t offset = dword(10);
-    const size_t stride = (19 * 3 + 3) & ~size_t(3);
-    Picture pixels;
-    for (int y = 0; y < 19; ++y)
-        for (int x = 0; x < 19; ++x) {
-            size_t at = offset + size_t(18 - y) * stride + size_t(x) * 3;
-            pixels.push_back(Colour(bytes[at + 2], bytes[at + 1], bytes[at]));
-        }
-    return pixels;
+// A 19 x 19 picture from its file in vesperon's resources.
+Pixels ReadPicture(const std::string& name) {
+    const Picture picture = ReadBitmapFile(std::string(PANEL_PICTURES) + "/" + name);
+    EXPECT_EQ(picture.width, 19) << name;
+    EXPECT_EQ(picture.height, 19) << name;
+    return picture.pixels;
 }
 
 // The pixels at panel point (x, y), 19 x 19.
-Picture Shown(const gdi::Surface& screen, int x, int y) {
-    Picture pixels;
+Pixels Shown(const gdi::Surface& screen, int x, int y) {
+    Pixels pixels;
     for (int row = 0; row < 19; ++row)
         for (int column = 0; column < 19; ++column)
             pixels.push_back(screen.At(PanelX + x + column, PanelY + y + row));
@@ -54,34 +40,9 @@ Picture Shown(const gdi::Surface& screen, int x, int y) {
 
 uint32_t At(const gdi::Surface& screen, int x, int y) { return screen.At(PanelX + x, PanelY + y); }
 
-gdi::Surface ReadShot(const std::filesystem::path& shot) {
-    std::string error;
-    auto image = display::ReadPng(shot.string(), &error);
-    EXPECT_TRUE(image) << error;
-    return image ? *image : gdi::Surface(240, 320);
-}
-
-// Runs vesperon with `script`, whose snaps name files in the device's folder.
-std::vector<gdi::Surface> RunAndSnap(const DeviceFolder& device, const std::string& script, const std::vector<std::string>& shots) {
-    ProgramRun run = RunProgram(Program, device.Environment(script));
-    EXPECT_EQ(run.exitCode, 0) << run.errors;
-    std::vector<gdi::Surface> screens;
-    for (const std::string& name : shots) screens.push_back(ReadShot(device.Path(name)));
-    return screens;
-}
-
-std::string Snap(const DeviceFolder& device, const std::string& name) { return "snap " + device.Path(name).string() + "\n"; }
-
-void KeepOnFailure(const DeviceFolder& device, const std::string& name) {
-    if (!::testing::Test::HasFailure()) return;
-    std::filesystem::path kept = std::filesystem::current_path() / ("actual-panel-" + name);
-    std::filesystem::copy_file(device.Path(name), kept, std::filesystem::copy_options::overwrite_existing);
-    ADD_FAILURE() << "the actual screen is kept in " << kept;
-}
-
 TEST(VesperonPanel, StartScreenPixelByPixel) {
     DeviceFolder device;
-    gdi::Surface screen = RunAndSnap(device, Snap(device, "start.png"), {"start.png"})[0];
+    gdi::Surface screen = RunAndRead(Program, device, Shot(device, "start.png"), {"start.png"})[0];
 
     // Ground around the query row and below the separator.
     for (auto [x, y] : {std::pair{0, 0}, {235, 0}, {2, 15}, {50, 15}, {191, 15}, {212, 15}, {0, 27}, {100, 49},
@@ -128,18 +89,18 @@ TEST(VesperonPanel, StartScreenPixelByPixel) {
     for (int y = 0; y < 28; ++y)
         for (int x = 0; x < 52; ++x) labelPixels += At(screen, x, y) == Colour(0, 60, 123);
     EXPECT_GT(labelPixels, 30) << "\"Search :\"";
-    KeepOnFailure(device, "start.png");
+    KeepOnFailure(device.Path("start.png"), "panel-start");
 }
 
 TEST(VesperonPanel, TappingACheckBoxChangesOnlyItsPictureAndTappingAgainRestoresIt) {
     DeviceFolder device;
     const int y = PanelY + 37;
     std::vector<gdi::Surface> screens =
-        RunAndSnap(device,
-            Snap(device, "before.png") + "tap " + std::to_string(PanelX + 40) + " " + std::to_string(y) + "\n" +
-                Snap(device, "unchecked.png") + "tap " + std::to_string(PanelX + 175) + " " + std::to_string(y) + "\n" +
-                Snap(device, "begins.png") + "tap " + std::to_string(PanelX + 40) + " " + std::to_string(y) + "\n" +
-                Snap(device, "again.png"),
+        RunAndRead(Program, device,
+            Shot(device, "before.png") + "tap " + std::to_string(PanelX + 40) + " " + std::to_string(y) + "\n" +
+                Shot(device, "unchecked.png") + "tap " + std::to_string(PanelX + 175) + " " + std::to_string(y) + "\n" +
+                Shot(device, "begins.png") + "tap " + std::to_string(PanelX + 40) + " " + std::to_string(y) + "\n" +
+                Shot(device, "again.png"),
             {"before.png", "unchecked.png", "begins.png", "again.png"});
     EXPECT_EQ(Shown(screens[1], 30, 28), ReadPicture("panel_calendar_off.bmp"));
     for (int row = 0; row < 320; ++row)
@@ -150,15 +111,15 @@ TEST(VesperonPanel, TappingACheckBoxChangesOnlyItsPictureAndTappingAgainRestores
     EXPECT_EQ(Shown(screens[2], 165, 28), ReadPicture("panel_begins_on.bmp"));
     EXPECT_EQ(Shown(screens[2], 186, 28), ReadPicture("panel_contains_off.bmp"));
     EXPECT_EQ(Shown(screens[3], 30, 28), ReadPicture("panel_calendar_on.bmp"));
-    KeepOnFailure(device, "unchecked.png");
+    KeepOnFailure(device.Path("unchecked.png"), "panel-unchecked");
 }
 
 TEST(VesperonPanel, QueryBoxTakesTypingWithTheInputPanelAndATapOutsideLowersItFirst) {
     DeviceFolder device;
     std::string script = "tap " + std::to_string(PanelX + 100) + " " + std::to_string(PanelY + 15) + "\n" +
-                         "type find me\n" + Snap(device, "typed.png") + "tap " + std::to_string(PanelX + 220) + " " +
-                         std::to_string(PanelY + 40) + "\n" + Snap(device, "dialog.png") + "button ok\n";
-    std::vector<gdi::Surface> screens = RunAndSnap(device, script, {"typed.png", "dialog.png"});
+                         "type find me\n" + Shot(device, "typed.png") + "tap " + std::to_string(PanelX + 220) + " " +
+                         std::to_string(PanelY + 40) + "\n" + Shot(device, "dialog.png") + "button ok\n";
+    std::vector<gdi::Surface> screens = RunAndRead(Program, device, script, {"typed.png", "dialog.png"});
 
     std::vector<std::string> events;
     for (const std::string& line : device.TraceLines())
@@ -170,7 +131,7 @@ TEST(VesperonPanel, QueryBoxTakesTypingWithTheInputPanelAndATapOutsideLowersItFi
     for (int y = 8; y <= 22; ++y)
         for (int x = 55; x <= 188; ++x) ink += At(screens[0], x, y) != White;
     EXPECT_GT(ink, 20) << "the typed text shows in the query box";
-    KeepOnFailure(device, "typed.png");
+    KeepOnFailure(device.Path("typed.png"), "panel-typed");
 
     // The dialog's title band under the navigation bar: 23 rows of its colour
     // with the title in blue, then a black line.
@@ -190,7 +151,7 @@ TEST(VesperonPanel, QueryBoxTakesTypingWithTheInputPanelAndATapOutsideLowersItFi
     EXPECT_GT(blue, 40);
     EXPECT_GT(title, blue - 1);
     for (int x = 0; x < 240; ++x) EXPECT_EQ(dialog.At(x, top + 23), Colour(0, 0, 0)) << "line, x " << x;
-    KeepOnFailure(device, "dialog.png");
+    KeepOnFailure(device.Path("dialog.png"), "panel-dialog");
 }
 
 }  // namespace

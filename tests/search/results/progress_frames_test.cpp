@@ -10,17 +10,7 @@ namespace {
 
 constexpr int FrameOne = 128, FrameTwo = 130;
 
-std::vector<COLORREF> Frame(HINSTANCE instance, int id) {
-    HBITMAP picture = LoadBitmap(instance, MAKEINTRESOURCE(id));
-    EXPECT_NE(picture, nullptr) << id;
-    HDC context = CreateCompatibleDC(nullptr);
-    HGDIOBJ previous = SelectObject(context, picture);
-    std::vector<COLORREF> pixels = Pixels(context, 0, 0, 12, 12);
-    SelectObject(context, previous);
-    DeleteDC(context);
-    DeleteObject(picture);
-    return pixels;
-}
+std::vector<COLORREF> Frame(HINSTANCE instance, int id) { return PicturePixels(instance, id, 12); }
 
 class ProgressFrames : public PanelDevice {
 protected:

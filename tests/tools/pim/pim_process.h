@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +16,7 @@
 
 #include "kernel/device.h"
 #include "pimstore/store.h"
+#include "program.h"
 
 namespace ppc::pimstore {
 
@@ -51,17 +50,7 @@ inline void PrintTo(const ItemRecord& record, std::ostream* out) {
 
 namespace ppc::pim::testing {
 
-struct PimResult {
-    int exitCode = -1;
-    std::string output, errors;
-};
-
-inline std::string ReadWhole(const std::filesystem::path& file) {
-    std::ifstream stream(file, std::ios::binary);
-    std::stringstream text;
-    text << stream.rdbuf();
-    return text.str();
-}
+using PimResult = ppc::testing::ProgramRun;
 
 // The time zone every run uses: a zone with summer time, away from UTC.
 inline constexpr const char* DeviceZone = "Europe/Berlin";
@@ -90,24 +79,8 @@ public:
 
     // With a device root that may not exist.
     PimResult RunAt(const std::filesystem::path& deviceRoot, std::vector<std::string> arguments) const {
-        arguments.insert(arguments.begin(), {PIM_PATH, "--root", deviceRoot.string()});
-        const std::filesystem::path out = root / "out.txt", err = root / "err.txt";
-        const pid_t child = fork();
-        if (child == 0) {
-            const int outFile = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int errFile = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(outFile, 1);
-            dup2(errFile, 2);
-            setenv("TZ", DeviceZone, 1);
-            std::vector<char*> argv;
-            for (std::string& argument : arguments) argv.push_back(argument.data());
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadWhole(out), ReadWhole(err)};
+        arguments.insert(arguments.begin(), {"--root", deviceRoot.string()});
+        return ppc::testing::RunProgram(PIM_PATH, arguments, {{"TZ", DeviceZone}});
     }
 
     // Every item of the device's store with every field, in oid order; none

@@ -2,8 +2,6 @@
 // refused with a message and leaves the store untouched.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,19 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "program.h"
+
 namespace {
 
-struct Result {
-    int exitCode = -1;
-    std::string output, errors;
-};
-
-std::string ReadAll(const std::filesystem::path& file) {
-    std::ifstream stream(file, std::ios::binary);
-    std::stringstream text;
-    text << stream.rdbuf();
-    return text.str();
-}
+using Result = ppc::testing::ProgramRun;
 
 class PimTool : public ::testing::Test {
 protected:
@@ -42,23 +32,8 @@ protected:
     }
 
     Result Run(std::vector<std::string> arguments, const std::string& device = "device") {
-        arguments.insert(arguments.begin(), {PIM_PATH, "--root", (root / device).string()});
-        const std::filesystem::path out = root / "out.txt", err = root / "err.txt";
-        const pid_t child = fork();
-        if (child == 0) {
-            const int outFile = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int errFile = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(outFile, 1);
-            dup2(errFile, 2);
-            std::vector<char*> argv;
-            for (std::string& argument : arguments) argv.push_back(argument.data());
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadAll(out), ReadAll(err)};
+        arguments.insert(arguments.begin(), {"--root", (root / device).string()});
+        return ppc::testing::RunProgram(PIM_PATH, arguments, {});
     }
 };
 
