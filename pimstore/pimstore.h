@@ -52,6 +52,9 @@ inline constexpr IID IID_IItem = {0xFB8998D0, 0x38F0, 0x4D12, {0xAC, 0x56, 0x4E,
 #define E_POOM_NOITEM ((HRESULT)0x80040601L)       // no item has that identifier
 #define E_POOM_BUSY ((HRESULT)0x80040602L)         // the store stayed locked by another program
 #define E_POOM_FULL ((HRESULT)0x80040603L)         // every identifier has been given out
+#define E_POOM_READONLY ((HRESULT)0x80040604L)     // the store's file cannot be written
+#define E_POOM_NOOCCURRENCE ((HRESULT)0x80040605L) // the series has no occurrence on that day (any more)
+#define E_POOM_DISKFULL ((HRESULT)0x80040606L)     // no room is left for the store's file
 
 struct IFolder;
 struct IPOutlookItemCollection;
@@ -120,12 +123,20 @@ struct IContact : IDispatch {
     virtual HRESULT Delete() = 0;
 };
 
+// An occurrence of a series (GetOccurrence) is an appointment too: saving it
+// keeps its changes as an exception of the series, deleting it takes its
+// day out of the series. Its categories are the series'.
 struct IAppointment : IDispatch {
     POOM_TEXT_PROPERTY(Subject)
     POOM_TEXT_PROPERTY(Location)
     POOM_TEXT_PROPERTY(Categories)
+    POOM_TEXT_PROPERTY(Body)
     POOM_DATE_PROPERTY(Start)
     POOM_DATE_PROPERTY(End)
+    virtual HRESULT get_ReminderSet(VARIANT_BOOL* set) = 0;
+    virtual HRESULT put_ReminderSet(VARIANT_BOOL set) = 0;
+    virtual HRESULT get_ReminderMinutesBeforeStart(long* minutes) = 0;
+    virtual HRESULT put_ReminderMinutesBeforeStart(long minutes) = 0;
     virtual HRESULT get_IsRecurring(VARIANT_BOOL* recurring) = 0;
     // The pattern of the appointment; changing it makes the appointment recur.
     virtual HRESULT GetRecurrencePattern(IRecurrencePattern** pattern) = 0;

@@ -8,6 +8,8 @@
 
 #include <aygshell.h>
 
+#include "kernel/device.h"
+#include "pimstore/failure_text.h"
 #include "pimstore/item_fields.h"
 #include "pimstore/viewer_lines.h"
 
@@ -23,6 +25,8 @@ constexpr int FirstFieldId = 1000;
 // fields below it must still find room on the screen.
 constexpr size_t ValueLines = 3;
 constexpr size_t HeadingLines = 2;
+// What an EDIT control holds unless told otherwise.
+constexpr size_t EditTextLimit = 30000;
 
 // An empty dialog template: style, caption, no menu, the default class.
 std::vector<DWORD> EmptyTemplate(std::u16string_view title) {
@@ -59,6 +63,13 @@ HWND AddControl(HWND dialog, const char16_t* className, const std::u16string& te
 }
 
 std::u16string DateText(const std::optional<double>& date) { return EditableDate(date); }
+
+// A row's value as the viewer shows it, or as the editor offers it.
+std::u16string RowValue(const ItemRecord& record, const FieldRow& row, bool editable) {
+    if (row.text) return record.Text(*row.text);
+    if (row.reminder) return editable ? EditableReminder(record) : ReminderText(record);
+    return DateText(DateOf(record, row.date));
+}
 
 std::u16string HeadingOf(const ItemRecord& record) {
     if (record.kind == ItemKind::Contact) {
@@ -113,7 +124,7 @@ BOOL CALLBACK ViewerProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM l
         int y = 4;
         y += AddFittedText(dialog, HeadingOf(record), 4, y, 232, HeadingLines) + 4;
         for (const FieldRow& row : FieldRowsOf(record.kind)) {
-            const std::u16string value = row.text ? record.Text(*row.text) : DateText(DateOf(record, row.date));
+            const std::u16string value = RowValue(record, row, false);
             if (value.empty()) continue;
             AddFittedText(dialog, row.label, 4, y, LabelWidth, 1);
             y += AddFittedText(dialog, value, ValueLeft, y, ValueWidth, ValueLines);
@@ -147,6 +158,7 @@ BOOL CALLBACK ViewerProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM l
 struct EditorState {
     ItemRecord* record;
     std::vector<FieldRow> rows;
+    const SaveEdited* save;
 };
 
 std::u16string WindowText(HWND window) {
@@ -157,10 +169,16 @@ std::u16string WindowText(HWND window) {
     return text;
 }
 
-// Reads every field back; false (and the record untouched) when a date is
-// malformed, after telling the user which one.
-bool ReadEditor(HWND dialog, EditorState& state) {
-    ItemRecord edited = *state.record;
+// Tells the user a field cannot be read, and puts the caret there.
+void RefuseField(HWND dialog, int index, const std::u16string& message) {
+    MessageBox(dialog, message.c_str(), u"Edit", MB_OK | MB_ICONEXCLAMATION);
+    SetFocus(GetDlgItem(dialog, FirstFieldId + index));
+}
+
+// Reads every field back into `edited` (a copy of the record); false when
+// a field is malformed, after telling the user which one.
+bool ReadEditor(HWND dialog, const EditorState& state, ItemRecord& edited) {
+    edited = *state.record;
     for (size_t index = 0; index < state.rows.size(); ++index) {
         const FieldRow& row = state.rows[index];
         const std::u16string text = WindowText(GetDlgItem(dialog, FirstFieldId + int(index)));
@@ -168,14 +186,38 @@ bool ReadEditor(HWND dialog, EditorState& state) {
             edited.Text(*row.text) = text;
             continue;
         }
+        if (row.reminder) {
+            const auto reminder = ParseEditableReminder(text);
+            if (!reminder) {
+                RefuseField(dialog, int(index), std::u16string(u"\"") + row.label +
+                                                    u"\" must be minutes before the start, like 15, or empty for none.");
+                return false;
+            }
+            edited.reminderSet = reminder->set;
+            if (reminder->set) edited.reminderMinutes = reminder->minutes;
+            continue;
+        }
         const auto date = ParseEditableDate(text);
         if (!date) {
-            const std::u16string message = std::u16string(u"\"") + row.label + u"\" must be a date like 2024-05-31 14:30.";
-            MessageBox(dialog, message.c_str(), u"Edit", MB_OK | MB_ICONEXCLAMATION);
-            SetFocus(GetDlgItem(dialog, FirstFieldId + int(index)));
+            RefuseField(dialog, int(index), std::u16string(u"\"") + row.label + u"\" must be a date like 2024-05-31 14:30.");
             return false;
         }
         DateOf(edited, row.date) = *date;
+    }
+    return true;
+}
+
+// Reads the fields and saves them: true once saved; otherwise the user has
+// been told why and the editor stays as it is.
+bool SaveEditor(HWND dialog, EditorState& state) {
+    ItemRecord edited;
+    if (!ReadEditor(dialog, state, edited)) return false;
+    const HRESULT result = (*state.save)(edited);
+    if (FAILED(result)) {
+        const std::string message =
+            "The " + std::string(KindName(edited.kind)) + " was not saved: " + FailureReason(result) + ".";
+        MessageBox(dialog, kernel::ToUtf16(message).c_str(), u"Not saved", MB_OK | MB_ICONEXCLAMATION);
+        return false;
     }
     *state.record = std::move(edited);
     return true;
@@ -191,11 +233,14 @@ BOOL CALLBACK EditorProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM l
         int y = 4;
         for (size_t index = 0; index < state.rows.size(); ++index) {
             const FieldRow& row = state.rows[index];
-            const std::u16string value =
-                row.text ? state.record->Text(*row.text) : DateText(DateOf(*state.record, row.date));
+            const std::u16string value = RowValue(*state.record, row, true);
             AddControl(dialog, u"STATIC", row.label, SS_LEFT | SS_NOPREFIX, 4, y + 2, LabelWidth, RowHeight - 2, -1);
-            AddControl(dialog, u"EDIT", value, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, ValueLeft, y, ValueWidth,
-                       RowHeight - 1, FirstFieldId + int(index));
+            HWND field = AddControl(dialog, u"EDIT", u"", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, ValueLeft, y,
+                                    ValueWidth, RowHeight - 1, FirstFieldId + int(index));
+            // A field takes its whole text, however long: what it cuts off
+            // would be lost at the next save.
+            if (value.size() > EditTextLimit) SendMessage(field, EM_LIMITTEXT, value.size(), 0);
+            SetWindowText(field, value.c_str());
             y += RowHeight;
         }
         AddControl(dialog, u"BUTTON", u"Cancel", BS_PUSHBUTTON | WS_TABSTOP, 4, y + 6, 60, 22, CancelCommandId);
@@ -206,7 +251,7 @@ BOOL CALLBACK EditorProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM l
         auto* state = reinterpret_cast<EditorState*>(GetWindowLongPtr(dialog, GWL_USERDATA));
         switch (LOWORD(wParam)) {
         case IDOK:
-            if (state != nullptr && ReadEditor(dialog, *state)) EndDialog(dialog, IDOK);
+            if (state != nullptr && SaveEditor(dialog, *state)) EndDialog(dialog, IDOK);
             return TRUE;
         case IDCANCEL:
             EndDialog(dialog, IDCANCEL);
@@ -228,11 +273,11 @@ ViewerOutcome RunItemViewer(const ItemRecord& record, HWND parent) {
     return result == EditCommandId ? ViewerOutcome::EditRequested : ViewerOutcome::Closed;
 }
 
-bool RunItemEditor(ItemRecord& record, HWND parent) {
+bool RunItemEditor(ItemRecord& record, HWND parent, bool occurrence, const SaveEdited& save) {
     const std::u16string title = std::u16string(u"Edit ") + KindTitle(record.kind);
     const std::vector<DWORD> dialogTemplate = EmptyTemplate(title);
-    EditorState state{&record, {}};
-    for (const FieldRow& row : FieldRowsOf(record.kind)) state.rows.push_back(row);
+    EditorState state{&record, {}, &save};
+    for (const FieldRow& row : FieldRowsOf(record.kind, occurrence)) state.rows.push_back(row);
     const INT_PTR result =
         DialogBoxIndirectParam(nullptr, reinterpret_cast<LPCDLGTEMPLATE>(dialogTemplate.data()), parent, EditorProcedure,
                                reinterpret_cast<LPARAM>(&state));

@@ -31,7 +31,17 @@ constexpr FieldRow AppointmentRows[] = {
     {u"Location", TextField::Location},
     {u"Starts", std::nullopt, Date::Start},
     {u"Ends", std::nullopt, Date::End},
+    {u"Reminder", std::nullopt, Date::None, true},
     {u"Categories", TextField::Categories},
+    {u"Notes", TextField::Body},
+};
+constexpr FieldRow OccurrenceRows[] = {
+    {u"Subject", TextField::Subject},
+    {u"Location", TextField::Location},
+    {u"Starts", std::nullopt, Date::Start},
+    {u"Ends", std::nullopt, Date::End},
+    {u"Reminder", std::nullopt, Date::None, true},
+    {u"Notes", TextField::Body},
 };
 constexpr FieldRow TaskRows[] = {
     {u"Subject", TextField::Subject},
@@ -54,9 +64,10 @@ std::u16string Ascii(const char* text) { return kernel::ToUtf16(text); }
 
 }  // namespace
 
-std::span<const FieldRow> FieldRowsOf(ItemKind kind) {
+std::span<const FieldRow> FieldRowsOf(ItemKind kind, bool occurrence) {
     switch (kind) {
     case ItemKind::Appointment:
+        if (occurrence) return OccurrenceRows;
         return AppointmentRows;
     case ItemKind::Task:
         return TaskRows;
@@ -116,6 +127,38 @@ std::optional<std::optional<double>> ParseEditableDate(std::u16string_view text)
     }
     if (!com::IsValidDate(year, month, day) || hour > 23 || minute > 59) return std::nullopt;
     return std::optional<double>(com::AutomationDate(year, month, day, hour, minute));
+}
+
+std::u16string ReminderText(const ItemRecord& record) {
+    if (!record.reminderSet) return {};
+    const int32_t minutes = record.reminderMinutes;
+    return Ascii((std::to_string(minutes) + (minutes == 1 ? " minute before" : " minutes before")).c_str());
+}
+
+std::u16string EditableReminder(const ItemRecord& record) {
+    if (!record.reminderSet) return {};
+    return Ascii((std::to_string(record.reminderMinutes) + " min").c_str());
+}
+
+std::optional<EditedReminder> ParseEditableReminder(std::u16string_view text) {
+    while (!text.empty() && text.back() == u' ') text.remove_suffix(1);
+    while (!text.empty() && text.front() == u' ') text.remove_prefix(1);
+    if (text.empty()) return EditedReminder{};
+    for (std::u16string_view unit : {u"minutes", u"minute", u"min"}) {
+        if (text.size() > unit.size() && text.substr(text.size() - unit.size()) == unit) {
+            text.remove_suffix(unit.size());
+            while (!text.empty() && text.back() == u' ') text.remove_suffix(1);
+            break;
+        }
+    }
+    if (text.empty() || text.size() > 6) return std::nullopt;
+    int32_t minutes = 0;
+    for (const char16_t character : text) {
+        if (character < u'0' || character > u'9') return std::nullopt;
+        minutes = minutes * 10 + (character - u'0');
+    }
+    if (minutes > MostReminderMinutes) return std::nullopt;
+    return EditedReminder{true, minutes};
 }
 
 std::u16string DescribeRecurrence(const Recurrence& pattern) {

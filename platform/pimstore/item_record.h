@@ -33,10 +33,30 @@ enum class TextField : int {
     Categories,
     Subject,
     Location,
+    Body,  // an appointment's notes
 };
-inline constexpr int TextFieldCount = 15;
+inline constexpr int TextFieldCount = 16;
 
 enum class RecurrenceType : int { Daily = 0, Weekly = 1, Monthly = 2, MonthNth = 3, Yearly = 5, YearNth = 6 };
+
+// The longest reminder an appointment may have: a year before its start.
+inline constexpr int32_t MostReminderMinutes = 525600;
+
+// One occurrence of a series changed on its own (an exception), kept by the
+// calendar day it originally fell on. Its start and end are its own; each
+// other field holds its own value, or nothing where it has the series'.
+// Categories and the pattern are the series' alone, as on the handheld.
+struct OccurrenceException {
+    int64_t originalDay = 0;  // com::DayNumber
+    double start = 0;
+    double end = 0;
+    std::optional<std::u16string> subject;
+    std::optional<std::u16string> location;
+    std::optional<std::u16string> body;
+    std::optional<bool> reminderSet;
+    std::optional<int32_t> reminderMinutes;
+    bool operator==(const OccurrenceException&) const = default;
+};
 
 // A recurring appointment's pattern. Dates are automation dates; the
 // occurrences take the time of day of the appointment's start.
@@ -53,6 +73,9 @@ struct Recurrence {
     // Day numbers (com::DayNumber) of occurrences taken out of the series,
     // in ascending order.
     std::vector<int64_t> deletedDays;
+    // Changed occurrences, in ascending order of their original days; none
+    // on a deleted day.
+    std::vector<OccurrenceException> exceptions;
     bool operator==(const Recurrence&) const = default;
 };
 
@@ -64,6 +87,9 @@ struct ItemRecord {
     std::optional<double> end;    // appointment end
     std::optional<double> due;    // task due date
     bool complete = false;
+    // An appointment's reminder; the minutes are kept while it is off.
+    bool reminderSet = false;
+    int32_t reminderMinutes = 0;
     std::optional<Recurrence> recurrence;
     // The identifier other calendars and address books know the item by
     // (vCard and iCalendar UID): the one it came with, or a random UUID

@@ -1,6 +1,8 @@
 #include "pimstore/pim_item.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "com/automation_date.h"
 #include "kernel/device.h"
@@ -21,20 +23,37 @@ const IID& KindInterface(ItemKind kind) {
     return IID_IContact;
 }
 
-void TraceItem(std::string_view event, const ItemRecord& record) {
-    kernel::Trace("poom " + std::string(event) + " " + std::string(KindName(record.kind)) + " " +
-                  std::to_string(record.oid));
-}
-
 }  // namespace
 
-PimItem::PimItem(std::shared_ptr<Session> session, ItemRecord record, bool occurrence)
-    : session_(std::move(session)), record_(std::move(record)), occurrence_(occurrence) {}
+PimItem::PimItem(std::shared_ptr<Session> session, ItemRecord record)
+    : session_(std::move(session)), record_(std::move(record)) {}
 
-PimItem::PimItem(std::shared_ptr<Session> session) : session_(std::move(session)), occurrence_(false) {}
+PimItem::PimItem(PimItem& series, int64_t day, ItemRecord record)
+    : session_(series.session_), record_(std::move(record)), occurrenceDay_(day), series_(&series) {
+    series_->AddRef();
+}
 
-IDispatch* PimItem::Make(std::shared_ptr<Session> session, ItemRecord record, bool occurrence) {
-    return (new PimItem(std::move(session), std::move(record), occurrence))->Dispatch();
+PimItem::PimItem(std::shared_ptr<Session> session) : session_(std::move(session)) {}
+
+PimItem::~PimItem() {
+    if (series_ != nullptr) series_->Release();
+}
+
+IDispatch* PimItem::Make(std::shared_ptr<Session> session, ItemRecord record) {
+    return (new PimItem(std::move(session), std::move(record)))->Dispatch();
+}
+
+// "poom EVENT KIND OID", and for an occurrence "occurrence YYYY-MM-DD" after it.
+void PimItem::TraceItem(std::string_view event) const {
+    std::string line = "poom " + std::string(event) + " " + std::string(KindName(record_.kind)) + " " +
+                       std::to_string(record_.oid);
+    if (occurrenceDay_) {
+        const com::CivilDate day = com::DateOfDayNumber(*occurrenceDay_);
+        char text[24];
+        std::snprintf(text, sizeof text, " occurrence %04d-%02d-%02d", day.year, day.month, day.day);
+        line += text;
+    }
+    kernel::Trace(line);
 }
 
 HRESULT PimItem::MakeNext(const std::shared_ptr<Session>& session, ItemWalk& walk, IDispatch** item) {
@@ -107,6 +126,11 @@ HRESULT PimItem::GetText(TextField field, BSTR* value) {
 }
 
 HRESULT PimItem::PutText(TextField field, BSTR value) {
+    if (occurrenceDay_ && field == TextField::Categories) {
+        // One occurrence cannot have categories of its own: the change
+        // would be kept nowhere, so it fails rather than seem to succeed.
+        return E_INVALIDARG;
+    }
     // Texts end at their first zero: the store keeps no embedded zeros.
     Record().Text(field) = value != nullptr ? std::u16string(value) : std::u16string();
     return S_OK;
@@ -142,6 +166,35 @@ HRESULT PimItem::get_Complete(VARIANT_BOOL* complete) {
 
 HRESULT PimItem::put_Complete(VARIANT_BOOL complete) {
     record_.complete = complete != VARIANT_FALSE;
+    return S_OK;
+}
+
+HRESULT PimItem::get_ReminderSet(VARIANT_BOOL* set) {
+    if (set == nullptr) {
+        return E_POINTER;
+    }
+    *set = record_.reminderSet ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+}
+
+HRESULT PimItem::put_ReminderSet(VARIANT_BOOL set) {
+    record_.reminderSet = set != VARIANT_FALSE;
+    return S_OK;
+}
+
+HRESULT PimItem::get_ReminderMinutesBeforeStart(long* minutes) {
+    if (minutes == nullptr) {
+        return E_POINTER;
+    }
+    *minutes = record_.reminderMinutes;
+    return S_OK;
+}
+
+HRESULT PimItem::put_ReminderMinutesBeforeStart(long minutes) {
+    if (minutes < 0 || minutes > MostReminderMinutes) {
+        return E_INVALIDARG;
+    }
+    record_.reminderMinutes = int32_t(minutes);
     return S_OK;
 }
 
@@ -189,40 +242,93 @@ HWND PimItem::ParentWindow(HWND given) const {
 }
 
 HRESULT PimItem::SaveRecord() {
-    if (occurrence_) {
-        // FIXME: changed occurrences (exceptions of a series) are not kept;
-        // saving one would otherwise rewrite the whole series.
-        kernel::NotImplemented("IAppointment::Save", "an occurrence of " + std::to_string(record_.oid));
-        return E_NOTIMPL;
-    }
     if (!session_->store) {
         return E_UNEXPECTED;  // logged off
     }
+    if (occurrenceDay_) {
+        return SaveOccurrence();
+    }
     const HRESULT result = session_->store->Save(Record());
     if (SUCCEEDED(result)) {
-        TraceItem("save", record_);
+        TraceItem("save");
     }
     return result;
+}
+
+HRESULT PimItem::SaveOccurrence() {
+    if (record_.oid == 0) {
+        return E_POOM_NOOCCURRENCE;  // the series was never saved: no occurrence of it is stored
+    }
+    std::optional<OccurrenceException> kept;
+    const HRESULT result = session_->store->SaveOccurrence(record_.oid, *occurrenceDay_, Record(), &kept);
+    if (FAILED(result)) {
+        return result;
+    }
+    TraceItem("save");
+    // The series object shows the change too, for as long as it lives.
+    if (auto& pattern = series_->Record().recurrence) {
+        auto& exceptions = pattern->exceptions;
+        std::erase_if(exceptions, [&](const OccurrenceException& exception) {
+            return exception.originalDay == *occurrenceDay_;
+        });
+        if (kept) {
+            const auto at = std::find_if(exceptions.begin(), exceptions.end(), [&](const OccurrenceException& exception) {
+                return exception.originalDay > *occurrenceDay_;
+            });
+            exceptions.insert(at, *kept);
+        }
+    }
+    return S_OK;
+}
+
+HRESULT PimItem::DeleteOccurrence() {
+    if (record_.oid == 0) {
+        return E_POOM_NOOCCURRENCE;
+    }
+    const HRESULT result = session_->store->DeleteOccurrence(record_.oid, *occurrenceDay_);
+    if (FAILED(result)) {
+        return result;
+    }
+    TraceItem("delete");
+    // The series object knows the day is gone, so its pattern gives no
+    // occurrence there any more.
+    if (auto& pattern = series_->Record().recurrence) {
+        auto& deleted = pattern->deletedDays;
+        if (!std::binary_search(deleted.begin(), deleted.end(), *occurrenceDay_)) {
+            deleted.insert(std::upper_bound(deleted.begin(), deleted.end(), *occurrenceDay_), *occurrenceDay_);
+        }
+        std::erase_if(pattern->exceptions, [&](const OccurrenceException& exception) {
+            return exception.originalDay == *occurrenceDay_;
+        });
+    }
+    return S_OK;
 }
 
 HRESULT PimItem::Save() { return SaveRecord(); }
 
 HRESULT PimItem::Delete() {
-    if (occurrence_ || record_.oid == 0) {
-        return E_UNEXPECTED;
-    }
     if (!session_->store) {
         return E_UNEXPECTED;
     }
-    return session_->store->Delete(record_.oid);
+    if (occurrenceDay_) {
+        return DeleteOccurrence();
+    }
+    if (record_.oid == 0) {
+        return E_UNEXPECTED;
+    }
+    const HRESULT result = session_->store->Delete(record_.oid);
+    if (SUCCEEDED(result)) {
+        TraceItem("delete");
+    }
+    return result;
 }
 
 HRESULT PimItem::Display() {
-    TraceItem("display", record_);
+    TraceItem("display");
     AddRef();  // the dialogs may outlive the caller's reference
     HRESULT result = S_OK;
     const HWND parent = ParentWindow(nullptr);
-    if (record_.oid == 0 && !occurrence_) {
+    if (record_.oid == 0 && !occurrenceDay_) {
         result = Edit(parent);
     } else if (RunItemViewer(Record(), parent) == ViewerOutcome::EditRequested) {
         result = Edit(parent);
@@ -232,18 +338,21 @@ HRESULT PimItem::Display() {
 }
 
 HRESULT PimItem::Edit(HWND parent) {
-    TraceItem("edit", record_);
+    TraceItem("edit");
+    AddRef();
     ItemRecord edited = Record();
-    if (!RunItemEditor(edited, ParentWindow(parent))) {
-        return S_FALSE;
-    }
-    const ItemRecord before = record_;
-    record_ = edited;
-    const HRESULT result = SaveRecord();
-    if (FAILED(result)) {
-        record_ = before;
-    }
-    return result;
+    // Saved from inside the editor, so that a failed save keeps it open
+    // with the user's changes, and says why.
+    const bool saved = RunItemEditor(edited, ParentWindow(parent), occurrenceDay_.has_value(),
+                                     [this](const ItemRecord& changed) {
+                                         ItemRecord before = record_;
+                                         record_ = changed;
+                                         const HRESULT result = SaveRecord();
+                                         if (FAILED(result)) record_ = std::move(before);
+                                         return result;
+                                     });
+    Release();
+    return saved ? S_OK : S_FALSE;
 }
 
 }  // namespace ppc::pimstore

@@ -17,10 +17,13 @@ namespace ppc::pimstore {
 
 class PimItem final : public IContact, public IAppointment, public ITask, public IItem {
 public:
-    PimItem(std::shared_ptr<Session> session, ItemRecord record, bool occurrence = false);
+    PimItem(std::shared_ptr<Session> session, ItemRecord record);
+    // The occurrence of `series` (which it keeps alive) that originally
+    // falls on `day`; `record` holds its values.
+    PimItem(PimItem& series, int64_t day, ItemRecord record);
 
     // The interface of the item's own kind, as IDispatch, with one reference.
-    static IDispatch* Make(std::shared_ptr<Session> session, ItemRecord record, bool occurrence = false);
+    static IDispatch* Make(std::shared_ptr<Session> session, ItemRecord record);
     // The walk's next item, read straight into a new object (its texts left
     // in their block): S_OK and the item, S_FALSE at the end, or a failure.
     static HRESULT MakeNext(const std::shared_ptr<Session>& session, ItemWalk& walk, IDispatch** item);
@@ -54,6 +57,7 @@ public:
     TEXT_PROPERTY(Categories, Categories)
     TEXT_PROPERTY(Subject, Subject)
     TEXT_PROPERTY(Location, Location)
+    TEXT_PROPERTY(Body, Body)
 #undef TEXT_PROPERTY
 
     HRESULT get_Start(DATE* value) override { return GetDate(record_.start, value); }
@@ -66,6 +70,10 @@ public:
     HRESULT put_DueDate(DATE value) override { return PutDate(record_.due, value); }
     HRESULT get_Complete(VARIANT_BOOL* complete) override;
     HRESULT put_Complete(VARIANT_BOOL complete) override;
+    HRESULT get_ReminderSet(VARIANT_BOOL* set) override;
+    HRESULT put_ReminderSet(VARIANT_BOOL set) override;
+    HRESULT get_ReminderMinutesBeforeStart(long* minutes) override;
+    HRESULT put_ReminderMinutesBeforeStart(long minutes) override;
 
     HRESULT get_IsRecurring(VARIANT_BOOL* recurring) override;
     HRESULT GetRecurrencePattern(IRecurrencePattern** pattern) override;
@@ -80,12 +88,15 @@ public:
 private:
     // An empty item for a walk to read into.
     explicit PimItem(std::shared_ptr<Session> session);
-    ~PimItem() = default;
+    ~PimItem();
     HRESULT GetText(TextField field, BSTR* value);
     HRESULT PutText(TextField field, BSTR value);
     HRESULT GetDate(const std::optional<double>& date, DATE* value);
     HRESULT PutDate(std::optional<double>& date, DATE value);
     HWND ParentWindow(HWND given) const;
+    void TraceItem(std::string_view event) const;
+    HRESULT SaveOccurrence();
+    HRESULT DeleteOccurrence();
 
     std::atomic<ULONG> references_{1};
     std::shared_ptr<Session> session_;
@@ -93,7 +104,10 @@ private:
     // something needs the whole record; the getters read either.
     ItemRecord record_;
     ItemTexts rowTexts_;
-    bool occurrence_;
+    // An occurrence's original day and its series (one reference held);
+    // nothing and none for an item of its own.
+    std::optional<int64_t> occurrenceDay_;
+    PimItem* series_ = nullptr;
 };
 
 // A recurrence pattern object over an appointment (which it keeps alive).

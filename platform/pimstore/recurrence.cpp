@@ -109,36 +109,66 @@ bool IsUsablePattern(const Recurrence& pattern) {
 }
 
 std::optional<double> OccurrenceOn(const Recurrence& pattern, double seriesStart, double day) {
-    if (!IsUsablePattern(pattern) || !com::CivilTimeOfDate(day) || !com::CivilTimeOfDate(pattern.patternStart) ||
-        !com::CivilTimeOfDate(seriesStart)) {
+    if (!com::CivilTimeOfDate(day)) {
         return std::nullopt;
     }
     const int64_t wanted = com::DayOfDate(day);
-    const int64_t startDay = com::DayOfDate(pattern.patternStart);
-    if (wanted < startDay) {
-        return std::nullopt;
-    }
-    if (pattern.patternEnd && wanted > com::DayOfDate(*pattern.patternEnd)) {
-        return std::nullopt;
-    }
-    const bool byCount = !pattern.patternEnd && pattern.occurrences > 0;
-    int64_t counted = 0;
-    bool found = false;
-    EachOccurrenceDay(pattern, startDay, wanted, [&](int64_t occurrence) {
-        if (occurrence > wanted || (byCount && counted >= pattern.occurrences)) {
-            return false;
-        }
-        ++counted;
-        found = occurrence == wanted;
-        return !found;
-    });
     // A deleted occurrence still counts towards the series' number of
     // occurrences; it is only not there.
-    if (!found || std::binary_search(pattern.deletedDays.begin(), pattern.deletedDays.end(), wanted)) {
+    if (std::binary_search(pattern.deletedDays.begin(), pattern.deletedDays.end(), wanted)) {
+        return std::nullopt;
+    }
+    return PatternOccurrenceOn(pattern, seriesStart, wanted);
+}
+
+std::optional<double> PatternOccurrenceOn(const Recurrence& pattern, double seriesStart, int64_t wanted) {
+    if (!IsUsablePattern(pattern) || !com::CivilTimeOfDate(pattern.patternStart) || !com::CivilTimeOfDate(seriesStart)) {
+        return std::nullopt;
+    }
+    if (PatternDaysAmong(pattern, {wanted}).empty()) {
         return std::nullopt;
     }
     const int seconds = com::SecondsOfDay(seriesStart);
     return wanted >= 0 ? double(wanted) + seconds / 86400.0 : double(wanted) - seconds / 86400.0;
+}
+
+std::vector<int64_t> PatternDaysAmong(const Recurrence& pattern, const std::vector<int64_t>& days) {
+    std::vector<int64_t> found;
+    if (days.empty() || !IsUsablePattern(pattern) || !com::CivilTimeOfDate(pattern.patternStart)) {
+        return found;
+    }
+    const int64_t startDay = com::DayOfDate(pattern.patternStart);
+    int64_t lastDay = days.back();
+    if (pattern.patternEnd) {
+        lastDay = std::min(lastDay, com::DayOfDate(*pattern.patternEnd));
+    }
+    if (lastDay < startDay) {
+        return found;
+    }
+    const bool byCount = !pattern.patternEnd && pattern.occurrences > 0;
+    int64_t counted = 0;
+    size_t next = 0;
+    EachOccurrenceDay(pattern, startDay, lastDay, [&](int64_t occurrence) {
+        if (occurrence > lastDay || (byCount && counted >= pattern.occurrences)) {
+            return false;
+        }
+        ++counted;
+        while (next < days.size() && days[next] < occurrence) {
+            ++next;
+        }
+        if (next < days.size() && days[next] == occurrence) {
+            found.push_back(occurrence);
+        }
+        return next < days.size();
+    });
+    return found;
+}
+
+bool SameDays(const Recurrence& left, const Recurrence& right) {
+    return left.type == right.type && left.interval == right.interval && left.dayOfWeekMask == right.dayOfWeekMask &&
+           left.dayOfMonth == right.dayOfMonth && left.monthOfYear == right.monthOfYear &&
+           left.instance == right.instance && left.patternStart == right.patternStart &&
+           left.patternEnd == right.patternEnd && left.occurrences == right.occurrences;
 }
 
 }  // namespace ppc::pimstore

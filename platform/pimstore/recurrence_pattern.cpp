@@ -2,6 +2,7 @@
 // appointment that does not recur gives the defaults; the first change makes
 // it recur from its start.
 #include "com/automation_date.h"
+#include "pimstore/occurrences.h"
 #include "pimstore/pim_item.h"
 #include "pimstore/recurrence.h"
 #include "pimstore/unknown_object.h"
@@ -91,10 +92,20 @@ public:
         if (!start) {
             return E_FAIL;
         }
-        ItemRecord record = series;
-        record.end = *start + (series.end.value_or(*series.start) - *series.start);
-        record.start = *start;
-        auto* item = new PimItem(appointment_.SessionOf(), std::move(record), true);
+        // A changed occurrence is found by the day it originally fell on.
+        const int64_t day = com::DayOfDate(date);
+        std::optional<OccurrenceException> exception;
+        if (series.oid != 0) {
+            const auto& store = appointment_.SessionOf()->store;
+            if (!store) {
+                return E_UNEXPECTED;  // logged off
+            }
+            if (const HRESULT read = store->ReadException(series.oid, day, exception); FAILED(read)) {
+                return read;
+            }
+        }
+        ItemRecord record = OccurrenceRecord(series, day, *start, exception ? &*exception : nullptr);
+        auto* item = new PimItem(appointment_, day, std::move(record));
         *occurrence = static_cast<IAppointment*>(item);
         return S_OK;
     }

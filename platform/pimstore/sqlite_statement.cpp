@@ -44,6 +44,15 @@ void Statement::BindText(int index, std::u16string_view text) {
     }
 }
 
+void Statement::BindOptionalText(int index, const std::optional<std::u16string>& text) {
+    if (text) {
+        // An empty text is a value of its own here: a field set to nothing.
+        sqlite3_bind_text16(statement_, index, text->c_str(), int(text->size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+    } else {
+        sqlite3_bind_null(statement_, index);
+    }
+}
+
 void Statement::BindInteger(int index, int64_t value) { sqlite3_bind_int64(statement_, index, value); }
 
 void Statement::BindOptionalReal(int index, const std::optional<double>& value) {

@@ -30,6 +30,7 @@ public:
 
     void Bind(int index, const BoundValue& value);
     void BindText(int index, std::u16string_view text);  // empty text binds NULL
+    void BindOptionalText(int index, const std::optional<std::u16string>& text);  // nothing binds NULL
     void BindInteger(int index, int64_t value);
     void BindOptionalReal(int index, const std::optional<double>& value);
     // SQLITE_ROW, SQLITE_DONE or an error code.

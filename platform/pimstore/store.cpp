@@ -4,11 +4,14 @@
 
 #include <pimstore.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
 #include "com/automation_date.h"
 #include "kernel/device.h"
+#include "pimstore/occurrences.h"
+#include "pimstore/recurrence.h"
 
 namespace ppc::pimstore {
 namespace {
@@ -16,8 +19,19 @@ namespace {
 // Column of each TextField, in the enumeration's order.
 constexpr const char* TextColumns[TextFieldCount] = {
     "first_name", "last_name", "company", "job_title", "file_as",    "mobile",  "home",     "home2",
-    "business",   "email1",    "email2",  "email3",    "categories", "subject", "location",
+    "business",   "email1",    "email2",  "email3",    "categories", "subject", "location", "body",
 };
+
+// A changed occurrence of a series (an exception) is a row of its own, kept
+// by the day the occurrence originally fell on ("YYYY-MM-DD"); a field it
+// does not change is NULL there and has the series' value.
+#define PPC_EXCEPTIONS_TABLE \
+    "CREATE TABLE IF NOT EXISTS exceptions(\n" \
+    "  series INTEGER NOT NULL REFERENCES items(oid) ON DELETE CASCADE,\n" \
+    "  original_day TEXT NOT NULL CHECK (length(original_day) = 10),\n" \
+    "  start REAL NOT NULL, end_ REAL NOT NULL,\n" \
+    "  subject TEXT, location TEXT, body TEXT, reminder_set INTEGER, reminder_minutes INTEGER,\n" \
+    "  PRIMARY KEY (series, original_day)) WITHOUT ROWID;\n"
 
 constexpr const char* Schema = R"sql(
 CREATE TABLE IF NOT EXISTS counters(name TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID;
@@ -31,11 +45,10 @@ CREATE TABLE IF NOT EXISTS items(
   start REAL, end_ REAL, due REAL, complete INTEGER,
   recur_type INTEGER, recur_interval INTEGER, recur_mask INTEGER, recur_day INTEGER, recur_month INTEGER,
   recur_instance INTEGER, recur_start REAL, recur_end REAL, recur_count INTEGER,
-  uid TEXT, recur_deleted TEXT);
+  uid TEXT, recur_deleted TEXT, body TEXT, reminder_set INTEGER, reminder_minutes INTEGER);
 CREATE INDEX IF NOT EXISTS items_by_kind ON items(kind, oid);
 CREATE INDEX IF NOT EXISTS items_by_uid ON items(kind, uid) WHERE uid IS NOT NULL;
-PRAGMA user_version = 1;
-)sql";
+)sql" PPC_EXCEPTIONS_TABLE "PRAGMA user_version = 2;\n";
 
 // Stores made before items had a UID and deleted occurrences (version 0)
 // gain the two columns; their items keep everything they had and each gets
@@ -49,7 +62,16 @@ UPDATE items SET uid = lower(hex(randomblob(4))) || '-' || lower(hex(randomblob(
 CREATE INDEX IF NOT EXISTS items_by_uid ON items(kind, uid) WHERE uid IS NOT NULL;
 PRAGMA user_version = 1;
 )sql";
-constexpr int SchemaVersion = 1;
+// Stores made before appointments had notes, reminders and changed
+// occurrences (version 1) gain the columns, all empty, and the table of
+// changed occurrences; nothing they hold is touched.
+constexpr const char* MigrationToVersion2 = R"sql(
+ALTER TABLE items ADD COLUMN body TEXT;
+ALTER TABLE items ADD COLUMN reminder_set INTEGER;
+ALTER TABLE items ADD COLUMN reminder_minutes INTEGER;
+)sql" PPC_EXCEPTIONS_TABLE "PRAGMA user_version = 2;\n";
+#undef PPC_EXCEPTIONS_TABLE
+constexpr int SchemaVersion = 2;
 
 constexpr int FirstTextColumn = 2;
 
@@ -82,42 +104,92 @@ constexpr int StartColumn = FirstTextColumn + TextFieldCount;
 constexpr int RecurrenceColumn = StartColumn + 4;
 constexpr int UidColumn = RecurrenceColumn + 9;
 constexpr int DeletedDaysColumn = UidColumn + 1;
-constexpr int ColumnCount = DeletedDaysColumn + 1;
+constexpr int ReminderColumn = DeletedDaysColumn + 1;
+constexpr int ColumnCount = ReminderColumn + 2;
 
-// Deleted occurrences as the column keeps them: "YYYY-MM-DD" days separated
-// by blanks, readable with any SQLite shell.
+// A day as the store keeps it: "YYYY-MM-DD", readable with any SQLite shell.
+std::string DayText(int64_t day) {
+    const com::CivilDate date = com::DateOfDayNumber(day);
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
+    return text;
+}
+
+std::optional<int64_t> DayOfText(std::u16string_view text) {
+    if (text.size() < 10) return std::nullopt;
+    bool digits = true;
+    auto number = [&](size_t from, size_t count) {
+        int value = 0;
+        for (size_t index = from; index < from + count; ++index) {
+            if (text[index] < u'0' || text[index] > u'9') digits = false;
+            value = value * 10 + (text[index] - u'0');
+        }
+        return value;
+    };
+    const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
+    if (!digits || !com::IsValidDate(year, month, day)) return std::nullopt;
+    return com::DayNumber(year, month, day);
+}
+
+// Deleted occurrences as the column keeps them: days separated by blanks.
 std::u16string DeletedDaysText(const std::vector<int64_t>& days) {
     std::string text;
     for (const int64_t day : days) {
-        const com::CivilDate date = com::DateOfDayNumber(day);
-        char one[16];
-        std::snprintf(one, sizeof one, "%04d-%02d-%02d", date.year, date.month, date.day);
-        text += (text.empty() ? "" : " ") + std::string(one);
+        text += (text.empty() ? "" : " ") + DayText(day);
     }
     return kernel::ToUtf16(text);
 }
 
 std::vector<int64_t> DeletedDaysOfText(std::u16string_view text) {
     std::vector<int64_t> days;
-    size_t at = 0;
-    while (at + 10 <= text.size()) {
-        int year = 0, month = 0, day = 0;
-        bool digits = true;
-        auto number = [&](size_t from, size_t count) {
-            int value = 0;
-            for (size_t index = from; index < from + count; ++index) {
-                if (text[index] < u'0' || text[index] > u'9') digits = false;
-                value = value * 10 + (text[index] - u'0');
-            }
-            return value;
-        };
-        year = number(at, 4);
-        month = number(at + 5, 2);
-        day = number(at + 8, 2);
-        if (digits && com::IsValidDate(year, month, day)) days.push_back(com::DayNumber(year, month, day));
-        at += 11;
+    for (size_t at = 0; at + 10 <= text.size(); at += 11) {
+        if (const auto day = DayOfText(text.substr(at, 10))) days.push_back(*day);
     }
     return days;
+}
+
+constexpr const char* ExceptionColumns =
+    "original_day, start, end_, subject, location, body, reminder_set, reminder_minutes";
+
+std::optional<std::u16string> OptionalText(const Statement& statement, int column) {
+    if (statement.IsNull(column)) return std::nullopt;
+    return statement.Text(column);
+}
+
+// The changed occurrence of the statement's row, selected as ExceptionColumns
+// names them; nothing for a row whose day cannot be read.
+std::optional<OccurrenceException> ExceptionOfRow(const Statement& statement) {
+    const auto day = DayOfText(statement.Text(0));
+    if (!day) return std::nullopt;
+    OccurrenceException exception;
+    exception.originalDay = *day;
+    exception.start = statement.OptionalReal(1).value_or(0);
+    exception.end = statement.OptionalReal(2).value_or(exception.start);
+    exception.subject = OptionalText(statement, 3);
+    exception.location = OptionalText(statement, 4);
+    exception.body = OptionalText(statement, 5);
+    if (!statement.IsNull(6)) exception.reminderSet = statement.Integer(6) != 0;
+    if (!statement.IsNull(7)) exception.reminderMinutes = int32_t(statement.Integer(7));
+    return exception;
+}
+
+// A statement that selects one series' changed occurrences in day order.
+Statement ExceptionsStatement(sqlite3* connection) {
+    return Statement(connection, std::string("SELECT ") + ExceptionColumns +
+                                     " FROM exceptions WHERE series = ?1 ORDER BY original_day");
+}
+
+HRESULT ReadExceptionsInto(Statement& statement, uint32_t series, std::vector<OccurrenceException>& exceptions) {
+    exceptions.clear();
+    if (!statement.Valid()) return E_FAIL;
+    statement.Reset();
+    statement.BindInteger(1, series);
+    int result;
+    while ((result = statement.Step()) == SQLITE_ROW) {
+        if (auto exception = ExceptionOfRow(statement)) exceptions.push_back(std::move(*exception));
+    }
+    statement.Reset();
+    return result == SQLITE_DONE ? S_OK : ResultOfSqlite(result);
 }
 
 // Binds everything but the oid, from parameter 2 on, in ItemColumns' order.
@@ -144,6 +216,10 @@ void BindRecord(Statement& statement, const ItemRecord& record) {
         statement.BindInteger(first + 8, pattern->occurrences);
         statement.BindText(1 + DeletedDaysColumn, DeletedDaysText(pattern->deletedDays));
     }  // otherwise the recurrence parameters stay NULL
+    if (record.kind != ItemKind::Contact) {
+        statement.BindInteger(1 + ReminderColumn, record.reminderSet ? 1 : 0);
+        statement.BindInteger(1 + ReminderColumn + 1, record.reminderMinutes);
+    }
 }
 
 // Rolls back on every way out that did not commit.
@@ -177,7 +253,7 @@ std::string ColumnList() {
         columns += column;
     }
     columns += ", start, end_, due, complete, recur_type, recur_interval, recur_mask, recur_day, recur_month, "
-               "recur_instance, recur_start, recur_end, recur_count, uid, recur_deleted";
+               "recur_instance, recur_start, recur_end, recur_count, uid, recur_deleted, reminder_set, reminder_minutes";
     return columns;
 }
 
@@ -203,7 +279,8 @@ std::string WalkColumnList(ItemKind kind) {
     }
     // The UID is left out: no walk needs it, and saving never rewrites it.
     return columns + ", start, end_, due, complete, recur_type, recur_interval, recur_mask, recur_day, recur_month, "
-                     "recur_instance, recur_start, recur_end, recur_count, NULL, recur_deleted";
+                     "recur_instance, recur_start, recur_end, recur_count, NULL, recur_deleted, reminder_set, "
+                     "reminder_minutes";
 }
 
 const std::string& WalkColumns(ItemKind kind) {
@@ -227,6 +304,10 @@ HRESULT ResultOfSqlite(int code) {
         return E_POOM_BUSY;
     case SQLITE_NOMEM:
         return E_OUTOFMEMORY;
+    case SQLITE_READONLY:
+        return E_POOM_READONLY;
+    case SQLITE_FULL:
+        return E_POOM_DISKFULL;
     default:
         return E_FAIL;
     }
@@ -250,6 +331,8 @@ void ReadRow(const Statement& statement, ItemRecord& record, ItemTexts& texts) {
     record.end.reset();
     record.due.reset();
     record.complete = false;
+    record.reminderSet = false;
+    record.reminderMinutes = 0;
     record.recurrence.reset();
     record.uid.clear();
     record.oid = uint32_t(statement.Integer(0));
@@ -269,6 +352,8 @@ void ReadRow(const Statement& statement, ItemRecord& record, ItemTexts& texts) {
     record.end = statement.OptionalReal(StartColumn + 1);
     record.due = statement.OptionalReal(StartColumn + 2);
     record.complete = statement.Integer(StartColumn + 3) != 0;
+    record.reminderSet = statement.Integer(ReminderColumn) != 0;
+    record.reminderMinutes = int32_t(statement.Integer(ReminderColumn + 1));
     if (!statement.IsNull(RecurrenceColumn)) {
         Recurrence pattern;
         pattern.type = RecurrenceType(statement.Integer(RecurrenceColumn));
@@ -303,6 +388,9 @@ HRESULT ItemWalk::Next(ItemRecord& record, ItemTexts& texts) {
     const int result = statement_.Step();
     if (result == SQLITE_ROW) {
         ReadRow(statement_, record, texts);
+        if (exceptions_.Valid() && record.recurrence) {
+            return ReadExceptionsInto(exceptions_, record.oid, record.recurrence->exceptions);
+        }
         return S_OK;
     }
     // Ending the statement ends its read of the database, so that the walk
@@ -352,14 +440,18 @@ bool Store::Prepare(std::string* error) {
         // Checked again inside the transaction: another program may have
         // created or migrated the file meanwhile.
         Transaction transaction(connection_);
-        created = transaction.Began() == SQLITE_OK &&
-                  (!HasSchema() ? Execute(Schema) : Version() >= SchemaVersion || Execute(MigrationToVersion1)) &&
+        created = transaction.Began() == SQLITE_OK && (!HasSchema() ? Execute(Schema) : Migrate()) &&
                   transaction.Commit() == SQLITE_OK;
     }
     if (!created && error != nullptr) {
         *error = std::string("cannot prepare the store: ") + sqlite3_errmsg(connection_);
     }
     return created;
+}
+
+bool Store::Migrate() {
+    const int version = Version();
+    return (version >= 1 || Execute(MigrationToVersion1)) && (version >= 2 || Execute(MigrationToVersion2));
 }
 
 bool Store::HasSchema() {
@@ -384,11 +476,71 @@ HRESULT Store::Read(uint32_t oid, ItemRecord& record) {
     }
     statement.BindInteger(1, oid);
     const int result = statement.Step();
-    if (result == SQLITE_ROW) {
-        record = RecordOfRow(statement);
+    if (result != SQLITE_ROW) {
+        return result == SQLITE_DONE ? E_POOM_NOITEM : ResultOfSqlite(result);
+    }
+    ItemRecord read = RecordOfRow(statement);
+    statement.Reset();
+    if (read.recurrence) {
+        Statement exceptions = ExceptionsStatement(connection_);
+        if (const HRESULT listed = ReadExceptionsInto(exceptions, oid, read.recurrence->exceptions); FAILED(listed)) {
+            return listed;
+        }
+    }
+    record = std::move(read);
+    return S_OK;
+}
+
+HRESULT Store::WriteExceptions(ItemRecord& record) {
+    Statement clear(connection_, "DELETE FROM exceptions WHERE series = ?1");
+    if (!clear.Valid()) {
+        return E_FAIL;
+    }
+    clear.BindInteger(1, record.oid);
+    if (const int result = clear.Step(); result != SQLITE_DONE) {
+        return ResultOfSqlite(result);
+    }
+    if (!record.recurrence) {
         return S_OK;
     }
-    return result == SQLITE_DONE ? E_POOM_NOITEM : ResultOfSqlite(result);
+    std::vector<OccurrenceException> written;
+    for (const OccurrenceException& exception : record.recurrence->exceptions) {
+        const auto& deleted = record.recurrence->deletedDays;
+        if (std::binary_search(deleted.begin(), deleted.end(), exception.originalDay)) {
+            continue;  // a deleted day has no occurrence to change
+        }
+        if (auto kept = Simplified(record, exception)) {
+            if (const HRESULT result = WriteException(record.oid, *kept); FAILED(result)) {
+                return result;
+            }
+            written.push_back(std::move(*kept));
+        }
+    }
+    // The record says what the store now holds, in the order it reads it.
+    std::sort(written.begin(), written.end(), [](const OccurrenceException& left, const OccurrenceException& right) {
+        return left.originalDay < right.originalDay;
+    });
+    record.recurrence->exceptions = std::move(written);
+    return S_OK;
+}
+
+HRESULT Store::WriteException(uint32_t series, const OccurrenceException& exception) {
+    Statement insert(connection_, std::string("INSERT OR REPLACE INTO exceptions(series, ") + ExceptionColumns +
+                                      ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+    if (!insert.Valid()) {
+        return E_FAIL;
+    }
+    insert.BindInteger(1, series);
+    insert.BindText(2, kernel::ToUtf16(DayText(exception.originalDay)));
+    insert.BindOptionalReal(3, exception.start);
+    insert.BindOptionalReal(4, exception.end);
+    insert.BindOptionalText(5, exception.subject);
+    insert.BindOptionalText(6, exception.location);
+    insert.BindOptionalText(7, exception.body);
+    if (exception.reminderSet) insert.BindInteger(8, *exception.reminderSet ? 1 : 0);
+    if (exception.reminderMinutes) insert.BindInteger(9, *exception.reminderMinutes);
+    const int result = insert.Step();
+    return result == SQLITE_DONE ? S_OK : ResultOfSqlite(result);
 }
 
 HRESULT Store::Insert(ItemRecord& record) {
@@ -423,10 +575,45 @@ HRESULT Store::Insert(ItemRecord& record) {
         return ResultOfSqlite(result);
     }
     record.oid = uint32_t(oid);
+    if (record.recurrence && !record.recurrence->exceptions.empty()) {
+        return WriteExceptions(record);
+    }
     return S_OK;
 }
 
-HRESULT Store::Update(const ItemRecord& record) {
+HRESULT Store::Update(ItemRecord& record, Occurrences occurrences) {
+    ItemRecord stored;
+    if (const HRESULT read = Read(record.oid, stored); FAILED(read)) {
+        return read;
+    }
+    if (stored.kind != record.kind) {
+        return E_POOM_NOITEM;
+    }
+    if (occurrences == Occurrences::KeepStored && record.recurrence) {
+        // Deleted and changed occurrences change only through the
+        // occurrences themselves: a record read before one of them changed
+        // (or by a walk, which leaves them out) saves without undoing it.
+        Recurrence& pattern = *record.recurrence;
+        pattern.deletedDays.clear();
+        pattern.exceptions.clear();
+        if (stored.recurrence) {
+            pattern.deletedDays = stored.recurrence->deletedDays;
+            pattern.exceptions = stored.recurrence->exceptions;
+            if (!SameDays(*stored.recurrence, pattern)) {
+                // A new pattern keeps only those that still fall on one of
+                // its days, as the handheld does.
+                pattern.deletedDays = PatternDaysAmong(pattern, pattern.deletedDays);
+                std::vector<int64_t> changedDays;
+                for (const OccurrenceException& exception : pattern.exceptions) {
+                    changedDays.push_back(exception.originalDay);
+                }
+                const std::vector<int64_t> kept = PatternDaysAmong(pattern, changedDays);
+                std::erase_if(pattern.exceptions, [&](const OccurrenceException& exception) {
+                    return !std::binary_search(kept.begin(), kept.end(), exception.originalDay);
+                });
+            }
+        }
+    }
     std::string sql = "UPDATE items SET kind = ?2";
     const std::string columns = Columns();
     // Every column after oid and kind, numbered as ItemColumns numbers them,
@@ -453,25 +640,19 @@ HRESULT Store::Update(const ItemRecord& record) {
     if (const int result = update.Step(); result != SQLITE_DONE) {
         return ResultOfSqlite(result);
     }
-    return sqlite3_changes(connection_) == 1 ? S_OK : E_POOM_NOITEM;
+    if (sqlite3_changes(connection_) != 1) {
+        return E_POOM_NOITEM;
+    }
+    const bool hadChanges = stored.recurrence && !stored.recurrence->exceptions.empty();
+    const bool hasChanges = record.recurrence && !record.recurrence->exceptions.empty();
+    if (hadChanges || hasChanges) {
+        return WriteExceptions(record);
+    }
+    return S_OK;
 }
 
 HRESULT Store::Save(ItemRecord& record) {
-    Transaction transaction(connection_);
-    if (transaction.Began() != SQLITE_OK) {
-        return ResultOfSqlite(transaction.Began());
-    }
-    ItemRecord saved = record;
-    const HRESULT written = saved.oid == 0 ? Insert(saved) : Update(saved);
-    if (FAILED(written)) {
-        return written;
-    }
-    if (const int result = transaction.Commit(); result != SQLITE_OK) {
-        return ResultOfSqlite(result);
-    }
-    record.oid = saved.oid;
-    record.uid = saved.uid;
-    return S_OK;
+    return SaveAll(std::span<ItemRecord>(&record, 1));
 }
 
 HRESULT Store::SaveAll(std::span<ItemRecord> records) {
@@ -481,7 +662,7 @@ HRESULT Store::SaveAll(std::span<ItemRecord> records) {
     }
     std::vector<ItemRecord> saved(records.begin(), records.end());
     for (ItemRecord& record : saved) {
-        const HRESULT written = record.oid == 0 ? Insert(record) : Update(record);
+        const HRESULT written = record.oid == 0 ? Insert(record) : Update(record, Occurrences::KeepStored);
         if (FAILED(written)) {
             return written;
         }
@@ -492,6 +673,7 @@ HRESULT Store::SaveAll(std::span<ItemRecord> records) {
     for (size_t index = 0; index < records.size(); ++index) {
         records[index].oid = saved[index].oid;
         records[index].uid = saved[index].uid;
+        records[index].recurrence = std::move(saved[index].recurrence);
     }
     return S_OK;
 }
@@ -510,7 +692,7 @@ HRESULT Store::SaveAllByUid(std::span<ItemRecord> records, size_t* replaced) {
                 ++found;
             }
         }
-        const HRESULT written = record.oid == 0 ? Insert(record) : Update(record);
+        const HRESULT written = record.oid == 0 ? Insert(record) : Update(record, Occurrences::Replace);
         if (FAILED(written)) {
             return written;
         }
@@ -524,6 +706,105 @@ HRESULT Store::SaveAllByUid(std::span<ItemRecord> records, size_t* replaced) {
     }
     if (replaced != nullptr) {
         *replaced = found;
+    }
+    return S_OK;
+}
+
+HRESULT Store::ReadException(uint32_t series, int64_t day, std::optional<OccurrenceException>& exception) {
+    exception.reset();
+    Statement statement(connection_, std::string("SELECT ") + ExceptionColumns +
+                                         " FROM exceptions WHERE series = ?1 AND original_day = ?2");
+    if (!statement.Valid()) {
+        return E_FAIL;
+    }
+    statement.BindInteger(1, series);
+    statement.BindText(2, kernel::ToUtf16(DayText(day)));
+    const int result = statement.Step();
+    if (result == SQLITE_ROW) {
+        exception = ExceptionOfRow(statement);
+        return S_OK;
+    }
+    return result == SQLITE_DONE ? S_OK : ResultOfSqlite(result);
+}
+
+HRESULT Store::ReadSeriesWithOccurrence(uint32_t series, int64_t day, ItemRecord& record) {
+    if (const HRESULT read = Read(series, record); FAILED(read)) {
+        return read;
+    }
+    if (record.kind != ItemKind::Appointment) {
+        return E_POOM_NOITEM;
+    }
+    const auto& pattern = record.recurrence;
+    if (!pattern || !record.start || std::binary_search(pattern->deletedDays.begin(), pattern->deletedDays.end(), day) ||
+        !PatternOccurrenceOn(*pattern, *record.start, day)) {
+        return E_POOM_NOOCCURRENCE;
+    }
+    return S_OK;
+}
+
+HRESULT Store::SaveOccurrence(uint32_t series, int64_t day, const ItemRecord& occurrence,
+                              std::optional<OccurrenceException>* kept) {
+    Transaction transaction(connection_);
+    if (transaction.Began() != SQLITE_OK) {
+        return ResultOfSqlite(transaction.Began());
+    }
+    ItemRecord stored;
+    if (const HRESULT read = ReadSeriesWithOccurrence(series, day, stored); FAILED(read)) {
+        return read;
+    }
+    const std::optional<OccurrenceException> exception = ExceptionOf(stored, day, occurrence);
+    if (exception) {
+        if (const HRESULT written = WriteException(series, *exception); FAILED(written)) {
+            return written;
+        }
+    } else {
+        // Saved as the pattern makes it: no exception is left on that day.
+        Statement remove(connection_, "DELETE FROM exceptions WHERE series = ?1 AND original_day = ?2");
+        if (!remove.Valid()) {
+            return E_FAIL;
+        }
+        remove.BindInteger(1, series);
+        remove.BindText(2, kernel::ToUtf16(DayText(day)));
+        if (const int result = remove.Step(); result != SQLITE_DONE) {
+            return ResultOfSqlite(result);
+        }
+    }
+    if (const int result = transaction.Commit(); result != SQLITE_OK) {
+        return ResultOfSqlite(result);
+    }
+    if (kept != nullptr) {
+        *kept = exception;
+    }
+    return S_OK;
+}
+
+HRESULT Store::DeleteOccurrence(uint32_t series, int64_t day) {
+    Transaction transaction(connection_);
+    if (transaction.Began() != SQLITE_OK) {
+        return ResultOfSqlite(transaction.Began());
+    }
+    ItemRecord stored;
+    if (const HRESULT read = ReadSeriesWithOccurrence(series, day, stored); FAILED(read)) {
+        return read;
+    }
+    std::vector<int64_t>& deleted = stored.recurrence->deletedDays;
+    deleted.insert(std::upper_bound(deleted.begin(), deleted.end(), day), day);
+    Statement update(connection_, "UPDATE items SET recur_deleted = ?2 WHERE oid = ?1");
+    Statement remove(connection_, "DELETE FROM exceptions WHERE series = ?1 AND original_day = ?2");
+    if (!update.Valid() || !remove.Valid()) {
+        return E_FAIL;
+    }
+    update.BindInteger(1, series);
+    update.BindText(2, DeletedDaysText(deleted));
+    remove.BindInteger(1, series);
+    remove.BindText(2, kernel::ToUtf16(DayText(day)));
+    for (Statement* statement : {&update, &remove}) {
+        if (const int result = statement->Step(); result != SQLITE_DONE) {
+            return ResultOfSqlite(result);
+        }
+    }
+    if (const int result = transaction.Commit(); result != SQLITE_OK) {
+        return ResultOfSqlite(result);
     }
     return S_OK;
 }
@@ -606,7 +887,14 @@ std::unique_ptr<ItemWalk> Store::WalkWhole(ItemKind kind) {
         return nullptr;
     }
     statement.BindInteger(1, int(kind));
-    return std::make_unique<ItemWalk>(std::move(statement));
+    Statement exceptions;
+    if (kind == ItemKind::Appointment) {
+        exceptions = ExceptionsStatement(connection_);
+        if (!exceptions.Valid()) {
+            return nullptr;
+        }
+    }
+    return std::make_unique<ItemWalk>(std::move(statement), std::move(exceptions));
 }
 
 std::unique_ptr<ItemWalk> Store::Walk(ItemKind kind, const SqlCondition& condition) {

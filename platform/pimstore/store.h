@@ -30,7 +30,10 @@ inline constexpr uint64_t HighestOid = 0xFFFFFFFF;
 // one prepared statement stepped once per item.
 class ItemWalk {
 public:
-    explicit ItemWalk(Statement statement) : statement_(std::move(statement)) {}
+    // With `exceptions` (a statement selecting one series' changed
+    // occurrences), each series is read with them.
+    explicit ItemWalk(Statement statement, Statement exceptions = {})
+        : statement_(std::move(statement)), exceptions_(std::move(exceptions)) {}
     // S_OK with the next item, S_FALSE at the end, or a failure.
     HRESULT Next(ItemRecord& record);
     // The same, with the item's texts left in one block rather than in the
@@ -39,6 +42,7 @@ public:
 
 private:
     Statement statement_;
+    Statement exceptions_;
     bool finished_ = false;
 };
 
@@ -58,18 +62,38 @@ public:
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
 
-    // S_OK and the item, E_POOM_NOITEM, or another failure.
+    // S_OK and the item, its changed occurrences included, E_POOM_NOITEM,
+    // or another failure.
     HRESULT Read(uint32_t oid, ItemRecord& record);
     // Inserts a new item (oid 0: gives it the next oid, and a new UID when it
-    // has none) or replaces a stored one (whose UID stays as it was).
+    // has none, and stores its changed occurrences) or replaces a stored one.
+    // A stored item keeps its UID, and a series its deleted and changed
+    // occurrences, which change only through DeleteOccurrence and
+    // SaveOccurrence; when the save gives the series a pattern with other
+    // days, those that no longer fall on one of its days are dropped (and a
+    // series that no longer recurs drops them all). The record is left with
+    // the occurrences the store kept.
     HRESULT Save(ItemRecord& record);
     // Saves many new or stored items in one transaction: all or none.
     HRESULT SaveAll(std::span<ItemRecord> records);
     // Saves items that came from another calendar or address book, in one
     // transaction: an item whose UID the store holds for its kind replaces
-    // that item (which keeps its oid), the others are added. `replaced`
-    // counts the replaced ones.
+    // that item (which keeps its oid), deleted and changed occurrences
+    // included; the others are added. `replaced` counts the replaced ones.
     HRESULT SaveAllByUid(std::span<ItemRecord> records, size_t* replaced);
+    // The changed occurrence of a series on the day it originally fell on,
+    // or nothing when that day's occurrence is as the pattern makes it.
+    HRESULT ReadException(uint32_t series, int64_t day, std::optional<OccurrenceException>& exception);
+    // Keeps `occurrence` (the series' occurrence on `day`, as changed) as
+    // that day's exception, in one transaction: its start and end and each
+    // field whose value is not the series'; an occurrence saved as the
+    // pattern makes it leaves no exception. `kept` gets what was kept.
+    // E_POOM_NOOCCURRENCE when the series (as stored) has no occurrence
+    // that day, E_POOM_NOITEM when it is gone.
+    HRESULT SaveOccurrence(uint32_t series, int64_t day, const ItemRecord& occurrence,
+                           std::optional<OccurrenceException>* kept = nullptr);
+    // Takes the day's occurrence out of the series, with its exception.
+    HRESULT DeleteOccurrence(uint32_t series, int64_t day);
     HRESULT Delete(uint32_t oid);
     std::optional<uint64_t> NextOid();
     // Moves the counter on; it never goes back to an oid given out before.
@@ -88,11 +112,20 @@ public:
 private:
     explicit Store(sqlite3* connection) : connection_(connection) {}
     bool Prepare(std::string* error);
+    bool Migrate();
     bool HasSchema();
     int Version();
     bool Execute(const char* sql);
+    // What an update does with a series' deleted and changed occurrences:
+    // keep the stored ones (pruned by a new pattern), or take the record's.
+    enum class Occurrences { KeepStored, Replace };
     HRESULT Insert(ItemRecord& record);
-    HRESULT Update(const ItemRecord& record);
+    HRESULT Update(ItemRecord& record, Occurrences occurrences);
+    // Replaces the stored exceptions of the record's series with its own.
+    HRESULT WriteExceptions(ItemRecord& record);
+    HRESULT WriteException(uint32_t series, const OccurrenceException& exception);
+    // The series, when it has an occurrence on `day`.
+    HRESULT ReadSeriesWithOccurrence(uint32_t series, int64_t day, ItemRecord& record);
 
     sqlite3* connection_;
 };

@@ -16,7 +16,7 @@ namespace {
 constexpr const char* FieldNames[pimstore::TextFieldCount] = {
     "FirstName",     "LastName",      "CompanyName",   "JobTitle",   "FileAs",  "MobileTelephoneNumber",
     "HomeTelephoneNumber", "Home2TelephoneNumber", "BusinessTelephoneNumber", "Email1Address", "Email2Address",
-    "Email3Address", "Categories", "Subject", "Location",
+    "Email3Address", "Categories", "Subject", "Location", "Body",
 };
 
 // Tabs and line breaks would break the one-line, tab-separated output.

@@ -156,14 +156,15 @@ TEST_F(ItemDialogs, LongValuesWrapWithinTheScreenWithEveryGlyphWhole) {
     ppc::testing::KeepOnFailure(shot, "item-viewer-long-values");
 }
 
+// The editor saves before it closes: a save that fails keeps it open.
 TEST_F(ItemDialogs, EditChangesTheSubjectAndOkStoresIt) {
     const ItemRun run = RunItem("edit", appointment.oid, "key end\nkey back\nkey back\nkey back\ntype New subject\nbutton ok\n");
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_EQ(StoredSubject(), u"New subject");
     EXPECT_EQ(run.trace, (std::vector<std::string>{"poom logon", "poom edit appointment " + Oid(appointment),
                                                    "dialog open \"Edit Appointment\"",
-                                                   "dialog close \"Edit Appointment\" 1",
-                                                   "poom save appointment " + Oid(appointment), "poom logoff"}));
+                                                   "poom save appointment " + Oid(appointment),
+                                                   "dialog close \"Edit Appointment\" 1", "poom logoff"}));
     ItemRecord stored;
     ASSERT_EQ(store->Read(appointment.oid, stored), S_OK);
     EXPECT_EQ(stored.start, appointment.start) << "the other fields are kept";
@@ -185,8 +186,8 @@ TEST_F(ItemDialogs, TheEditButtonTurnsTheViewerIntoTheEditor) {
                                                    "dialog open \"Appointment\"", "dialog close \"Appointment\" 105",
                                                    "poom edit appointment " + Oid(appointment),
                                                    "dialog open \"Edit Appointment\"",
-                                                   "dialog close \"Edit Appointment\" 1",
-                                                   "poom save appointment " + Oid(appointment), "poom logoff"}));
+                                                   "poom save appointment " + Oid(appointment),
+                                                   "dialog close \"Edit Appointment\" 1", "poom logoff"}));
 }
 
 TEST_F(ItemDialogs, CommandOneHundredFivePostedToTheViewerOpensTheEditor) {
@@ -204,8 +205,8 @@ TEST_F(ItemDialogs, CommandOneHundredFivePostedToTheEditorChangesNothing) {
     EXPECT_EQ(StoredSubject(), u"xOld");
     EXPECT_EQ(run.trace, (std::vector<std::string>{"poom logon", "poom edit appointment " + Oid(appointment),
                                                    "dialog open \"Edit Appointment\"",
-                                                   "dialog close \"Edit Appointment\" 1",
-                                                   "poom save appointment " + Oid(appointment), "poom logoff"}));
+                                                   "poom save appointment " + Oid(appointment),
+                                                   "dialog close \"Edit Appointment\" 1", "poom logoff"}));
 }
 
 }  // namespace
