@@ -93,12 +93,12 @@ std::u16string NewUid() {
 }
 
 // The text fields a kind has, as a range of TextField values: contacts from
-// first name to categories, the others categories to location.
+// first name to categories, the others categories to body.
 std::pair<int, int> TextFieldsOf(ItemKind kind) {
     if (kind == ItemKind::Contact) {
         return {int(TextField::FirstName), int(TextField::Categories)};
     }
-    return {int(TextField::Categories), int(TextField::Location)};
+    return {int(TextField::Categories), int(TextField::Body)};
 }
 constexpr int StartColumn = FirstTextColumn + TextFieldCount;
 constexpr int RecurrenceColumn = StartColumn + 4;

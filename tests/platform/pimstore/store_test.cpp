@@ -5,6 +5,10 @@
 #include <sqlite3.h>
 
 #include <fstream>
+#include <functional>
+
+#include "com/automation_date.h"
+#include "pimstore/failure_text.h"
 
 namespace ppc::pimstore::testing {
 namespace {
@@ -188,6 +192,178 @@ INSERT INTO items(oid, kind, subject, start, end_, recur_type, recur_interval, r
     // Opened again, the migrated file needs no further change.
     store = OpenStore();
     EXPECT_EQ(store->FindUid(ItemKind::Contact, u"urn:uuid:1"), 8u);
+}
+
+// Every row of every table, as text: what a change must leave as it was.
+std::string Dump(const std::filesystem::path& file) {
+    sqlite3* connection = nullptr;
+    std::string dump;
+    if (sqlite3_open_v2(file.c_str(), &connection, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return "cannot open";
+    for (const char* table : {"counters", "items", "exceptions"}) {
+        sqlite3_stmt* statement = nullptr;
+        const std::string sql = std::string("SELECT * FROM ") + table + " ORDER BY 1, 2";
+        if (sqlite3_prepare_v2(connection, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+            continue;  // a table the store's version does not have
+        }
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            dump += table;
+            for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+                const unsigned char* text = sqlite3_column_text(statement, column);
+                dump += std::string(" ") + sqlite3_column_name(statement, column) + "=" +
+                        (text != nullptr ? reinterpret_cast<const char*>(text) : "NULL");
+            }
+            dump += "\n";
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(connection);
+    return dump;
+}
+
+// The store as the version before notes, reminders and changed occurrences
+// made it, with items of each kind.
+constexpr const char* VersionOneStore = R"sql(
+PRAGMA encoding = 'UTF-16le';
+PRAGMA journal_mode = WAL;
+CREATE TABLE counters(name TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID;
+INSERT INTO counters(name, value) VALUES ('next_oid', 2147483660);
+CREATE TABLE items(
+  oid INTEGER PRIMARY KEY CHECK (oid BETWEEN 1 AND 4294967295),
+  kind INTEGER NOT NULL CHECK (kind BETWEEN 1 AND 3),
+  first_name TEXT, last_name TEXT, company TEXT, job_title TEXT, file_as TEXT,
+  mobile TEXT, home TEXT, home2 TEXT, business TEXT,
+  email1 TEXT, email2 TEXT, email3 TEXT, categories TEXT, subject TEXT, location TEXT,
+  start REAL, end_ REAL, due REAL, complete INTEGER,
+  recur_type INTEGER, recur_interval INTEGER, recur_mask INTEGER, recur_day INTEGER, recur_month INTEGER,
+  recur_instance INTEGER, recur_start REAL, recur_end REAL, recur_count INTEGER,
+  uid TEXT, recur_deleted TEXT);
+CREATE INDEX items_by_kind ON items(kind, oid);
+CREATE INDEX items_by_uid ON items(kind, uid) WHERE uid IS NOT NULL;
+PRAGMA user_version = 1;
+INSERT INTO items(oid, kind, first_name, last_name, mobile, email1, categories, uid)
+  VALUES (2147483650, 2, 'Zoë', 'Łukasiewicz', '+48 600 100 200', 'zoe@example.com', 'Friends', 'urn:uuid:zoe');
+INSERT INTO items(oid, kind, subject, location, categories, start, end_, complete, recur_type, recur_interval,
+                  recur_mask, recur_day, recur_month, recur_instance, recur_start, recur_end, recur_count, uid,
+                  recur_deleted)
+  VALUES (2147483655, 1, 'Stand-up', 'Room 4', 'Work', 46363.375, 46363.3958333333, 0, 1, 1, 42, 0, 0, 0,
+          46363.375, NULL, 12, 'standup@example.com', '2026-12-09 2026-12-14');
+INSERT INTO items(oid, kind, subject, start, due, complete, uid)
+  VALUES (2147483659, 3, 'Pay the rent', 46357.0, 46387.0, 1, 'rent@example.com');
+)sql";
+
+TEST_F(StoreTest, AStoreOfTheVersionBeforeChangedOccurrencesKeepsEverythingItHeld) {
+    {
+        sqlite3* connection = nullptr;
+        ASSERT_EQ(sqlite3_open(StoreFile().c_str(), &connection), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(connection, VersionOneStore, nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(connection);
+        sqlite3_close(connection);
+    }
+    const std::string before = Dump(StoreFile());
+    auto store = OpenStore();
+    ASSERT_TRUE(store);
+    // Every row and value is as it was; the new columns are empty.
+    std::string after = Dump(StoreFile());
+    for (const char* added : {" body=NULL", " reminder_set=NULL", " reminder_minutes=NULL"}) {
+        for (size_t at; (at = after.find(added)) != std::string::npos;) after.erase(at, std::string(added).size());
+    }
+    EXPECT_EQ(after, before);
+
+    ItemRecord series;
+    ASSERT_EQ(store->Read(2147483655u, series), S_OK);
+    EXPECT_EQ(series.Text(TextField::Subject), u"Stand-up");
+    EXPECT_EQ(series.uid, u"standup@example.com");
+    ASSERT_TRUE(series.recurrence);
+    EXPECT_EQ(series.recurrence->dayOfWeekMask, 42);
+    EXPECT_EQ(series.recurrence->occurrences, 12);
+    EXPECT_EQ(series.recurrence->deletedDays,
+              (std::vector<int64_t>{com::DayNumber(2026, 12, 9), com::DayNumber(2026, 12, 14)}));
+    EXPECT_TRUE(series.recurrence->exceptions.empty());
+    EXPECT_FALSE(series.reminderSet);
+    ItemRecord task;
+    ASSERT_EQ(store->Read(2147483659u, task), S_OK);
+    EXPECT_TRUE(task.complete);
+    EXPECT_EQ(store->NextOid(), 2147483660u);
+
+    // The migrated store keeps changed occurrences, and they survive it being
+    // opened again, which changes nothing more.
+    ItemRecord changed = series;
+    changed.start = com::AutomationDate(2026, 12, 11, 13);
+    changed.end = com::AutomationDate(2026, 12, 11, 14);
+    changed.Text(TextField::Body) = u"Moved for the review.";
+    ASSERT_EQ(store->SaveOccurrence(series.oid, com::DayNumber(2026, 12, 11), changed), S_OK);
+    store.reset();
+    const std::string migrated = Dump(StoreFile());
+    store = OpenStore();
+    EXPECT_EQ(Dump(StoreFile()), migrated);
+    ASSERT_EQ(store->Read(2147483655u, series), S_OK);
+    ASSERT_EQ(series.recurrence->exceptions.size(), 1u);
+    EXPECT_EQ(series.recurrence->exceptions[0].body, u"Moved for the review.");
+}
+
+struct RefusedWrite {
+    const char* what;
+    const char* refusal;  // SQL that makes one of the writes fail
+    std::function<HRESULT(Store&, ItemRecord& series)> change;
+    HRESULT expected;
+};
+
+TEST_F(StoreTest, AWriteRefusedMidwayLeavesTheStoreAsItWas) {
+    const RefusedWrite cases[] = {
+        {"a new pattern whose dropped change cannot be removed",
+         "CREATE TRIGGER refuse BEFORE DELETE ON exceptions BEGIN SELECT RAISE(ABORT, 'refused'); END",
+         [](Store& store, ItemRecord& series) {
+             series.recurrence->occurrences = 2;
+             series.Text(TextField::Subject) = u"Shorter";
+             return store.Save(series);
+         },
+         E_FAIL},
+        {"a deleted occurrence whose change cannot be removed",
+         "CREATE TRIGGER refuse BEFORE DELETE ON exceptions BEGIN SELECT RAISE(ABORT, 'refused'); END",
+         [](Store& store, ItemRecord& series) { return store.DeleteOccurrence(series.oid, series.recurrence->exceptions[0].originalDay); },
+         E_FAIL},
+        {"an import whose series' changes cannot be written",
+         "CREATE TRIGGER refuse BEFORE INSERT ON exceptions BEGIN SELECT RAISE(ABORT, 'refused'); END",
+         [](Store& store, ItemRecord& series) {
+             std::vector<ItemRecord> records{Contact(u"New"), series};
+             records[1].oid = 0;  // found again by its UID
+             records[1].Text(TextField::Subject) = u"Imported";
+             return store.SaveAllByUid(records, nullptr);
+         },
+         E_FAIL},
+        {"a store that cannot be written", "PRAGMA query_only = ON",
+         [](Store& store, ItemRecord& series) {
+             series.Text(TextField::Subject) = u"Renamed";
+             return store.Save(series);
+         },
+         E_POOM_READONLY},
+    };
+    for (const RefusedWrite& test : cases) {
+        SCOPED_TRACE(test.what);
+        std::filesystem::remove(StoreFile());
+        auto store = OpenStore();
+        ItemRecord series = Subjected(ItemKind::Appointment, u"Stand-up");
+        series.start = com::AutomationDate(2026, 12, 7, 9);
+        series.end = com::AutomationDate(2026, 12, 7, 9, 30);
+        series.recurrence = Recurrence{};
+        series.recurrence->patternStart = *series.start;
+        series.recurrence->occurrences = 5;
+        OccurrenceException moved;
+        moved.originalDay = com::DayNumber(2026, 12, 10);
+        moved.start = com::AutomationDate(2026, 12, 10, 15);
+        moved.end = com::AutomationDate(2026, 12, 10, 16);
+        series.recurrence->exceptions = {moved};
+        ASSERT_EQ(store->Save(series), S_OK);
+        ASSERT_EQ(store->Read(series.oid, series), S_OK);
+        ASSERT_EQ(series.recurrence->exceptions.size(), 1u);
+        const std::string before = Dump(StoreFile());
+        ASSERT_EQ(sqlite3_exec(store->Connection(), test.refusal, nullptr, nullptr, nullptr), SQLITE_OK);
+        const std::string refused = Dump(StoreFile());  // with the trigger, if one was made
+        EXPECT_EQ(test.change(*store, series), test.expected);
+        EXPECT_EQ(Dump(StoreFile()), refused);
+        EXPECT_NE(refused.find("Stand-up"), std::string::npos) << before;
+    }
+    EXPECT_EQ(FailureReason(E_POOM_READONLY), "the store's file is read-only");
 }
 
 TEST_F(StoreTest, ADamagedFileIsRefusedWithAReason) {
