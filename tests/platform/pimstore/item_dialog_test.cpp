@@ -2,6 +2,10 @@
 // device's script in a program of the device.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <grp.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -11,6 +15,7 @@
 #include "display/display.h"
 #include "kernel/device.h"
 #include "pimstore/store.h"
+#include "other_user.h"
 #include "program.h"
 #include "screenshots.h"
 
@@ -50,15 +55,86 @@ protected:
     }
     void TearDown() override { store.reset(); }
 
-    ItemRun RunItem(const std::string& command, uint32_t oid, const std::string& script) {
+    // Runs the program on the item (on its occurrence on `day`, for the
+    // occurrence commands).
+    ItemRun RunItem(const std::string& command, uint32_t oid, const std::string& script, int64_t day = 0) {
         std::filesystem::remove(device.trace);
-        const ppc::testing::ProgramRun run =
-            ppc::testing::RunProgram(POOM_ITEM_PATH, {command, std::to_string(oid)}, device.Environment(script));
-        ItemRun itemRun{run.exitCode, run.errors, {}};
+        const ppc::testing::ProgramRun run = ppc::testing::RunProgram(
+            POOM_ITEM_PATH, {command, std::to_string(oid), std::to_string(day)}, device.Environment(script));
+        return ItemRunOf(run.exitCode, run.errors);
+    }
+
+    // The same with a store file the program cannot write: read-only, and
+    // when the test runs as root (who may write it anyway), the program
+    // runs as another user.
+    ItemRun RunItemOnReadOnlyStore(const std::string& command, uint32_t oid, const std::string& script, int64_t day) {
+        namespace fs = std::filesystem;
+        std::filesystem::remove(device.trace);
+        std::ofstream{device.trace};
+        const fs::perms everyone = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+        const fs::perms everyoneWrites = everyone | fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+        const fs::path storeFile = device.root / "pim.vol", errors = device.Path("errors.txt");
+        fs::permissions(device.trace, everyoneWrites);
+        fs::permissions(storeFile, everyone);
+        // Readers of a store in WAL mode share its index, which the test's
+        // open store keeps in place.
+        for (const char* end : {"-wal", "-shm"}) fs::permissions(storeFile.string() + end, everyoneWrites);
+        // Everything the child needs is made before it starts: it only calls
+        // what is safe after a fork.
+        std::vector<std::string> arguments{POOM_ITEM_PATH, command, std::to_string(oid), std::to_string(day)};
+        const ppc::testing::Variables variables = device.Environment(script);
+        std::vector<std::string> environment;
+        for (char** variable = environ; *variable != nullptr; ++variable) {
+            const std::string entry = *variable;
+            if (variables.count(entry.substr(0, entry.find('='))) == 0) environment.push_back(entry);
+        }
+        for (const auto& [name, value] : variables) {
+            if (value) environment.push_back(name + "=" + *value);
+        }
+        std::vector<char*> argv, envp;
+        for (std::string& argument : arguments) argv.push_back(argument.data());
+        for (std::string& entry : environment) envp.push_back(entry.data());
+        argv.push_back(nullptr);
+        envp.push_back(nullptr);
+        const std::string errorPath = errors.string();
+        const bool changeUser = ppc::testing::CanActAsAnotherUser();
+        ppc::testing::StartedProgram program([&] {
+            const int errorFile = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(errorFile, 2);
+            if (changeUser && (setgroups(0, nullptr) != 0 || setgid(ppc::testing::kOtherUser) != 0 ||
+                               setuid(ppc::testing::kOtherUser) != 0)) {
+                return 126;
+            }
+            execve(argv[0], argv.data(), envp.data());
+            return 127;
+        });
+        const std::optional<int> exitCode = program.Wait();
+        fs::permissions(storeFile, fs::perms::owner_write, fs::perm_options::add);
+        return ItemRunOf(exitCode.value_or(-1), ppc::testing::ReadWholeFile(errors));
+    }
+
+    ItemRun ItemRunOf(int exitCode, std::string errors) const {
+        ItemRun itemRun{exitCode, std::move(errors), {}};
         for (const std::string& line : device.TraceLines()) {
-            if (line.rfind("poom ", 0) == 0 || line.rfind("dialog ", 0) == 0) itemRun.trace.push_back(line);
+            if (line.rfind("poom ", 0) == 0 || line.rfind("dialog ", 0) == 0 || line.rfind("messagebox ", 0) == 0) {
+                itemRun.trace.push_back(line);
+            }
         }
         return itemRun;
+    }
+
+    // "Review", daily from Saturday 19 December 2026, 14:00 to 15:00, five times.
+    ItemRecord SavedSeries() {
+        ItemRecord series;
+        series.kind = ItemKind::Appointment;
+        series.Text(TextField::Subject) = u"Review";
+        series.start = com::AutomationDate(2026, 12, 19, 14, 0);
+        series.end = com::AutomationDate(2026, 12, 19, 15, 0);
+        series.recurrence = Recurrence{};
+        series.recurrence->patternStart = *series.start;
+        series.recurrence->occurrences = 5;
+        EXPECT_EQ(store->Save(series), S_OK);
+        return series;
     }
 
     std::u16string StoredSubject() {
@@ -207,6 +283,98 @@ TEST_F(ItemDialogs, CommandOneHundredFivePostedToTheEditorChangesNothing) {
                                                    "dialog open \"Edit Appointment\"",
                                                    "poom save appointment " + Oid(appointment),
                                                    "dialog close \"Edit Appointment\" 1", "poom logoff"}));
+}
+
+TEST_F(ItemDialogs, TheEditorOfAnOccurrenceSavesThatOccurrenceOnly) {
+    const ItemRecord series = SavedSeries();
+    const int64_t day = com::DayNumber(2026, 12, 21);
+    // Five fields down from the subject are the notes: an occurrence has no
+    // categories of its own to edit.
+    const ItemRun run = RunItem("edit-occurrence", series.oid,
+                                "key end\ntype , moved\nkey tab\nkey tab\nkey tab\nkey tab\nkey tab\n"
+                                "type Bring the slides.\nbutton ok\n",
+                                day);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const std::string occurrence = Oid(series) + " occurrence 2026-12-21";
+    EXPECT_EQ(run.trace, (std::vector<std::string>{"poom logon", "poom edit appointment " + occurrence,
+                                                   "dialog open \"Edit Appointment\"",
+                                                   "poom save appointment " + occurrence,
+                                                   "dialog close \"Edit Appointment\" 1", "poom logoff"}));
+    ItemRecord stored;
+    ASSERT_EQ(store->Read(series.oid, stored), S_OK);
+    EXPECT_EQ(stored.Text(TextField::Subject), u"Review") << "the series is as it was";
+    EXPECT_EQ(stored.Text(TextField::Body), u"");
+    ASSERT_EQ(stored.recurrence->exceptions.size(), 1u);
+    const OccurrenceException& changed = stored.recurrence->exceptions[0];
+    EXPECT_EQ(changed.originalDay, day);
+    EXPECT_EQ(changed.subject, u"Review, moved");
+    EXPECT_EQ(changed.body, u"Bring the slides.");
+    EXPECT_EQ(changed.location, std::nullopt);
+    EXPECT_NEAR(changed.start, com::AutomationDate(2026, 12, 21, 14, 0), 1e-6);
+}
+
+TEST_F(ItemDialogs, TheViewerShowsAnOccurrenceWithItsOwnValues) {
+    const ItemRecord series = SavedSeries();
+    const int64_t day = com::DayNumber(2026, 12, 21);
+    ItemRecord moved = series;
+    moved.Text(TextField::Subject) = u"Moved";
+    moved.Text(TextField::Location) = u"Hall";
+    moved.start = com::AutomationDate(2026, 12, 21, 16, 30);
+    moved.end = com::AutomationDate(2026, 12, 21, 17, 30);
+    ASSERT_EQ(store->SaveOccurrence(series.oid, day, moved), S_OK);
+    const std::filesystem::path shot = device.Path("occurrence.png");
+    const ItemRun run = RunItem("display-occurrence", series.oid, "snap " + shot.string() + "\nbutton ok\n", day);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    ASSERT_GE(run.trace.size(), 2u);
+    EXPECT_EQ(run.trace[1], "poom display appointment " + Oid(series) + " occurrence 2026-12-21");
+    const gdi::Surface screen = ppc::testing::ReadScreenshot(shot);
+    ASSERT_FALSE(HasFailure());
+    // Exactly the texts of the occurrence's own values are shown.
+    int expected = 0;
+    for (std::u16string_view text : {u"Moved", u"Subject", u"Moved", u"Location", u"Hall", u"Starts", u"2026-12-21 16:30",
+                                     u"Ends", u"2026-12-21 17:30", u"Occurs", u"Every day, 5 times"})
+        expected += InkOf(text);
+    const uint32_t ground = screen.At(239, 26 + 240);
+    int shown = 0;
+    for (int y = 26; y < 26 + 244; ++y)
+        for (int x = 0; x < 240; ++x) shown += screen.At(x, y) != ground ? 1 : 0;
+    EXPECT_EQ(shown, expected);
+    ppc::testing::KeepOnFailure(shot, "item-viewer-occurrence");
+}
+
+struct FailedSave {
+    const char* what;
+    const char* command;
+    bool occurrence;
+};
+
+TEST_F(ItemDialogs, AFailedSaveSaysWhyAndKeepsTheEditorOpen) {
+    const ItemRecord series = SavedSeries();
+    const int64_t day = com::DayNumber(2026, 12, 22);
+    const FailedSave cases[] = {
+        {"an appointment", "edit", false},
+        {"an occurrence", "edit-occurrence", true},
+    };
+    for (const FailedSave& test : cases) {
+        SCOPED_TRACE(test.what);
+        const uint32_t oid = test.occurrence ? series.oid : appointment.oid;
+        const std::string before = test.occurrence ? "Review" : "Old";
+        // "ok" fails; the message box's OK leaves the editor, whose Cancel ends it.
+        const ItemRun run = RunItemOnReadOnlyStore(test.command, oid, "type New \nbutton ok\nbutton OK\nbutton Cancel\n",
+                                                   test.occurrence ? day : 0);
+        EXPECT_EQ(run.exitCode, 1) << "cancelled after the failed save; " << run.errors;
+        std::string edit = "poom edit appointment " + std::to_string(oid);
+        if (test.occurrence) edit += " occurrence 2026-12-22";
+        EXPECT_EQ(run.trace,
+                  (std::vector<std::string>{
+                      "poom logon", edit, "dialog open \"Edit Appointment\"",
+                      "messagebox \"The appointment was not saved: the store's file is read-only.\" \"Not saved\" 48 1",
+                      "dialog close \"Edit Appointment\" 2", "poom logoff"}));
+        ItemRecord stored;
+        ASSERT_EQ(store->Read(oid, stored), S_OK);
+        EXPECT_EQ(kernel::ToUtf8(stored.Text(TextField::Subject)), before);
+        if (stored.recurrence) EXPECT_TRUE(stored.recurrence->exceptions.empty());
+    }
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // programs do: "display OID" shows it in the viewer, "edit OID" opens its
 // editor through the item interface; "display-post OID" and "edit-post OID"
 // also post the command 105 to the open item dialog shortly after it opens,
-// as another program would. The exit code tells the result:
+// as another program would. "display-occurrence OID DAY" and
+// "edit-occurrence OID DAY" do the same for the occurrence of a series on
+// DAY (a whole day value). The exit code tells the result:
 // 0 S_OK, 1 S_FALSE, 2 a failure.
 #include <windows.h>
 
@@ -29,10 +31,25 @@ LRESULT CALLBACK MainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
     return DefWindowProc(window, message, wParam, lParam);
 }
 
-unsigned long ReadOid(const WCHAR* text) {
-    unsigned long oid = 0;
-    while (*text >= u'0' && *text <= u'9') oid = oid * 10 + unsigned(*text++ - u'0');
-    return oid;
+unsigned long ReadNumber(const WCHAR*& text) {
+    unsigned long number = 0;
+    while (*text >= u'0' && *text <= u'9') number = number * 10 + unsigned(*text++ - u'0');
+    while (*text == u' ') ++text;
+    return number;
+}
+
+// The occurrence of the series on the day, through its pattern, or none.
+IDispatch* OccurrenceOf(IDispatch* item, unsigned long day) {
+    IAppointment* series = nullptr;
+    IRecurrencePattern* pattern = nullptr;
+    IAppointment* occurrence = nullptr;
+    if (SUCCEEDED(item->QueryInterface(IID_IAppointment, reinterpret_cast<void**>(&series))) &&
+        SUCCEEDED(series->GetRecurrencePattern(&pattern))) {
+        pattern->GetOccurrence(DATE(day), &occurrence);
+    }
+    if (pattern != nullptr) pattern->Release();
+    if (series != nullptr) series->Release();
+    return occurrence;
 }
 
 bool StartsWith(const WCHAR* text, const WCHAR* prefix) {
@@ -56,9 +73,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int show) 
 
     const bool edit = StartsWith(commandLine, u"edit");
     const bool post = StartsWith(commandLine, edit ? u"edit-post " : u"display-post ");
+    const bool occurrence = StartsWith(commandLine, edit ? u"edit-occurrence " : u"display-occurrence ");
     const WCHAR* number = commandLine;
     while (*number != 0 && *number != u' ') ++number;
-    const unsigned long oid = ReadOid(*number == u' ' ? number + 1 : number);
+    while (*number == u' ') ++number;
+    const unsigned long oid = ReadNumber(number);
+    const unsigned long day = ReadNumber(number);
     if (post) SetTimer(window, PostTimer, 300, nullptr);
     HRESULT result = E_FAIL;
     IPOutlookApp* application = nullptr;
@@ -67,7 +87,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int show) 
                                    reinterpret_cast<void**>(&application))) &&
         SUCCEEDED(application->Logon(reinterpret_cast<long>(window)))) {
         IDispatch* item = nullptr;
-        if (SUCCEEDED(application->GetItemFromOid(long(oid), &item)) && item != nullptr) {
+        if (SUCCEEDED(application->GetItemFromOid(long(oid), &item)) && item != nullptr && occurrence) {
+            IDispatch* series = item;
+            item = OccurrenceOf(series, day);
+            series->Release();
+        }
+        if (item != nullptr) {
             // The item interface has Display and Edit whatever the item's kind.
             IItem* generic = nullptr;
             if (SUCCEEDED(item->QueryInterface(IID_IItem, reinterpret_cast<void**>(&generic)))) {
