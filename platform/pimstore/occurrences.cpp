@@ -58,6 +58,9 @@ std::optional<OccurrenceException> Simplified(const ItemRecord& series, Occurren
     KeepIfOwn(exception.body, series.Text(TextField::Body));
     KeepIfOwn(exception.reminderSet, series.reminderSet);
     KeepIfOwn(exception.reminderMinutes, series.reminderMinutes);
+    if (!exception.reminderSet.value_or(series.reminderSet)) {
+        exception.reminderMinutes.reset();  // no reminder: its minutes say nothing
+    }
     const bool ownValues = exception.subject || exception.location || exception.body || exception.reminderSet ||
                            exception.reminderMinutes;
     if (ownValues || !series.recurrence || !series.start) {

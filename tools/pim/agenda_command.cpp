@@ -28,8 +28,9 @@ struct Entry {
     std::string text;
 };
 
+// Every item of the kind, a series with its changed occurrences.
 std::vector<ItemRecord> AllOf(pimstore::Store& store, ItemKind kind) {
-    auto walk = store.Walk(kind, pimstore::ParseRestriction(kind, u"[Oid] <> 0 OR [Oid] = 0").condition);
+    auto walk = store.WalkWhole(kind);
     if (!walk) throw StoreError("the store cannot be read");
     std::vector<ItemRecord> items;
     ItemRecord record;
@@ -59,11 +60,26 @@ int Agenda(const std::vector<std::string>& arguments) {
             }
             continue;
         }
+        const auto& changed = appointment.recurrence->exceptions;
+        auto changedOn = [&](int64_t day) {
+            return std::find_if(changed.begin(), changed.end(),
+                                [&](const pimstore::OccurrenceException& exception) { return exception.originalDay == day; });
+        };
         for (double day = std::floor(from); day <= to; ++day) {
             const auto start = pimstore::OccurrenceOn(*appointment.recurrence, *appointment.start, day);
-            if (start && *start >= from && *start <= to) {
+            if (start && *start >= from && *start <= to && changedOn(com::DayOfDate(day)) == changed.end()) {
                 entries.push_back({*start, appointment.oid, ItemKind::Appointment, text});
             }
+        }
+        // A changed occurrence shows where it was moved to, with its own subject.
+        for (const pimstore::OccurrenceException& exception : changed) {
+            if (exception.start < from || exception.start > to ||
+                !pimstore::OccurrenceOn(*appointment.recurrence, *appointment.start, double(exception.originalDay))) {
+                continue;
+            }
+            ItemRecord occurrence = appointment;
+            if (exception.subject) occurrence.Text(pimstore::TextField::Subject) = *exception.subject;
+            entries.push_back({exception.start, appointment.oid, ItemKind::Appointment, ListText(occurrence)});
         }
     }
     for (const ItemRecord& task : AllOf(*store, ItemKind::Task)) {

@@ -11,6 +11,8 @@
 #include "com/automation_date.h"
 #include "content_lines.h"
 #include "kernel/device.h"
+#include "pimstore/occurrences.h"
+#include "pimstore/recurrence.h"
 #include "recurrence_rule.h"
 #include "text_encoding.h"
 
@@ -91,9 +93,18 @@ public:
     ItemReader(icalcomponent* calendar, icalcomponent* item, const ItemLines& lines, ReadFile& file)
         : calendar_(calendar), item_(item), lines_(lines), file_(file) {}
 
-    void Read();
+    // The item; for one changed occurrence of a series (RECURRENCE-ID), what
+    // the occurrence is.
+    pimstore::ItemRecord Read();
+    // The start of the occurrence it changes, in the device's time, when it
+    // is a changed occurrence; and whether that occurrence was cancelled.
+    std::optional<double> RecurrenceId() const { return recurrenceId_; }
+    bool Cancelled() const { return cancelled_; }
 
 private:
+    std::optional<double> recurrenceId_;
+    bool cancelled_ = false;
+    void ReadReminder(icalcomponent* alarm, pimstore::ItemRecord& record, bool& found);
     icalcomponent* calendar_;
     icalcomponent* item_;
     const ItemLines& lines_;
@@ -180,9 +191,48 @@ std::string ContentUid(icalcomponent* item) {
     return uid;
 }
 
-void ItemReader::Read() {
+// The first alarm shown a while before the event's start becomes its reminder.
+void ItemReader::ReadReminder(icalcomponent* alarm, ItemRecord& record, bool& found) {
+    if (found) {
+        file_.notes.Add(lines_.begin, "a second reminder (VALARM) is not kept (the store holds one)");
+        return;
+    }
+    icalproperty* trigger = icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY);
+    if (trigger == nullptr) {
+        file_.notes.Add(lines_.begin, "a reminder (VALARM) without a TRIGGER is not kept");
+        return;
+    }
+    const icaltriggertype when = icalproperty_get_trigger(trigger);
+    icalparameter* related = icalproperty_get_first_parameter(trigger, ICAL_RELATED_PARAMETER);
+    if (!icaltime_is_null_time(when.time)) {
+        file_.notes.Add(lines_.begin, "a reminder (VALARM) at a fixed time is not kept (the store's are before the start)");
+        return;
+    }
+    if (related != nullptr && icalparameter_get_related(related) == ICAL_RELATED_END) {
+        file_.notes.Add(lines_.begin, "a reminder (VALARM) before the end is not kept (the store's are before the start)");
+        return;
+    }
+    const icaldurationtype before = when.duration;
+    // In minutes, without libical's int of seconds, which a long duration overflows.
+    const double minutes = double(before.weeks) * 7 * 1440 + double(before.days) * 1440 + double(before.hours) * 60 +
+                           double(before.minutes) + double(before.seconds) / 60;
+    if (!before.is_neg && minutes > 0) {
+        file_.notes.Add(lines_.begin, "a reminder (VALARM) after the start is not kept (the store's are before it)");
+        return;
+    }
+    if (minutes > pimstore::MostReminderMinutes) {
+        file_.notes.Add(lines_.begin, "a reminder (VALARM) more than a year before the start is not kept");
+        return;
+    }
+    record.reminderSet = true;
+    record.reminderMinutes = int32_t(std::lround(minutes));
+    found = true;
+}
+
+ItemRecord ItemReader::Read() {
     MatchLines();
     const bool event = icalcomponent_isa(item_) == ICAL_VEVENT_COMPONENT;
+    const bool occurrence = icalcomponent_get_first_property(item_, ICAL_RECURRENCEID_PROPERTY) != nullptr;
     ItemRecord record;
     record.kind = event ? ItemKind::Appointment : ItemKind::Task;
     const char* kind = event ? "VEVENT" : "VTODO";
@@ -215,6 +265,20 @@ void ItemReader::Read() {
         switch (icalproperty_isa(property)) {
         case ICAL_SUMMARY_PROPERTY:
             record.Text(TextField::Subject) = Wide(icalproperty_get_summary(property));
+            break;
+        case ICAL_DESCRIPTION_PROPERTY:
+            if (event) {
+                record.Text(TextField::Body) = Wide(icalproperty_get_description(property));
+            } else {
+                Note(property, "DESCRIPTION of a task is not kept (the store has no field for it)");
+            }
+            break;
+        case ICAL_RECURRENCEID_PROPERTY:  // only events come here with one
+            recurrenceId_ = TimeOf(property, "RECURRENCE-ID");
+            if (icalparameter* range = icalproperty_get_first_parameter(property, ICAL_RANGE_PARAMETER);
+                range != nullptr && icalparameter_get_range(range) == ICAL_RANGE_THISANDFUTURE) {
+                Note(property, "a change to later occurrences too (RANGE=THISANDFUTURE) is kept for this one only");
+            }
             break;
         case ICAL_LOCATION_PROPERTY:
             if (event) {
@@ -251,7 +315,12 @@ void ItemReader::Read() {
             if (!event) {
                 record.complete = record.complete || icalproperty_get_status(property) == ICAL_STATUS_COMPLETED;
             } else if (icalproperty_get_status(property) == ICAL_STATUS_CANCELLED) {
-                Note(property, "STATUS:CANCELLED of an event is not kept (the store keeps it as planned)");
+                // A cancelled occurrence of a series is one taken out of it.
+                if (occurrence) {
+                    cancelled_ = true;
+                } else {
+                    Note(property, "STATUS:CANCELLED of an event is not kept (the store keeps it as planned)");
+                }
             }
             break;
         case ICAL_COMPLETED_PROPERTY:
@@ -300,12 +369,23 @@ void ItemReader::Read() {
             throw InputError(lines_.begin, "the VEVENT that begins here ends beyond the store's dates (years 100 to 9999)");
         }
     }
+    bool reminder = false;
     for (icalcomponent* inner = icalcomponent_get_first_component(item_, ICAL_ANY_COMPONENT); inner != nullptr;
          inner = icalcomponent_get_next_component(item_, ICAL_ANY_COMPONENT)) {
         const bool alarm = icalcomponent_isa(inner) == ICAL_VALARM_COMPONENT;
-        file_.notes.Add(lines_.begin, alarm ? "reminders (VALARM) are not kept (the store has none)"
+        if (alarm && event) {
+            ReadReminder(inner, record, reminder);
+            continue;
+        }
+        file_.notes.Add(lines_.begin, alarm ? "reminders (VALARM) of a task are not kept (the store has none)"
                                             : std::string(icalcomponent_kind_to_string(icalcomponent_isa(inner))) +
                                                   " inside a " + kind + " is not kept");
+    }
+    if (occurrence && (rule != nullptr || !exceptions.empty())) {
+        Note(rule != nullptr ? rule : exceptions.front(),
+             "RRULE and EXDATE of a changed occurrence are not kept (its series' hold)");
+        rule = nullptr;
+        exceptions.clear();
     }
     if (rule != nullptr && !event) {
         Note(rule, "RRULE of a task is not kept (the store's tasks do not repeat)");
@@ -348,7 +428,57 @@ void ItemReader::Read() {
     }
     record.Text(TextField::Categories) = kernel::ToUtf16(joined);
     if (record.uid.empty()) record.uid = kernel::ToUtf16(ContentUid(item_));
-    file_.items.push_back({std::move(record), lines_.begin});
+    return record;
+}
+
+// A changed or cancelled occurrence, kept until its series has been read.
+struct ChangedOccurrence {
+    ItemRecord record;
+    double recurrenceId;
+    bool cancelled;
+    int line;
+};
+
+// Makes each changed occurrence an exception (or, cancelled, a deleted
+// occurrence) of its series in the file, found by its UID.
+void ApplyChangedOccurrences(std::vector<ChangedOccurrence>& changes, ReadFile& file) {
+    for (ChangedOccurrence& change : changes) {
+        auto series = std::find_if(file.items.begin(), file.items.end(), [&](const ReadItem& item) {
+            return item.record.kind == ItemKind::Appointment && item.record.uid == change.record.uid;
+        });
+        if (series == file.items.end()) {
+            file.notes.Add(change.line, "a changed occurrence (RECURRENCE-ID) whose series is not in the file is not kept");
+            continue;
+        }
+        ItemRecord& master = series->record;
+        const int64_t day = com::DayOfDate(change.recurrenceId);
+        if (!master.recurrence || !master.start) {
+            file.notes.Add(change.line, "a changed occurrence of an event kept without its rule is not kept");
+            continue;
+        }
+        pimstore::Recurrence& pattern = *master.recurrence;
+        auto& deleted = pattern.deletedDays;
+        if (std::binary_search(deleted.begin(), deleted.end(), day) ||
+            !pimstore::PatternOccurrenceOn(pattern, *master.start, day)) {
+            file.notes.Add(change.line, "a changed occurrence on a day its series does not have is not kept");
+            continue;
+        }
+        std::erase_if(pattern.exceptions,
+                      [&](const pimstore::OccurrenceException& exception) { return exception.originalDay == day; });
+        if (change.cancelled) {
+            deleted.insert(std::upper_bound(deleted.begin(), deleted.end(), day), day);
+            continue;
+        }
+        const std::u16string& categories = change.record.Text(TextField::Categories);
+        if (!categories.empty() && categories != master.Text(TextField::Categories)) {
+            file.notes.Add(change.line, "CATEGORIES of a changed occurrence are not kept (its series' hold)");
+        }
+        if (auto exception = pimstore::ExceptionOf(master, day, change.record)) {
+            const auto at = std::find_if(pattern.exceptions.begin(), pattern.exceptions.end(),
+                                         [&](const pimstore::OccurrenceException& kept) { return kept.originalDay > day; });
+            pattern.exceptions.insert(at, std::move(*exception));
+        }
+    }
 }
 
 }  // namespace
@@ -390,6 +520,7 @@ ReadFile ReadCalendar(std::string_view fileBytes) {
         }
     }
     size_t index = 0;
+    std::vector<ChangedOccurrence> changes;
     for (icalcomponent* calendar : calendars) {
         for (icalcomponent* item = icalcomponent_get_first_component(calendar, ICAL_ANY_COMPONENT); item != nullptr;
              item = icalcomponent_get_next_component(calendar, ICAL_ANY_COMPONENT)) {
@@ -403,13 +534,21 @@ ReadFile ReadCalendar(std::string_view fileBytes) {
             }
             if (index >= itemLines.size()) throw InputError(1, "libical found more items than the file holds");
             const ItemLines& where = itemLines[index++];
-            if (icalcomponent_get_first_property(item, ICAL_RECURRENCEID_PROPERTY) != nullptr) {
-                file.notes.Add(where.begin, "a changed occurrence (RECURRENCE-ID) is not kept (the store keeps the series)");
+            if (kind == ICAL_VTODO_COMPONENT && icalcomponent_get_first_property(item, ICAL_RECURRENCEID_PROPERTY) != nullptr) {
+                file.notes.Add(where.begin, "a changed occurrence of a task (RECURRENCE-ID) is not kept (the store's tasks do not repeat)");
                 continue;
             }
-            ItemReader(calendar, item, where, file).Read();
+            ItemReader reader(calendar, item, where, file);
+            ItemRecord record = reader.Read();
+            if (const auto recurrenceId = reader.RecurrenceId()) {
+                changes.push_back({std::move(record), *recurrenceId, reader.Cancelled(), where.begin});
+            } else {
+                file.items.push_back({std::move(record), where.begin});
+            }
         }
     }
+    // A series may come after its changed occurrences.
+    ApplyChangedOccurrences(changes, file);
     return file;
 }
 

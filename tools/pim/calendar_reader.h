@@ -1,5 +1,7 @@
 // iCalendar files read through libical into appointments (VEVENT) and tasks
-// (VTODO) of the store, their times moved into the device's time zone.
+// (VTODO) of the store, their times moved into the device's time zone. A
+// VEVENT with a RECURRENCE-ID becomes a changed occurrence (or, cancelled,
+// a deleted one) of the series of its UID in the same file.
 #pragma once
 
 #include <string_view>

@@ -8,6 +8,7 @@
 
 #include "com/automation_date.h"
 #include "kernel/device.h"
+#include "pimstore/occurrences.h"
 #include "recurrence_rule.h"
 
 namespace ppc::pim {
@@ -56,7 +57,23 @@ void AddCategories(icalcomponent* component, const ItemRecord& record) {
     }
 }
 
-icalcomponent* EventOf(const ItemRecord& record, icaltimetype stamp) {
+// A reminder as the one alarm of the event: shown the minutes before its start.
+void AddReminder(icalcomponent* event, const ItemRecord& record) {
+    if (!record.reminderSet) return;
+    icalcomponent* alarm = icalcomponent_new(ICAL_VALARM_COMPONENT);
+    icalcomponent_add_property(alarm, icalproperty_new_action(ICAL_ACTION_DISPLAY));
+    icaltriggertype trigger{};
+    trigger.time = icaltime_null_time();
+    trigger.duration = icaldurationtype_from_int(-record.reminderMinutes * 60);
+    icalcomponent_add_property(alarm, icalproperty_new_trigger(trigger));
+    // A display alarm must say something.
+    const std::string text = record.Text(TextField::Subject).empty() ? "Reminder" : Utf8(record, TextField::Subject);
+    icalcomponent_add_property(alarm, icalproperty_new_description(text.c_str()));
+    icalcomponent_add_component(event, alarm);
+}
+
+// What a series and each of its changed occurrences say alike.
+icalcomponent* NewEvent(const ItemRecord& record, icaltimetype stamp) {
     icalcomponent* event = icalcomponent_new(ICAL_VEVENT_COMPONENT);
     icalcomponent_add_property(event, icalproperty_new_uid(kernel::ToUtf8(record.uid).c_str()));
     icalcomponent_add_property(event, icalproperty_new_dtstamp(stamp));
@@ -67,19 +84,48 @@ icalcomponent* EventOf(const ItemRecord& record, icaltimetype stamp) {
     if (!record.Text(TextField::Location).empty()) {
         icalcomponent_add_property(event, icalproperty_new_location(Utf8(record, TextField::Location).c_str()));
     }
+    if (!record.Text(TextField::Body).empty()) {
+        icalcomponent_add_property(event, icalproperty_new_description(Utf8(record, TextField::Body).c_str()));
+    }
     const bool allDay = IsAllDay(record);
     const double start = record.start.value_or(0);
     icalcomponent_add_property(event, icalproperty_new_dtstart(TimeOf(start, allDay)));
     icalcomponent_add_property(event, icalproperty_new_dtend(TimeOf(record.end.value_or(start), allDay)));
+    return event;
+}
+
+// Where an occurrence of the series on `day` starts as the pattern makes it.
+double PatternStartOn(const ItemRecord& series, int64_t day, bool allDay) {
+    return double(day) + (allDay ? 0 : com::SecondsOfDay(*series.start) / 86400.0);
+}
+
+icalcomponent* EventOf(const ItemRecord& record, icaltimetype stamp) {
+    icalcomponent* event = NewEvent(record, stamp);
+    const bool allDay = IsAllDay(record);
+    const double start = record.start.value_or(0);
     if (const auto& pattern = record.recurrence) {
         const std::string rule = RuleOfRecurrence(*pattern, start, allDay);
         icalcomponent_add_property(event, icalproperty_new_rrule(icalrecurrencetype_from_string(rule.c_str())));
         for (int64_t day : pattern->deletedDays) {
-            const double occurrence = double(day) + (allDay ? 0 : com::SecondsOfDay(start) / 86400.0);
-            icalcomponent_add_property(event, icalproperty_new_exdate(TimeOf(occurrence, allDay)));
+            icalcomponent_add_property(event, icalproperty_new_exdate(TimeOf(PatternStartOn(record, day, allDay), allDay)));
         }
     }
     AddCategories(event, record);
+    AddReminder(event, record);
+    return event;
+}
+
+// A changed occurrence: the whole occurrence as it is, named by the start
+// the pattern gives it on its original day (RECURRENCE-ID).
+icalcomponent* OccurrenceEventOf(const ItemRecord& series, const pimstore::OccurrenceException& exception,
+                                 icaltimetype stamp) {
+    const bool allDay = IsAllDay(series);
+    const double original = PatternStartOn(series, exception.originalDay, allDay);
+    const ItemRecord occurrence = pimstore::OccurrenceRecord(series, exception.originalDay, original, &exception);
+    icalcomponent* event = NewEvent(occurrence, stamp);
+    icalcomponent_add_property(event, icalproperty_new_recurrenceid(TimeOf(original, allDay)));
+    AddCategories(event, series);
+    AddReminder(event, occurrence);
     return event;
 }
 
@@ -110,8 +156,16 @@ std::string CalendarOfItems(std::span<const ItemRecord> items) {
     icalcomponent_add_property(calendar.get(), icalproperty_new_prodid("-//Brannik//pim//EN"));
     const icaltimetype stamp = icaltime_from_timet_with_zone(std::time(nullptr), 0, icaltimezone_get_utc_timezone());
     for (const ItemRecord& record : items) {
-        icalcomponent_add_component(calendar.get(),
-                                    record.kind == ItemKind::Task ? TaskOf(record, stamp) : EventOf(record, stamp));
+        if (record.kind == ItemKind::Task) {
+            icalcomponent_add_component(calendar.get(), TaskOf(record, stamp));
+            continue;
+        }
+        icalcomponent_add_component(calendar.get(), EventOf(record, stamp));
+        if (record.recurrence && record.start) {
+            for (const pimstore::OccurrenceException& exception : record.recurrence->exceptions) {
+                icalcomponent_add_component(calendar.get(), OccurrenceEventOf(record, exception, stamp));
+            }
+        }
     }
     char* text = icalcomponent_as_ical_string_r(calendar.get());
     std::string result = text != nullptr ? text : "";

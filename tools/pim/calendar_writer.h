@@ -1,7 +1,9 @@
 // Appointments and tasks of the store as an iCalendar file, written through
 // libical: times floating (the device keeps local times without a zone),
 // all-day appointments as dates, the pattern as RRULE, deleted occurrences
-// as EXDATE.
+// as EXDATE, each changed occurrence as a VEVENT of its own with the
+// series' UID and a RECURRENCE-ID, notes as DESCRIPTION, a reminder as a
+// VALARM.
 #pragma once
 
 #include <span>

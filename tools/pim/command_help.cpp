@@ -11,7 +11,8 @@ const char* UsageOf(const std::string& command) {
     if (command == "add") {
         return "usage: pim add contact [--first X] [--last X] [--company X] [--mobile X] [--home X] [--home2 X]\n"
                "                       [--email1 X] [--email2 X] [--email3 X]\n"
-               "       pim add appointment --subject X --start DATE [--end DATE] [--location X]\n"
+               "       pim add appointment --subject X --start DATE [--end DATE] [--location X] [--body X]\n"
+               "                       [--reminder MINUTES]\n"
                "                       [--recur daily|weekly|monthly|yearly [--interval N] [--count N | --until DATE]]\n"
                "       pim add task --subject X [--start DATE] [--due DATE]\n"
                "  Adds one item and prints its oid. DATE is YYYY-MM-DD or YYYY-MM-DDTHH:MM (local time).\n";
@@ -21,7 +22,8 @@ const char* UsageOf(const std::string& command) {
                "  Changes fields of one item; an empty VALUE clears a text.\n"
                "  contact: --first --last --company --job-title --file-as --mobile --home --home2 --work\n"
                "           --email1 --email2 --email3 --categories\n"
-               "  appointment: --subject --location --start --end --categories\n"
+               "  appointment: --subject --location --body --start --end --categories\n"
+               "               --reminder MINUTES (before the start; empty: none)\n"
                "  task: --subject --start --due --complete yes|no --categories\n";
     }
     if (command == "list") {
@@ -43,11 +45,16 @@ const char* UsageOf(const std::string& command) {
     }
     if (command == "agenda") {
         return "usage: pim agenda FROM TO\n"
-               "  Appointments (each occurrence of a recurring one) starting and tasks due from FROM\n"
+               "  Appointments (each occurrence of a recurring one, as changed) starting and tasks due from FROM\n"
                "  to TO, in order: DATE <tab> OID <tab> kind <tab> subject. FROM and TO are dates\n"
                "  (YYYY-MM-DD, TO's whole day included) or YYYY-MM-DDTHH:MM; at most ten years apart.\n";
     }
-    if (command == "show") return "usage: pim show OID\n  Every field of one item, one per line: name <tab> value.\n";
+    if (command == "show") {
+        return "usage: pim show OID\n"
+               "  Every field of one item, one per line: name <tab> value. A series' changed\n"
+               "  occurrences follow, one line each: Exception <tab> its original day, then\n"
+               "  name <tab> value for its start, end and each field it changed.\n";
+    }
     if (command == "delete") return "usage: pim delete OID\n";
     if (command == "set-next-oid") {
         return "usage: pim set-next-oid N\n  Moves the store's oid counter on to N; oids are never given out twice.\n";

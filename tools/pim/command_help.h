@@ -6,7 +6,7 @@
 
 namespace ppc::pim {
 
-inline constexpr const char* Version = "pim 1.1 (PIM store version 1)";
+inline constexpr const char* Version = "pim 1.2 (PIM store version 2)";
 
 // The usage text of one command, or nothing for an unknown one.
 const char* UsageOf(const std::string& command);

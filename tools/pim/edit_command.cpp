@@ -38,6 +38,7 @@ constexpr TextOption ContactTexts[] = {
 constexpr TextOption AppointmentTexts[] = {
     {"subject", TextField::Subject},
     {"location", TextField::Location},
+    {"body", TextField::Body},
     {"categories", TextField::Categories},
 };
 constexpr TextOption TaskTexts[] = {
@@ -64,7 +65,7 @@ int Edit(const std::vector<std::string>& arguments) {
 
     std::vector<std::string> known;
     for (const TextOption& option : TextsOf(record.kind)) known.push_back(option.name);
-    if (record.kind == ItemKind::Appointment) known.insert(known.end(), {"start", "end"});
+    if (record.kind == ItemKind::Appointment) known.insert(known.end(), {"start", "end", "reminder"});
     if (record.kind == ItemKind::Task) known.insert(known.end(), {"start", "due", "complete"});
     const auto options = ReadOptions(arguments, 2, known);
     if (options.empty()) throw UsageError("edit needs at least one field to change");
@@ -91,6 +92,13 @@ int Edit(const std::vector<std::string>& arguments) {
             *record.end += *record.start - *oldStart;
         }
         if (record.start && record.end && *record.end < *record.start) throw UsageError("--end is before --start");
+        if (auto found = options.find("reminder"); found != options.end()) {
+            record.reminderSet = !found->second.empty();
+            if (record.reminderSet) {
+                record.reminderMinutes =
+                    int32_t(ReadNumber(found->second, "--reminder", 0, pimstore::MostReminderMinutes));
+            }
+        }
         if (record.recurrence && record.start) record.recurrence->patternStart = *record.start;
     } else if (record.kind == ItemKind::Task) {
         date("start", record.start, true);

@@ -39,6 +39,35 @@ std::string IsoDate(double date) {
     return text;
 }
 
+namespace {
+
+std::string MinutesBefore(int32_t minutes) {
+    return std::to_string(minutes) + (minutes == 1 ? " minute before" : " minutes before");
+}
+
+// One line per changed occurrence: its original day, then name <tab> value
+// for its start, end and each field it changed.
+std::string ExceptionLine(const pimstore::OccurrenceException& exception) {
+    std::string line = "Exception\t" + IsoDate(double(exception.originalDay)).substr(0, 10) + "\tStart\t" +
+                       IsoDate(exception.start) + "\tEnd\t" + IsoDate(exception.end);
+    auto text = [&](const char* name, const std::optional<std::u16string>& value) {
+        if (value) line += std::string("\t") + name + "\t" + OneLine(*value);
+    };
+    text("Subject", exception.subject);
+    text("Location", exception.location);
+    text("Body", exception.body);
+    if (exception.reminderSet == false) {
+        line += "\tReminder\tnone";
+    } else if (exception.reminderMinutes) {
+        line += "\tReminder\t" + MinutesBefore(*exception.reminderMinutes);
+    } else if (exception.reminderSet) {
+        line += "\tReminder\ton";
+    }
+    return line + "\n";
+}
+
+}  // namespace
+
 std::string ListText(const pimstore::ItemRecord& record) {
     if (record.kind == ItemKind::Contact) {
         return OneLine(record.Text(TextField::FirstName) + u" " + record.Text(TextField::LastName));
@@ -58,6 +87,9 @@ std::string ShowText(const pimstore::ItemRecord& record) {
     if (record.end) text += "End\t" + IsoDate(*record.end) + "\n";
     if (record.due) text += "DueDate\t" + IsoDate(*record.due) + "\n";
     if (task) text += std::string("Complete\t") + (record.complete ? "yes" : "no") + "\n";
+    if (record.kind == ItemKind::Appointment && record.reminderSet) {
+        text += "Reminder\t" + MinutesBefore(record.reminderMinutes) + "\n";
+    }
     if (record.recurrence) {
         text += "Recurrence\t" + kernel::ToUtf8(pimstore::DescribeRecurrence(*record.recurrence)) + "\n";
         std::string deleted;
@@ -65,6 +97,9 @@ std::string ShowText(const pimstore::ItemRecord& record) {
             deleted += (deleted.empty() ? "" : " ") + IsoDate(double(day)).substr(0, 10);
         }
         if (!deleted.empty()) text += "DeletedOccurrences\t" + deleted + "\n";
+        for (const pimstore::OccurrenceException& exception : record.recurrence->exceptions) {
+            text += ExceptionLine(exception);
+        }
     }
     if (!record.uid.empty()) text += "Uid\t" + OneLine(record.uid) + "\n";
     return text;

@@ -32,7 +32,7 @@ using pimstore::TextField;
 constexpr const char* Usage =
     "usage: pim [--root DIR] COMMAND\n"
     "  add contact --first X --last X --company X --mobile X --home X --home2 X --email1 X --email2 X --email3 X\n"
-    "  add appointment --subject X --start DATE [--end DATE] [--location X]\n"
+    "  add appointment --subject X --start DATE [--end DATE] [--location X] [--body X] [--reminder MINUTES]\n"
     "                  [--recur daily|weekly|monthly|yearly [--interval N] [--count N | --until DATE]]\n"
     "  add task --subject X [--start DATE] [--due DATE]\n"
     "  show OID | delete OID | list [contacts|calendar|tasks] | find contacts|calendar|tasks RESTRICTION\n"
@@ -84,6 +84,11 @@ ItemRecord NewAppointment(const std::map<std::string, std::string>& options) {
     };
     if (auto* subject = option("subject")) record.Text(TextField::Subject) = kernel::ToUtf16(*subject);
     if (auto* location = option("location")) record.Text(TextField::Location) = kernel::ToUtf16(*location);
+    if (auto* body = option("body")) record.Text(TextField::Body) = kernel::ToUtf16(*body);
+    if (auto* reminder = option("reminder")) {
+        record.reminderSet = true;
+        record.reminderMinutes = int32_t(ReadNumber(*reminder, "--reminder", 0, pimstore::MostReminderMinutes));
+    }
     const std::string* start = option("start");
     if (start == nullptr) throw UsageError("an appointment needs --start");
     record.start = ReadDate(*start, "--start");
@@ -145,7 +150,8 @@ int Add(const std::vector<std::string>& arguments) {
                                                        "email2", "email3"}));
     } else if (kind == "appointment") {
         record = NewAppointment(
-            ReadOptions(arguments, 2, {"subject", "start", "end", "location", "recur", "interval", "count", "until"}));
+            ReadOptions(arguments, 2,
+                        {"subject", "start", "end", "location", "body", "reminder", "recur", "interval", "count", "until"}));
     } else if (kind == "task") {
         record = NewTask(ReadOptions(arguments, 2, {"subject", "start", "due"}));
     } else {

@@ -69,7 +69,10 @@ TEST(PimCommands, EditChangesTheNamedFieldsOnly) {
               "2\n");
     ASSERT_EQ(folder.Run({"add", "task", "--subject", "Rent", "--due", "2026-12-31"}).output, "3\n");
     ASSERT_EQ(folder.Run({"edit", "1", "--mobile", "+48 600", "--company", "", "--job-title", "Chef"}).exitCode, 0);
-    ASSERT_EQ(folder.Run({"edit", "2", "--start", "2026-12-08T14:00", "--location", "Hall"}).exitCode, 0);
+    ASSERT_EQ(folder.Run({"edit", "2", "--start", "2026-12-08T14:00", "--location", "Hall", "--body", "Slides",
+                          "--reminder", "15"})
+                  .exitCode,
+              0);
     ASSERT_EQ(folder.Run({"edit", "3", "--complete", "yes", "--due", ""}).exitCode, 0);
     const auto items = folder.Items();
     ASSERT_EQ(items.size(), 3u);
@@ -82,6 +85,9 @@ TEST(PimCommands, EditChangesTheNamedFieldsOnly) {
               true)
         << "the end moves with the start";
     EXPECT_EQ(items[1].Text(TextField::Location), u"Hall");
+    EXPECT_EQ(items[1].Text(TextField::Body), u"Slides");
+    EXPECT_TRUE(items[1].reminderSet);
+    EXPECT_EQ(items[1].reminderMinutes, 15);
     EXPECT_TRUE(items[2].complete);
     EXPECT_FALSE(items[2].due);
 
@@ -89,6 +95,9 @@ TEST(PimCommands, EditChangesTheNamedFieldsOnly) {
         {"edit", "1", "--subject", "x"},           // not a contact's field
         {"edit", "2", "--end", "2026-12-01T00:00"},  // before the start
         {"edit", "3", "--complete", "maybe"},
+        {"edit", "2", "--reminder", "soon"},
+        {"edit", "2", "--reminder", "525601"},  // more than a year
+        {"edit", "3", "--reminder", "5"},        // tasks have none
         {"edit", "3"},
         {"edit", "9", "--subject", "x"},
     };

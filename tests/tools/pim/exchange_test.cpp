@@ -3,6 +3,9 @@
 // twice without duplicates, and bad files refused whole with file and line.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <fstream>
+#include <functional>
 #include <map>
 
 #include "com/automation_date.h"
@@ -233,6 +236,147 @@ TEST(Exchange, AppointmentsKeepTheirOccurrencesInTheDevicesTimeZone) {
     EXPECT_EQ(report->start, At(2026, 12, 10, 9));
     EXPECT_EQ(report->due, At(2026, 12, 18, 17));
     EXPECT_TRUE(report->complete);
+}
+
+// The series' occurrence on a day of December 2026, as `change` leaves it,
+// saved as an exception through the store.
+void ChangeOccurrence(pimstore::Store& store, uint32_t oid, int day, const std::function<void(ItemRecord&)>& change) {
+    ItemRecord occurrence;
+    ASSERT_EQ(store.Read(oid, occurrence), S_OK);
+    const double shift = double(com::DayNumber(2026, 12, day)) - std::floor(*occurrence.start);
+    *occurrence.start += shift;
+    *occurrence.end += shift;
+    change(occurrence);
+    ASSERT_EQ(store.SaveOccurrence(oid, com::DayNumber(2026, 12, day), occurrence), S_OK);
+}
+
+TEST(Exchange, ChangedAndDeletedOccurrencesGoOutAndComeBack) {
+    PimFolder folder;
+    ASSERT_EQ(folder.Run({"add", "appointment", "--subject", "Stand-up", "--start", "2026-12-07T09:00", "--end",
+                          "2026-12-07T09:30", "--location", "Room 4", "--body", "Blockers first.", "--reminder", "10",
+                          "--recur", "daily", "--count", "10"})
+                  .output,
+              "1\n");
+    ASSERT_EQ(folder.Run({"add", "appointment", "--subject", "Market", "--start", "2026-12-05", "--end", "2026-12-06",
+                          "--recur", "weekly", "--count", "4"})
+                  .output,
+              "2\n");
+    {
+        auto store = pimstore::Store::Open(folder.Device("device") / "pim.vol");
+        ASSERT_TRUE(store);
+        ChangeOccurrence(*store, 1, 9, [](ItemRecord& third) { third.Text(TextField::Subject) = u"Stand-up, long"; });
+        ChangeOccurrence(*store, 1, 10, [](ItemRecord& fourth) {
+            fourth.start = At(2026, 12, 10, 14);
+            fourth.end = At(2026, 12, 10, 15, 30);
+            fourth.Text(TextField::Location) = u"Hall; upstairs";
+            fourth.Text(TextField::Body) = u"";
+            fourth.reminderSet = false;
+        });
+        ChangeOccurrence(*store, 1, 12, [](ItemRecord& sixth) {
+            sixth.start = At(2026, 12, 13, 11);
+            sixth.end = At(2026, 12, 13, 11, 45);
+            sixth.reminderMinutes = 45;
+            sixth.Text(TextField::Body) = u"Line one\nline two";
+        });
+        ASSERT_EQ(store->DeleteOccurrence(1, com::DayNumber(2026, 12, 11)), S_OK);
+        // The all-day market moves from one Saturday to the Sunday after.
+        ChangeOccurrence(*store, 2, 12, [](ItemRecord& second) {
+            second.start = At(2026, 12, 13);
+            second.end = At(2026, 12, 14);
+        });
+    }
+    const std::string shown = folder.Run({"show", "1"}).output;
+    for (const char* line : {"Body\tBlockers first.\n", "Reminder\t10 minutes before\n",
+                             "DeletedOccurrences\t2026-12-11\n",
+                             "Exception\t2026-12-09\tStart\t2026-12-09T09:00\tEnd\t2026-12-09T09:30\tSubject\tStand-up, long\n",
+                             "Exception\t2026-12-10\tStart\t2026-12-10T14:00\tEnd\t2026-12-10T15:30\tLocation\tHall; "
+                             "upstairs\tBody\t\tReminder\tnone\n",
+                             "Exception\t2026-12-12\tStart\t2026-12-13T11:00\tEnd\t2026-12-13T11:45\tBody\tLine one line "
+                             "two\tReminder\t45 minutes before\n"}) {
+        EXPECT_NE(shown.find(line), std::string::npos) << line << "in:\n" << shown;
+    }
+    EXPECT_EQ(folder.Run({"agenda", "2026-12-09", "2026-12-13"}).output,
+              "2026-12-09T09:00\t1\tappointment\tStand-up, long\n"
+              "2026-12-10T14:00\t1\tappointment\tStand-up\n"
+              "2026-12-13T00:00\t2\tappointment\tMarket\n"
+              "2026-12-13T09:00\t1\tappointment\tStand-up\n"
+              "2026-12-13T11:00\t1\tappointment\tStand-up\n");
+
+    const auto items = ByUid(folder.Items());
+    const std::string file = (folder.root / "out.ics").string();
+    ASSERT_EQ(folder.Run({"export", "--format", "icalendar", file}).exitCode, 0);
+    const std::string text = ppc::testing::ReadWholeFile(file);
+    for (const char* written : {"RECURRENCE-ID:20261209T090000", "RECURRENCE-ID:20261210T090000",
+                                "RECURRENCE-ID:20261212T090000", "RECURRENCE-ID;VALUE=DATE:20261212",
+                                "EXDATE:20261211T090000", "TRIGGER:-PT10M", "DESCRIPTION:Blockers first."}) {
+        EXPECT_NE(text.find(written), std::string::npos) << written;
+    }
+    // Into a fresh device, from a file and from a folder of one file per
+    // item: the same series with the same changes; into the device they came
+    // from: found again by their UIDs.
+    const PimResult back = folder.Run({"import", file}, "second");
+    ASSERT_EQ(back.exitCode, 0) << back.errors;
+    EXPECT_EQ(back.errors, "");
+    EXPECT_EQ(ByUid(folder.Items("second")), items);
+    const std::string each = (folder.root / "each").string() + "/";
+    ASSERT_EQ(folder.Run({"export", "--format", "icalendar", each}).exitCode, 0);
+    ASSERT_EQ(folder.Run({"import", each}, "third").exitCode, 0);
+    EXPECT_EQ(ByUid(folder.Items("third")), items);
+    const PimResult home = folder.Run({"import", file});
+    EXPECT_NE(home.output.find("(0 new, 2 updated)"), std::string::npos) << home.output;
+    EXPECT_EQ(ByUid(folder.Items()), items);
+}
+
+TEST(Exchange, ChangedOccurrencesFromOtherCalendarsJoinTheirSeries) {
+    PimFolder folder;
+    const std::filesystem::path file = folder.root / "team.ics";
+    // 09:00 in New York is 15:00 in Berlin. The changed occurrences come
+    // first, as some calendars write them.
+    std::ofstream(file, std::ios::binary) << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//EN\r\n"
+        "BEGIN:VEVENT\r\nUID:sync@example.com\r\nRECURRENCE-ID;TZID=America/New_York:20261214T090000\r\n"
+        "DTSTART;TZID=America/New_York:20261214T100000\r\nDTEND;TZID=America/New_York:20261214T110000\r\n"
+        "SUMMARY:Sync, moved\r\nCATEGORIES:Other\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:sync@example.com\r\nRECURRENCE-ID;TZID=America/New_York:20261221T090000\r\n"
+        "DTSTART;TZID=America/New_York:20261221T090000\r\nDTEND;TZID=America/New_York:20261221T093000\r\n"
+        "SUMMARY:Sync\r\nSTATUS:CANCELLED\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:sync@example.com\r\nDTSTART;TZID=America/New_York:20261207T090000\r\n"
+        "DTEND;TZID=America/New_York:20261207T093000\r\nRRULE:FREQ=WEEKLY;BYDAY=MO;COUNT=5\r\nSUMMARY:Sync\r\n"
+        "DESCRIPTION:Notes\\nfor all\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT5M\r\nDESCRIPTION:x\r\n"
+        "END:VALARM\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:sync@example.com\r\nRECURRENCE-ID;TZID=America/New_York:20261228T090000\r\n"
+        "DTSTART;TZID=America/New_York:20261228T090000\r\nDTEND;TZID=America/New_York:20261228T093000\r\n"
+        "SUMMARY:Sync\r\nDESCRIPTION:Notes\\nfor all\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT5M\r\n"
+        "DESCRIPTION:x\r\nEND:VALARM\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:sync@example.com\r\nRECURRENCE-ID;TZID=America/New_York:20261215T090000\r\n"
+        "DTSTART;TZID=America/New_York:20261215T090000\r\nSUMMARY:Not a Monday\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:elsewhere@example.com\r\nRECURRENCE-ID:20261214T090000\r\n"
+        "DTSTART:20261214T090000\r\nSUMMARY:No series here\r\nEND:VEVENT\r\n"
+        "END:VCALENDAR\r\n";
+    const PimResult result = folder.Run({"import", file.string()});
+    ASSERT_EQ(result.exitCode, 0) << result.errors;
+    const std::string name = file.string();
+    for (const std::string note : {name + ":4: note: CATEGORIES of a changed occurrence are not kept",
+                                   name + ":46: note: a changed occurrence on a day its series does not have is not kept",
+                                   name + ":52: note: a changed occurrence (RECURRENCE-ID) whose series is not in the file"}) {
+        EXPECT_NE(result.errors.find(note), std::string::npos) << note << " in:\n" << result.errors;
+    }
+    const auto items = folder.Items();
+    ASSERT_EQ(items.size(), 1u);
+    const ItemRecord& series = items[0];
+    EXPECT_EQ(series.Text(TextField::Body), u"Notes\nfor all");
+    EXPECT_TRUE(series.reminderSet);
+    EXPECT_EQ(series.reminderMinutes, 5);
+    ASSERT_TRUE(series.recurrence);
+    EXPECT_EQ(series.recurrence->deletedDays, std::vector<int64_t>{com::DayNumber(2026, 12, 21)});
+    // The 28th is the occurrence as its series has it: no change to keep.
+    ASSERT_EQ(series.recurrence->exceptions.size(), 1u);
+    const pimstore::OccurrenceException& moved = series.recurrence->exceptions[0];
+    EXPECT_EQ(moved.originalDay, com::DayNumber(2026, 12, 14));
+    EXPECT_NEAR(moved.start, At(2026, 12, 14, 16), 1e-6);
+    EXPECT_NEAR(moved.end, At(2026, 12, 14, 17), 1e-6);
+    EXPECT_EQ(moved.subject, u"Sync, moved");
+    EXPECT_EQ(moved.body, u"") << "a changed occurrence is written whole: what it leaves out, it has not";
+    EXPECT_EQ(moved.reminderSet, false);
 }
 
 struct BadInput {

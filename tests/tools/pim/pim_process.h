@@ -32,7 +32,7 @@ inline void PrintTo(const ItemRecord& record, std::ostream* out) {
     date("start", record.start);
     date("end", record.end);
     date("due", record.due);
-    *out << " complete " << record.complete;
+    *out << " complete " << record.complete << " reminder " << record.reminderSet << " " << record.reminderMinutes;
     if (const auto& pattern = record.recurrence) {
         *out << " recurrence {type " << int(pattern->type) << " interval " << pattern->interval << " mask "
              << pattern->dayOfWeekMask << " day " << pattern->dayOfMonth << " month " << pattern->monthOfYear
@@ -41,6 +41,18 @@ inline void PrintTo(const ItemRecord& record, std::ostream* out) {
         date("end", pattern->patternEnd);
         *out << " deleted";
         for (int64_t day : pattern->deletedDays) *out << " " << day;
+        for (const OccurrenceException& exception : pattern->exceptions) {
+            *out << " exception {day " << exception.originalDay << " " << exception.start << " to " << exception.end;
+            auto text = [&](const char* name, const std::optional<std::u16string>& value) {
+                if (value) *out << " " << name << " \"" << kernel::ToUtf8(*value) << "\"";
+            };
+            text("subject", exception.subject);
+            text("location", exception.location);
+            text("body", exception.body);
+            if (exception.reminderSet) *out << " reminder " << *exception.reminderSet;
+            if (exception.reminderMinutes) *out << " minutes " << *exception.reminderMinutes;
+            *out << "}";
+        }
         *out << "}";
     }
     *out << "}";
