@@ -373,7 +373,9 @@ TEST_F(ItemDialogs, AFailedSaveSaysWhyAndKeepsTheEditorOpen) {
         ItemRecord stored;
         ASSERT_EQ(store->Read(oid, stored), S_OK);
         EXPECT_EQ(kernel::ToUtf8(stored.Text(TextField::Subject)), before);
-        if (stored.recurrence) EXPECT_TRUE(stored.recurrence->exceptions.empty());
+        if (stored.recurrence) {
+            EXPECT_TRUE(stored.recurrence->exceptions.empty());
+        }
     }
 }
 

@@ -355,7 +355,7 @@ TEST(Exchange, ChangedOccurrencesFromOtherCalendarsJoinTheirSeries) {
     const PimResult result = folder.Run({"import", file.string()});
     ASSERT_EQ(result.exitCode, 0) << result.errors;
     const std::string name = file.string();
-    for (const std::string note : {name + ":4: note: CATEGORIES of a changed occurrence are not kept",
+    for (const std::string& note : {name + ":4: note: CATEGORIES of a changed occurrence are not kept",
                                    name + ":46: note: a changed occurrence on a day its series does not have is not kept",
                                    name + ":52: note: a changed occurrence (RECURRENCE-ID) whose series is not in the file"}) {
         EXPECT_NE(result.errors.find(note), std::string::npos) << note << " in:\n" << result.errors;
