@@ -12,7 +12,8 @@
 
 #include <pimstore.h>
 
-#include "kernel/device.h"
+#include "kernel/device_root.h"
+#include "kernel/unicode_text.h"
 #include "pimstore/application.h"
 #include "pimstore/store.h"
 

@@ -12,7 +12,8 @@
 #include <fstream>
 
 #include "ce/registry.h"
-#include "kernel/device.h"
+#include "kernel/device_root.h"
+#include "kernel/unicode_text.h"
 #include "registry/registry_encoding.h"
 #include "registry/registry_file.h"
 #include "registry/registry_text.h"

@@ -11,7 +11,8 @@
 #include <filesystem>
 #include <string>
 
-#include "kernel/device.h"
+#include "kernel/device_root.h"
+#include "kernel/unicode_text.h"
 #include "pimstore/store.h"
 #include "resources/module.h"
 #include "windows.h"

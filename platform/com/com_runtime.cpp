@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "com/class_registry.h"
-#include "kernel/device.h"
+#include "kernel/diagnostics.h"
 
 namespace {
 

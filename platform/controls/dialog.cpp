@@ -4,7 +4,9 @@
 
 #include "controls/control_drawing.h"
 #include "controls/controls.h"
-#include "kernel/device.h"
+#include "kernel/diagnostics.h"
+#include "kernel/trace.h"
+#include "kernel/unicode_text.h"
 #include "resources/module.h"
 #include "windows/screen_layout.h"
 #include "windows/classes.h"

@@ -5,7 +5,7 @@
 
 #include "controls/control_drawing.h"
 #include "controls/dialog.h"
-#include "kernel/device.h"
+#include "kernel/trace.h"
 #include "windows/screen_layout.h"
 #include "windows/device_state.h"
 #include "windows/window.h"

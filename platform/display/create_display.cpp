@@ -4,7 +4,7 @@
 
 #include "display/display.h"
 #include "display/sdl_display.h"
-#include "kernel/device.h"
+#include "kernel/diagnostics.h"
 
 namespace ppc::display {
 namespace {

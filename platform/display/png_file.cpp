@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "display/display.h"
+#include "display/png_file.h"
 
 namespace ppc::display {
 namespace {

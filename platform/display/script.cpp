@@ -9,7 +9,8 @@
 
 #include "display/display.h"
 #include "display/key_name.h"
-#include "kernel/device.h"
+#include "display/script.h"
+#include "kernel/unicode_text.h"
 
 namespace ppc::display {
 namespace {

@@ -9,7 +9,8 @@
 #include <cstring>
 
 #include "display/sdl_key_map.h"
-#include "kernel/device.h"
+#include "kernel/diagnostics.h"
+#include "kernel/unicode_text.h"
 
 namespace ppc::display {
 namespace {

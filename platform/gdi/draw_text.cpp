@@ -7,7 +7,6 @@
 #include "gdi/object_table.h"
 #include "gdi/text_layout.h"
 #include "gdi/text_painter.h"
-#include "kernel/device.h"
 
 using namespace ppc::gdi;
 

@@ -14,7 +14,7 @@
 #include <tuple>
 
 #include "gdi/font_finder.h"
-#include "kernel/device.h"
+#include "kernel/diagnostics.h"
 
 namespace ppc::gdi {
 

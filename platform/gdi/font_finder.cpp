@@ -7,7 +7,8 @@
 #include <set>
 #include <string>
 
-#include "kernel/device.h"
+#include "kernel/diagnostics.h"
+#include "kernel/unicode_text.h"
 
 namespace ppc::gdi {
 namespace {

@@ -6,7 +6,7 @@
 #include "ce/kernel.h"
 #include "gdi/object_table.h"
 #include "gdi/text_painter.h"
-#include "kernel/device.h"
+#include "kernel/diagnostics.h"
 
 using namespace ppc::gdi;
 

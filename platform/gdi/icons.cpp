@@ -5,7 +5,7 @@
 #include "ce/kernel.h"
 #include "gdi/canvas.h"
 #include "gdi/object_table.h"
-#include "kernel/device.h"
+#include "kernel/diagnostics.h"
 
 using namespace ppc::gdi;
 

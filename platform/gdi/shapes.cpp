@@ -7,7 +7,7 @@
 #include "gdi/line_path.h"
 #include "gdi/object_table.h"
 #include "gdi/system_colours.h"
-#include "kernel/device.h"
+#include "kernel/diagnostics.h"
 
 using namespace ppc::gdi;
 

@@ -8,7 +8,7 @@
 #include "gdi/fonts.h"
 #include "gdi/object_table.h"
 #include "gdi/text_painter.h"
-#include "kernel/device.h"
+#include "kernel/diagnostics.h"
 
 using namespace ppc::gdi;
 

@@ -10,8 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
+#include <string>
 
-#include "kernel/device.h"
+#include "kernel/clock.h"
+#include "kernel/diagnostics.h"
 
 namespace ppc::kernel {
 namespace {

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "kernel/case_mapping.h"
-#include "kernel/device.h"
+#include "kernel/device_path.h"
+#include "kernel/device_root.h"
+#include "kernel/unicode_text.h"
 
 namespace ppc::kernel {
 namespace {

@@ -5,7 +5,8 @@
 #include <mutex>
 #include <system_error>
 
-#include "kernel/device.h"
+#include "kernel/device_root.h"
+#include "kernel/diagnostics.h"
 
 namespace ppc::kernel {
 namespace {

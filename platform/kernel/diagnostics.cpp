@@ -7,7 +7,8 @@
 #include <set>
 
 #include "ce/kernel.h"
-#include "kernel/device.h"
+#include "kernel/diagnostics.h"
+#include "kernel/trace.h"
 
 namespace ppc::kernel {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "ce/kernel.h"
-#include "kernel/device.h"
+#include "kernel/diagnostics.h"
 
 HLOCAL LocalAlloc(UINT flags, size_t bytes) {
     if ((flags & ~static_cast<UINT>(LMEM_ZEROINIT)) != LMEM_FIXED) {

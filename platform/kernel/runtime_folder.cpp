@@ -15,7 +15,8 @@
 #include <cstring>
 #include <mutex>
 
-#include "kernel/device.h"
+#include "kernel/device_root.h"
+#include "kernel/diagnostics.h"
 
 namespace ppc::kernel {
 namespace {

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "ce/kernel.h"
-#include "kernel/device.h"
+#include "kernel/diagnostics.h"
 #include "kernel/device_lock.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cerrno>
 
 #include "ce/kernel.h"
-#include "kernel/device.h"
+#include "kernel/clock.h"
 #include "kernel/device_lock.h"
 
 namespace {

@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "kernel/device.h"
+#include "kernel/diagnostics.h"
+#include "kernel/trace.h"
+#include "kernel/unicode_text.h"
 
 namespace ppc::kernel {
 namespace {

@@ -1,6 +1,6 @@
 // UTF-16 <-> UTF-8 for texts that cross to the host. Anything malformed
 // becomes U+FFFD so a bad unit never swallows its neighbours.
-#include "kernel/device.h"
+#include "kernel/unicode_text.h"
 
 namespace ppc::kernel {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "kernel/device.h"
+#include "kernel/unicode_text.h"
 
 namespace ppc::kernel {
 namespace {

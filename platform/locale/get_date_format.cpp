@@ -2,7 +2,7 @@
 #include <string>
 
 #include "ce/kernel.h"
-#include "kernel/device.h"
+#include "kernel/diagnostics.h"
 #include "locale/locale_settings.h"
 #include "locale/picture.h"
 #include "locale/us_english.h"

@@ -4,7 +4,9 @@
 
 #include "com/automation_date.h"
 #include "com/class_registry.h"
-#include "kernel/device.h"
+#include "kernel/clock.h"
+#include "kernel/diagnostics.h"
+#include "kernel/trace.h"
 #include "pimstore/folder.h"
 #include "pimstore/pim_item.h"
 #include "pimstore/unknown_object.h"

@@ -1,6 +1,6 @@
 // A folder's items: Find prepares one statement for the restriction and
 // FindNext steps it, so a walk reads each row once, in ascending oid order.
-#include "kernel/device.h"
+#include "kernel/diagnostics.h"
 #include "pimstore/folder.h"
 #include "pimstore/pim_item.h"
 #include "pimstore/unknown_object.h"

@@ -5,7 +5,8 @@
 #include <cstdio>
 
 #include "com/automation_date.h"
-#include "kernel/device.h"
+#include "kernel/diagnostics.h"
+#include "kernel/trace.h"
 #include "pimstore/item_dialogs.h"
 
 namespace ppc::pimstore {

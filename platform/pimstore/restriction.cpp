@@ -1,7 +1,7 @@
 #include "pimstore/restriction.h"
 
 #include "com/automation_date.h"
-#include "kernel/device.h"
+#include "kernel/unicode_text.h"
 #include "pimstore/properties.h"
 
 namespace ppc::pimstore {

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "com/automation_date.h"
-#include "kernel/device.h"
+#include "kernel/device_path.h"
+#include "kernel/unicode_text.h"
 #include "pimstore/occurrences.h"
 #include "pimstore/recurrence.h"
 

@@ -1,6 +1,6 @@
 #include "registry/registry_encoding.h"
 
-#include "kernel/device.h"
+#include "kernel/unicode_text.h"
 
 namespace ppc::registry {
 namespace {

@@ -11,7 +11,8 @@
 #include <string>
 
 #include "ce/kernel.h"
-#include "kernel/device.h"
+#include "kernel/device_root.h"
+#include "kernel/diagnostics.h"
 #include "registry/atomic_file.h"
 #include "registry/file_lock.h"
 #include "registry/registry_encoding.h"

@@ -2,7 +2,7 @@
 #include "ce/kernel.h"
 #include "ce/resources.h"
 #include "gdi/surface.h"
-#include "kernel/device.h"
+#include "kernel/diagnostics.h"
 #include "resources/dib.h"
 #include "resources/module.h"
 #include "resources/resource_name.h"

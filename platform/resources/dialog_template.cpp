@@ -5,7 +5,7 @@
 // template's start.
 #include <limits>
 
-#include "kernel/device.h"
+#include "kernel/diagnostics.h"
 #include "resources/byte_reader.h"
 #include "resources/module.h"
 #include "resources/module_registry.h"

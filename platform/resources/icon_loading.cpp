@@ -11,7 +11,7 @@
 #include "ce/resources.h"
 #include "ce/wstring.h"
 #include "gdi/surface.h"
-#include "kernel/device.h"
+#include "kernel/diagnostics.h"
 #include "resources/icon_image.h"
 #include "resources/module.h"
 #include "resources/module_registry.h"

@@ -1,7 +1,7 @@
 // The shell's menu bar resource (SHMENUBAR, raw data of 16-bit words): the
 // menu id, the button count, then per button its image, command, state,
 // style, label string, a 0 and its pop-up's index in the menu.
-#include "kernel/device.h"
+#include "kernel/diagnostics.h"
 #include "resources/byte_reader.h"
 #include "resources/module.h"
 

@@ -3,7 +3,8 @@
 #include <memory>
 #include <mutex>
 
-#include "kernel/device.h"
+#include "kernel/diagnostics.h"
+#include "kernel/unicode_text.h"
 #include "resources/resource_name.h"
 
 // ppc_embed_resources defines these in the program; weak, so that the layer

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "ce/wstring.h"
-#include "kernel/device.h"
+#include "kernel/trace.h"
 
 namespace ppc::resources {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "ce/kernel.h"
 #include "ce/resources.h"
-#include "kernel/device.h"
+#include "kernel/diagnostics.h"
 #include "resources/byte_reader.h"
 #include "resources/module.h"
 

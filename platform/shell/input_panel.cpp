@@ -5,7 +5,8 @@
 
 #include "aygshell.h"
 #include "controls/control_drawing.h"
-#include "kernel/device.h"
+#include "kernel/diagnostics.h"
+#include "kernel/trace.h"
 #include "shell/shell.h"
 #include "shell/shell_state.h"
 #include "windows/classes.h"

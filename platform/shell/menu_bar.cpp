@@ -7,7 +7,7 @@
 
 #include "aygshell.h"
 #include "controls/control_drawing.h"
-#include "kernel/device.h"
+#include "kernel/diagnostics.h"
 #include "resources/module.h"
 #include "shell/shell.h"
 #include "shell/shell_state.h"

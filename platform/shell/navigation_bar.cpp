@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "controls/control_drawing.h"
-#include "kernel/device.h"
+#include "kernel/clock.h"
 #include "shell/shell.h"
 #include "shell/shell_state.h"
 #include "windows/device_state.h"

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "windows.h"
-#include "display/display.h"
 #include "gdi/surface.h"
 #include "windows/screen_layout.h"
 

@@ -1,6 +1,6 @@
 // The shell's calls for full-screen dialogs and activation handling.
 #include "aygshell.h"
-#include "kernel/device.h"
+#include "kernel/diagnostics.h"
 #include "shell/shell.h"
 #include "shell/shell_state.h"
 #include "windows/upper_layers.h"

@@ -1,7 +1,7 @@
 // Visibility, z-order, activation, the keyboard focus and the stylus capture.
 #include <algorithm>
 
-#include "kernel/device.h"
+#include "kernel/trace.h"
 #include "windows/upper_layers.h"
 #include "windows/instances.h"
 #include "windows/device_state.h"

@@ -4,7 +4,7 @@
 #include <map>
 
 #include "gdi/system_colours.h"
-#include "kernel/device.h"
+#include "kernel/diagnostics.h"
 #include "windows/upper_layers.h"
 
 namespace ppc::windows {

@@ -1,7 +1,8 @@
 // Creating and destroying windows.
 #include <algorithm>
 
-#include "kernel/device.h"
+#include "kernel/diagnostics.h"
+#include "kernel/trace.h"
 #include "windows/screen_layout.h"
 #include "windows/upper_layers.h"
 #include "windows/classes.h"

@@ -4,7 +4,9 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "kernel/device.h"
+#include "kernel/clock.h"
+#include "kernel/diagnostics.h"
+#include "kernel/trace.h"
 #include "resources/icon_image.h"
 #include "resources/module.h"
 #include "windows/thread_queue.h"

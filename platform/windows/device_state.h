@@ -11,6 +11,7 @@
 
 #include "windows.h"
 #include "display/display.h"
+#include "display/script.h"
 #include "gdi/surface.h"
 
 namespace ppc::windows {

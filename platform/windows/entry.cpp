@@ -4,7 +4,10 @@
 #include <filesystem>
 #include <string>
 
-#include "kernel/device.h"
+#include "kernel/device_root.h"
+#include "kernel/diagnostics.h"
+#include "kernel/trace.h"
+#include "kernel/unicode_text.h"
 #include "kernel/runtime_folder.h"
 #include "resources/module.h"
 #include "windows/classes.h"

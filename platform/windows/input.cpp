@@ -1,6 +1,5 @@
 #include "windows/input.h"
 
-#include "kernel/device.h"
 #include "windows/upper_layers.h"
 #include "windows/device_state.h"
 #include "windows/thread_queue.h"

@@ -15,7 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "kernel/device.h"
+#include "kernel/diagnostics.h"
+#include "kernel/unicode_text.h"
 #include "kernel/process_channel.h"
 #include "kernel/runtime_folder.h"
 #include "windows/device_state.h"

@@ -4,7 +4,9 @@
 // waits with nothing to do, the device script.
 #include <algorithm>
 
-#include "kernel/device.h"
+#include "kernel/clock.h"
+#include "kernel/diagnostics.h"
+#include "kernel/trace.h"
 #include "kernel/device_lock.h"
 #include "windows/upper_layers.h"
 #include "windows/device_state.h"

@@ -1,7 +1,7 @@
 // Sending, posting, fetching and dispatching messages.
 #include <algorithm>
 
-#include "kernel/device.h"
+#include "kernel/diagnostics.h"
 #include "resources/module.h"
 #include "windows/message_loop.h"
 #include "windows/device_state.h"

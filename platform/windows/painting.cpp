@@ -1,7 +1,7 @@
 // Invalid areas, WM_PAINT and the windows' drawing contexts.
 #include <map>
 
-#include "kernel/device.h"
+#include "kernel/diagnostics.h"
 #include "windows/device_state.h"
 #include "windows/send_message.h"
 #include "windows/thread_queue.h"

@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "kernel/device.h"
 #include "windows/activation.h"
 #include "windows/device_state.h"
 #include "windows/window.h"

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <chrono>
 
-#include "kernel/device.h"
+#include "display/png_file.h"
+#include "kernel/clock.h"
+#include "kernel/diagnostics.h"
+#include "kernel/unicode_text.h"
 #include "windows/upper_layers.h"
 #include "windows/input.h"
 #include "windows/message_loop.h"

@@ -1,7 +1,8 @@
 // Rectangles, system metrics and colours, key state.
 #include <algorithm>
 
-#include "kernel/device.h"
+#include "kernel/diagnostics.h"
+#include "kernel/trace.h"
 #include "windows/device_state.h"
 #include "windows/thread_queue.h"
 

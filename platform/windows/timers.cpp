@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "kernel/device.h"
+#include "kernel/clock.h"
 #include "windows/thread_queue.h"
 #include "windows/window.h"
 

@@ -1,7 +1,6 @@
 // The data that a window carries: its slots, text and dialog items.
 #include <algorithm>
 
-#include "kernel/device.h"
 #include "windows/instances.h"
 #include "windows/device_state.h"
 #include "windows/send_message.h"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "kernel/device.h"
+#include "kernel/device_root.h"
 #include "windows.h"
 #include "windows/device_state.h"
 #include "windows/window.h"

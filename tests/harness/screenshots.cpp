@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "display/display.h"
+#include "display/png_file.h"
 #include "program.h"
 
 namespace ppc::testing {

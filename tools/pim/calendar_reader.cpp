@@ -10,7 +10,7 @@
 
 #include "com/automation_date.h"
 #include "content_lines.h"
-#include "kernel/device.h"
+#include "kernel/unicode_text.h"
 #include "pimstore/occurrences.h"
 #include "pimstore/recurrence.h"
 #include "recurrence_rule.h"

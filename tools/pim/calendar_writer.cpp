@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "com/automation_date.h"
-#include "kernel/device.h"
+#include "kernel/unicode_text.h"
 #include "pimstore/occurrences.h"
 #include "recurrence_rule.h"
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "com/automation_date.h"
-#include "kernel/device.h"
+#include "kernel/unicode_text.h"
 
 namespace ppc::pim {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "content_lines.h"
-#include "kernel/device.h"
+#include "kernel/unicode_text.h"
 #include "text_encoding.h"
 
 namespace ppc::pim {

@@ -5,7 +5,7 @@
 #include <pimstore.h>
 
 #include "command_line.h"
-#include "kernel/device.h"
+#include "kernel/unicode_text.h"
 #include "store_access.h"
 
 namespace ppc::pim {

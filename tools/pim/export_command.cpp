@@ -10,7 +10,7 @@
 
 #include "calendar_writer.h"
 #include "command_line.h"
-#include "kernel/device.h"
+#include "kernel/unicode_text.h"
 #include "store_access.h"
 #include "vcard_writer.h"
 

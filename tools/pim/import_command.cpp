@@ -11,7 +11,6 @@
 #include "calendar_reader.h"
 #include "command_line.h"
 #include "contact_of_vcard.h"
-#include "kernel/device.h"
 #include "store_access.h"
 #include "text_encoding.h"
 #include "vcard_reader.h"

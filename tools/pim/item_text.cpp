@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "com/automation_date.h"
-#include "kernel/device.h"
+#include "kernel/unicode_text.h"
 #include "pimstore/item_fields.h"
 
 namespace ppc::pim {

@@ -8,7 +8,9 @@
 #include "command_line.h"
 #include "com/automation_date.h"
 #include "item_text.h"
-#include "kernel/device.h"
+#include "kernel/device_root.h"
+#include "kernel/diagnostics.h"
+#include "kernel/unicode_text.h"
 #include <pimstore.h>
 
 #include "pimstore/store.h"

@@ -2,7 +2,7 @@
 
 #include <regex>
 
-#include "kernel/device.h"
+#include "kernel/unicode_text.h"
 #include "pimstore/properties.h"
 
 namespace ppc::pim {

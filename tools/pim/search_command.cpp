@@ -6,7 +6,7 @@
 #include "command_line.h"
 #include "engine/item_matching.h"
 #include "item_text.h"
-#include "kernel/device.h"
+#include "kernel/unicode_text.h"
 #include "store_access.h"
 
 namespace ppc::pim {

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "contact_of_vcard.h"
-#include "kernel/device.h"
+#include "kernel/unicode_text.h"
 
 namespace ppc::pim {
 namespace {

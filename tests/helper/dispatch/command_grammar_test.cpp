@@ -12,7 +12,7 @@
 #include <objbase.h>
 
 #include "../../../helper/dispatch/helper_command.h"
-#include "kernel/device.h"
+#include "kernel/unicode_text.h"
 #include "recording_operations.h"
 
 namespace ppc::testing {

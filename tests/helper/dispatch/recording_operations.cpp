@@ -7,7 +7,7 @@
 
 #include "../../../helper/outlook/outlook_actions.h"
 #include "../../../helper/pitools/pi_tools.h"
-#include "kernel/device.h"
+#include "kernel/unicode_text.h"
 
 namespace ppc::testing {
 namespace {

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "display/display.h"
+#include "display/png_file.h"
 
 namespace ppc::display {
 namespace {

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "ce/user_styles.h"
-#include "display/display.h"
+#include "display/script.h"
 
 namespace ppc::display {
 namespace {

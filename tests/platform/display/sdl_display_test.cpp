@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "ce/user_styles.h"
-#include "kernel/device.h"
+#include "kernel/diagnostics.h"
 
 namespace ppc::display {
 namespace {

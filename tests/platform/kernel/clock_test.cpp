@@ -5,7 +5,7 @@
 #include <time.h>
 
 #include "ce/kernel.h"
-#include "kernel/device.h"
+#include "kernel/clock.h"
 
 namespace {
 

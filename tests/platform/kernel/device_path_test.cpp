@@ -4,7 +4,9 @@
 
 #include <fstream>
 
-#include "kernel/device.h"
+#include "kernel/device_path.h"
+#include "kernel/device_root.h"
+#include "kernel/unicode_text.h"
 #include "temporary_folder.h"
 
 namespace {

@@ -11,7 +11,10 @@
 #include <string>
 #include <string_view>
 
-#include "kernel/device.h"
+#include "kernel/clock.h"
+#include "kernel/device_root.h"
+#include "kernel/diagnostics.h"
+#include "kernel/trace.h"
 #include "kernel/runtime_folder.h"
 
 int main(int argc, char** argv) {

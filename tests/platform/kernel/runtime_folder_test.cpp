@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "kernel/device.h"
+#include "kernel/device_root.h"
 #include "kernel/process_channel.h"
 #include "kernel/runtime_folder.h"
 #include "other_user.h"

@@ -6,7 +6,8 @@
 #include <map>
 #include <sstream>
 
-#include "kernel/device.h"
+#include "kernel/trace.h"
+#include "kernel/unicode_text.h"
 #include "probe.h"
 #include "temporary_folder.h"
 

@@ -1,7 +1,7 @@
 // UTF-16 <-> UTF-8: malformed input becomes U+FFFD, never lost neighbours.
 #include <gtest/gtest.h>
 
-#include "kernel/device.h"
+#include "kernel/unicode_text.h"
 
 namespace {
 

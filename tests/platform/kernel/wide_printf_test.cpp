@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ce/wstring.h"
-#include "kernel/device.h"
+#include "kernel/unicode_text.h"
 
 namespace {
 

@@ -6,7 +6,9 @@
 
 #include "ce/kernel.h"
 #include "ce/registry.h"
-#include "kernel/device.h"
+#include "kernel/clock.h"
+#include "kernel/device_root.h"
+#include "kernel/unicode_text.h"
 #include "temporary_folder.h"
 
 namespace {

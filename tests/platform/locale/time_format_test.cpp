@@ -4,7 +4,7 @@
 #include <string>
 
 #include "ce/kernel.h"
-#include "kernel/device.h"
+#include "kernel/unicode_text.h"
 
 namespace {
 

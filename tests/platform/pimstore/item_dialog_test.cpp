@@ -13,7 +13,6 @@
 #include "ce/gdi.h"
 #include "com/automation_date.h"
 #include "display/display.h"
-#include "kernel/device.h"
 #include "pimstore/store.h"
 #include "other_user.h"
 #include "program.h"

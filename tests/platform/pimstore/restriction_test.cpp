@@ -2,7 +2,7 @@
 // and that malformed or hostile texts are refused instead of matching more.
 #include <gtest/gtest.h>
 
-#include "kernel/device.h"
+#include "kernel/unicode_text.h"
 #include "pimstore/restriction.h"
 
 namespace ppc::pimstore {

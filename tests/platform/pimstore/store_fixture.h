@@ -10,7 +10,7 @@
 #include <pimstore.h>
 
 #include "device_test.h"
-#include "kernel/device.h"
+#include "kernel/unicode_text.h"
 #include "pimstore/application.h"
 #include "pimstore/store.h"
 

@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "kernel/device.h"
+#include "kernel/diagnostics.h"
 #include "registry/registry_file.h"
 #include "registry_fixture.h"
 

@@ -6,7 +6,8 @@
 #include <cstring>
 #include <fstream>
 
-#include "kernel/device.h"
+#include "kernel/device_root.h"
+#include "kernel/unicode_text.h"
 #include "registry/atomic_file.h"
 #include "registry/registry_encoding.h"
 #include "registry/registry_text.h"

@@ -6,7 +6,7 @@
 
 #include <random>
 
-#include "kernel/device.h"
+#include "kernel/unicode_text.h"
 #include "registry/registry_encoding.h"
 #include "registry/registry_file.h"
 #include "registry/registry_text.h"

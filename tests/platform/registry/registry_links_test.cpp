@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "kernel/device.h"
+#include "kernel/device_root.h"
 #include "other_user.h"
 #include "registry_fixture.h"
 

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "device_test.h"
-#include "display/display.h"
 #include "message_recorder.h"
 #include "windows.h"
 

@@ -9,7 +9,6 @@
 
 #include "device_fixture.h"
 #include "screenshots.h"
-#include "kernel/device.h"
 #include "windows/device_state.h"
 
 namespace ppc::testing {

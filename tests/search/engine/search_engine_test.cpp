@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../../../search/panel/search_panel.h"
-#include "kernel/device.h"
+#include "kernel/unicode_text.h"
 #include "panel_device.h"
 #include "pimstore/store.h"
 

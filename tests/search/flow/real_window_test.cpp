@@ -13,7 +13,7 @@
 #include <sstream>
 #include <thread>
 
-#include "display/display.h"
+#include "display/png_file.h"
 #include "resources/icon_image.h"
 #include "search_device.h"
 #include "x_server.h"

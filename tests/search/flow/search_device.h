@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "display/display.h"
 #include "pimstore/item_record.h"
 #include "program.h"
 #include "screen_positions.h"

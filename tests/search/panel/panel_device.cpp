@@ -4,7 +4,6 @@
 
 #include <span>
 
-#include "kernel/device.h"
 #include "resources/module.h"
 #include "windows/device_state.h"
 #include "windows/window.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "display/display.h"
+#include "display/script.h"
 #include "panel_device.h"
 #include "shell/shell.h"
 #include "windows/device_state.h"

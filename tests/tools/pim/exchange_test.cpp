@@ -9,7 +9,7 @@
 #include <map>
 
 #include "com/automation_date.h"
-#include "kernel/device.h"
+#include "kernel/unicode_text.h"
 #include "pim_process.h"
 #include "pimstore/recurrence.h"
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/device.h"
+#include "kernel/unicode_text.h"
 #include "pimstore/store.h"
 #include "program.h"
 
