@@ -8,7 +8,7 @@
 
 #include <aygshell.h>
 
-#include "kernel/device.h"
+#include "kernel/unicode_text.h"
 #include "pimstore/failure_text.h"
 #include "pimstore/item_fields.h"
 #include "pimstore/viewer_lines.h"

@@ -12,7 +12,7 @@
 
 #include "ce/gdi.h"
 #include "com/automation_date.h"
-#include "display/display.h"
+#include "kernel/unicode_text.h"
 #include "pimstore/store.h"
 #include "other_user.h"
 #include "program.h"
