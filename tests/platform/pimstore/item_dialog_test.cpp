@@ -341,6 +341,25 @@ TEST_F(ItemDialogs, TheViewerShowsAnOccurrenceWithItsOwnValues) {
     ppc::testing::KeepOnFailure(shot, "item-viewer-occurrence");
 }
 
+// A text control holds 30,000 characters unless told more: the editor tells
+// each field its text's length, so that saving cuts nothing off.
+TEST_F(ItemDialogs, ALongNoteSurvivesAnEditOfAnotherField) {
+    ItemRecord lengthy = appointment;
+    lengthy.oid = 0;
+    lengthy.uid.clear();
+    std::u16string notes;
+    while (notes.size() < 40000) notes += u"Ninety-nine bottles on the wall; ";
+    lengthy.Text(TextField::Body) = notes;
+    ASSERT_EQ(store->Save(lengthy), S_OK);
+    const ItemRun run = RunItem("edit", lengthy.oid, "type New \nbutton ok\n");
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    ItemRecord stored;
+    ASSERT_EQ(store->Read(lengthy.oid, stored), S_OK);
+    EXPECT_EQ(stored.Text(TextField::Subject), u"New Old");
+    EXPECT_EQ(stored.Text(TextField::Body).size(), notes.size());
+    EXPECT_TRUE(stored.Text(TextField::Body) == notes);
+}
+
 struct FailedSave {
     const char* what;
     const char* command;
