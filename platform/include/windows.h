@@ -13,4 +13,5 @@
 #include "ce/user.h"
 #include "ce/resources.h"
 #include "ce/registry.h"
+#include "ce/libraries.h"
 #endif

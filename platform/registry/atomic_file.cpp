@@ -99,22 +99,6 @@ std::string WriteTemporary(int folder, const std::string& name, const std::files
 
 }  // namespace
 
-Descriptor::~Descriptor() {
-    if (value_ >= 0) {
-        ::close(value_);
-    }
-}
-
-Descriptor& Descriptor::operator=(Descriptor&& other) noexcept {
-    if (this != &other) {
-        if (value_ >= 0) {
-            ::close(value_);
-        }
-        value_ = other.release();
-    }
-    return *this;
-}
-
 FileCalls& HostFileCalls() {
     static FileCalls calls{HostOpenAt, ::write, ::fsync, ::fchmod, HostRenameAt};
     return calls;

@@ -11,30 +11,11 @@
 #include <string>
 #include <string_view>
 
+#include "kernel/descriptor.h"
+
 namespace ppc::registry {
 
-// An open host descriptor, closed with the object.
-class Descriptor {
-public:
-    Descriptor() = default;
-    explicit Descriptor(int value) : value_(value) {}
-    ~Descriptor();
-    Descriptor(Descriptor&& other) noexcept : value_(other.release()) {}
-    Descriptor& operator=(Descriptor&& other) noexcept;
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int get() const { return value_; }
-    bool valid() const { return value_ >= 0; }
-    int release() {
-        const int value = value_;
-        value_ = -1;
-        return value;
-    }
-
-private:
-    int value_ = -1;
-};
+using kernel::Descriptor;
 
 // Tells one content of a file from another: a file is only ever replaced
 // whole (a rename gives a new inode) or, by hand, rewritten (a new time and

@@ -11,6 +11,7 @@
 #include "resources/byte_reader.h"
 #include "resources/handle_table.h"
 #include "resources/module.h"
+#include "resources/resource_caches.h"
 #include "resources/resource_name.h"
 
 namespace ppc::resources {
@@ -69,6 +70,19 @@ HACCEL CreateAcceleratorHandle(std::vector<ACCEL> entries) {
     auto table = std::make_unique<AcceleratorTable>();
     table->entries = std::move(entries);
     return Tables().Add(std::move(table));
+}
+
+void ForgetAcceleratorsIn(std::span<const uint8_t> moduleBytes) {
+    LoadedTables& loaded = Loaded();
+    std::lock_guard guard(loaded.lock);
+    for (auto entry = loaded.byData.begin(); entry != loaded.byData.end();) {
+        if (LiesIn(entry->first, moduleBytes)) {
+            Tables().Remove(entry->second);
+            entry = loaded.byData.erase(entry);
+        } else {
+            ++entry;
+        }
+    }
 }
 
 bool DestroyAcceleratorHandle(HACCEL table) {

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <utility>
 
+#include "ce/gdi.h"
 #include "ce/kernel.h"
 #include "ce/resources.h"
 #include "ce/wstring.h"
@@ -15,6 +16,7 @@
 #include "resources/icon_image.h"
 #include "resources/module.h"
 #include "resources/module_registry.h"
+#include "resources/resource_caches.h"
 #include "resources/resource_name.h"
 
 namespace ppc::resources {
@@ -65,7 +67,7 @@ std::optional<IconPixels> LoadIconPixels(HINSTANCE instance, LPCWSTR name, int s
 }
 
 std::optional<IconPixels> ProgramIconPixels(HINSTANCE instance, int size) {
-    const Module* module = ModuleFor(instance);
+    std::shared_ptr<const Module> module = ModuleFor(instance);
     if (module == nullptr) return std::nullopt;
     const ResourceEntry* first = nullptr;
     auto before = [](const NameOrId& name, const NameOrId& other) {
@@ -101,6 +103,19 @@ HICON LoadIconOfSize(HINSTANCE instance, LPCWSTR name, int size) {
                                              std::span<const bool>(transparent.get(), icon->transparent.size()));
     if (handle != nullptr) cache.icons[key] = handle;
     return handle;
+}
+
+void ForgetIconsIn(std::span<const uint8_t> moduleBytes) {
+    IconCache& cache = TheIconCache();
+    std::lock_guard guard(cache.lock);
+    for (auto entry = cache.icons.begin(); entry != cache.icons.end();) {
+        if (LiesIn(entry->first.first, moduleBytes)) {
+            DestroyIcon(entry->second);
+            entry = cache.icons.erase(entry);
+        } else {
+            ++entry;
+        }
+    }
 }
 
 }  // namespace ppc::resources

@@ -10,6 +10,7 @@
 #include "resources/byte_reader.h"
 #include "resources/handle_table.h"
 #include "resources/module.h"
+#include "resources/resource_caches.h"
 #include "resources/resource_name.h"
 
 namespace ppc::resources {
@@ -85,6 +86,19 @@ std::optional<std::vector<MenuItem>> ParseMenu(std::span<const uint8_t> bytes) {
 
 const std::vector<MenuItem>* MenuItems(HMENU menu) {
     return Menus().Get(menu);
+}
+
+void ForgetMenusIn(std::span<const uint8_t> moduleBytes) {
+    LoadedMenus& loaded = Loaded();
+    std::lock_guard guard(loaded.lock);
+    for (auto entry = loaded.byData.begin(); entry != loaded.byData.end();) {
+        if (LiesIn(entry->first, moduleBytes)) {
+            Menus().Remove(entry->second);
+            entry = loaded.byData.erase(entry);
+        } else {
+            ++entry;
+        }
+    }
 }
 
 }  // namespace ppc::resources

@@ -15,10 +15,14 @@
 
 namespace ppc::resources {
 
-// Registers a module from the bytes of a .res file (kept by the caller for
-// the life of the process) and returns its instance handle. Malformed entries
-// are reported and skipped; what parses stays usable.
+// Registers a module from the bytes of a .res file (kept by the caller until
+// the module is unregistered; none for a module without resources) and
+// returns its instance handle. Malformed entries are reported and skipped;
+// what parses stays usable.
 HINSTANCE RegisterModule(std::span<const uint8_t> resFile, std::u16string_view name);
+// Forgets a module and every resource kept from it (a library unloaded).
+// False for an unknown handle and for the program's own module.
+bool UnregisterModule(HINSTANCE instance);
 // The running program's module: the resources ppc_embed_resources compiled
 // into the program (the symbol ppc_program_resources), registered on first
 // use, or a module without resources when the program has none.

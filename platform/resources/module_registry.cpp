@@ -1,10 +1,10 @@
 #include "resources/module_registry.h"
 
-#include <memory>
 #include <mutex>
 
 #include "kernel/diagnostics.h"
 #include "kernel/unicode_text.h"
+#include "resources/resource_caches.h"
 #include "resources/resource_name.h"
 
 // ppc_embed_resources defines these in the program; weak, so that the layer
@@ -17,9 +17,19 @@ extern const unsigned long ppc_program_resources_size __attribute__((weak));
 namespace ppc::resources {
 namespace {
 
+// Handles are numbers, not addresses, so that the handle of an unregistered
+// module never comes back as another module's.
+constexpr uintptr_t kHandleStep = 0x10000;
+
+struct Registered {
+    HINSTANCE handle;
+    std::shared_ptr<const Module> module;
+};
+
 struct Registry {
     std::mutex lock;
-    std::vector<std::unique_ptr<Module>> modules;
+    std::vector<Registered> modules;
+    uintptr_t lastHandle = 0;
     HINSTANCE program = nullptr;
     bool programChosen = false;
 };
@@ -30,47 +40,41 @@ Registry& TheRegistry() {
     return registry;
 }
 
-HINSTANCE HandleOf(const Module* module) {
-    return reinterpret_cast<HINSTANCE>(const_cast<Module*>(module));
-}
-
 HINSTANCE Add(Registry& registry, std::span<const uint8_t> resFile, std::u16string_view name) {
-    auto module = std::make_unique<Module>();
+    auto module = std::make_shared<Module>();
     module->name = name;
     module->bytes = resFile;
-    ResFile parsed = ParseResFile(resFile);
-    for (const std::string& problem : parsed.problems) {
-        kernel::Warn("resources of " + kernel::ToUtf8(name) + ": " + problem);
+    if (!resFile.empty()) {
+        ResFile parsed = ParseResFile(resFile);
+        for (const std::string& problem : parsed.problems) {
+            kernel::Warn("resources of " + kernel::ToUtf8(name) + ": " + problem);
+        }
+        module->entries = std::move(parsed.entries);
     }
-    module->entries = std::move(parsed.entries);
-    registry.modules.push_back(std::move(module));
-    return HandleOf(registry.modules.back().get());
+    registry.lastHandle += kHandleStep;
+    HINSTANCE handle = reinterpret_cast<HINSTANCE>(registry.lastHandle);
+    registry.modules.push_back({handle, std::move(module)});
+    return handle;
 }
 
 // The embedded resources become the program's module the first time anyone
-// asks for it, unless the program's start-up chose another.
+// asks for it, unless the program's start-up chose another. A program
+// without resources still has its instance.
 HINSTANCE ProgramLocked(Registry& registry) {
     if (!registry.programChosen) {
         registry.programChosen = true;
         const unsigned char* embedded = ppc_program_resources;
         const unsigned long* embeddedSize = &ppc_program_resources_size;
-        std::u16string name = kernel::ToUtf16(kernel::ProgramName());
-        if (embedded != nullptr && embeddedSize != nullptr) {
-            registry.program = Add(registry, std::span<const uint8_t>(embedded, *embeddedSize), name);
-        } else {
-            // A program without resources still has its instance.
-            auto module = std::make_unique<Module>();
-            module->name = name;
-            registry.modules.push_back(std::move(module));
-            registry.program = HandleOf(registry.modules.back().get());
-        }
+        std::span<const uint8_t> bytes;
+        if (embedded != nullptr && embeddedSize != nullptr) bytes = std::span<const uint8_t>(embedded, *embeddedSize);
+        registry.program = Add(registry, bytes, kernel::ToUtf16(kernel::ProgramName()));
     }
     return registry.program;
 }
 
-const Module* LookupLocked(Registry& registry, HINSTANCE instance) {
-    for (const auto& module : registry.modules) {
-        if (HandleOf(module.get()) == instance) return module.get();
+std::shared_ptr<const Module> LookupLocked(Registry& registry, HINSTANCE instance) {
+    for (const Registered& registered : registry.modules) {
+        if (registered.handle == instance) return registered.module;
     }
     return nullptr;
 }
@@ -81,6 +85,27 @@ HINSTANCE RegisterModule(std::span<const uint8_t> resFile, std::u16string_view n
     Registry& registry = TheRegistry();
     std::lock_guard guard(registry.lock);
     return Add(registry, resFile, name);
+}
+
+bool UnregisterModule(HINSTANCE instance) {
+    std::shared_ptr<const Module> gone;
+    {
+        Registry& registry = TheRegistry();
+        std::lock_guard guard(registry.lock);
+        if (instance == registry.program) return false;
+        for (auto entry = registry.modules.begin(); entry != registry.modules.end(); ++entry) {
+            if (entry->handle == instance) {
+                gone = std::move(entry->module);
+                registry.modules.erase(entry);
+                break;
+            }
+        }
+    }
+    if (!gone) return false;
+    ForgetMenusIn(gone->bytes);
+    ForgetAcceleratorsIn(gone->bytes);
+    ForgetIconsIn(gone->bytes);
+    return true;
 }
 
 HINSTANCE ProgramInstance() {
@@ -96,19 +121,19 @@ void SetProgramInstance(HINSTANCE instance) {
     registry.program = instance;
 }
 
-const Module* ModuleFor(HINSTANCE instance) {
+std::shared_ptr<const Module> ModuleFor(HINSTANCE instance) {
     Registry& registry = TheRegistry();
     std::lock_guard guard(registry.lock);
     if (instance == nullptr) instance = ProgramLocked(registry);
     return LookupLocked(registry, instance);
 }
 
-const Module* ModuleNamed(std::u16string_view name) {
+HINSTANCE ModuleNamed(std::u16string_view name) {
     Registry& registry = TheRegistry();
     std::lock_guard guard(registry.lock);
     ProgramLocked(registry);
-    for (const auto& module : registry.modules) {
-        if (SameTextIgnoringCase(module->name, name)) return module.get();
+    for (const Registered& registered : registry.modules) {
+        if (SameTextIgnoringCase(registered.module->name, name)) return registered.handle;
     }
     return nullptr;
 }
@@ -132,8 +157,8 @@ std::optional<std::span<const uint8_t>> ResourceBytesFrom(const void* pointer) {
     std::lock_guard guard(registry.lock);
     ProgramLocked(registry);
     auto address = reinterpret_cast<uintptr_t>(pointer);
-    for (const auto& module : registry.modules) {
-        for (const ResourceEntry& entry : module->entries) {
+    for (const Registered& registered : registry.modules) {
+        for (const ResourceEntry& entry : registered.module->entries) {
             auto begin = reinterpret_cast<uintptr_t>(entry.data.data());
             if (address >= begin && address < begin + entry.data.size()) {
                 return entry.data.subspan(address - begin);
@@ -144,7 +169,7 @@ std::optional<std::span<const uint8_t>> ResourceBytesFrom(const void* pointer) {
 }
 
 std::optional<std::span<const uint8_t>> Find(HINSTANCE instance, LPCWSTR type, LPCWSTR name) {
-    const Module* module = ModuleFor(instance);
+    std::shared_ptr<const Module> module = ModuleFor(instance);
     if (module == nullptr) return std::nullopt;
     const ResourceEntry* entry = FindEntry(*module, type, name);
     if (entry == nullptr) return std::nullopt;

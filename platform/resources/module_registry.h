@@ -1,8 +1,11 @@
 // The registered modules, for the parts of the resource loader: an instance
-// handle is the address of its Module, and a resource handle (HRSRC) the
-// address of its entry. Modules are never unregistered, so both stay valid.
+// handle names its Module (handles are never given out twice), and a
+// resource handle (HRSRC) is the address of its entry. A module that is
+// unregistered (a library unloaded) takes its entries and every resource kept
+// from it with it; its handles then find nothing.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -18,9 +21,10 @@ struct Module {
     std::vector<ResourceEntry> entries;
 };
 
-// The module behind an instance handle; NULL means the program's own.
-const Module* ModuleFor(HINSTANCE instance);
-const Module* ModuleNamed(std::u16string_view name);
+// The module behind an instance handle; NULL means the program's own. The
+// module stays whole while held; its bytes only as long as it is registered.
+std::shared_ptr<const Module> ModuleFor(HINSTANCE instance);
+HINSTANCE ModuleNamed(std::u16string_view name);
 const ResourceEntry* FindEntry(const Module& module, LPCWSTR type, LPCWSTR name);
 // The entry a resource handle names, when it is one of the module's.
 const ResourceEntry* EntryFor(const Module& module, HRSRC resource);

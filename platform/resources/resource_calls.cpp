@@ -8,12 +8,8 @@
 
 using namespace ppc::resources;
 
-namespace {
-constexpr DWORD kModuleNotFound = 126;  // ERROR_MOD_NOT_FOUND
-}
-
 HRSRC FindResource(HMODULE instance, LPCWSTR name, LPCWSTR type) {
-    const Module* module = ModuleFor(instance);
+    std::shared_ptr<const Module> module = ModuleFor(instance);
     if (module == nullptr) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
@@ -28,7 +24,7 @@ HRSRC FindResource(HMODULE instance, LPCWSTR name, LPCWSTR type) {
 }
 
 HGLOBAL LoadResource(HMODULE instance, HRSRC resource) {
-    const Module* module = ModuleFor(instance);
+    std::shared_ptr<const Module> module = ModuleFor(instance);
     const ResourceEntry* entry = module != nullptr ? EntryFor(*module, resource) : nullptr;
     if (entry == nullptr) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -42,7 +38,7 @@ LPVOID LockResource(HGLOBAL data) {
 }
 
 DWORD SizeofResource(HMODULE instance, HRSRC resource) {
-    const Module* module = ModuleFor(instance);
+    std::shared_ptr<const Module> module = ModuleFor(instance);
     const ResourceEntry* entry = module != nullptr ? EntryFor(*module, resource) : nullptr;
     if (entry == nullptr) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -54,14 +50,18 @@ DWORD SizeofResource(HMODULE instance, HRSRC resource) {
 HMODULE GetModuleHandle(LPCWSTR name) {
     if (name == nullptr) return ProgramInstance();
     std::u16string_view wanted(name);
-    const Module* module = ModuleNamed(wanted);
+    HMODULE module = ModuleNamed(wanted);
     // "search.exe" names the module "search" too.
     if (module == nullptr && wanted.size() > 4 && SameTextIgnoringCase(wanted.substr(wanted.size() - 4), u".exe")) {
         module = ModuleNamed(wanted.substr(0, wanted.size() - 4));
     }
+    // "PITools" names the library "PITools.dll".
+    if (module == nullptr && wanted.find(u'.') == std::u16string_view::npos) {
+        module = ModuleNamed(std::u16string(wanted) + u".dll");
+    }
     if (module == nullptr) {
-        SetLastError(kModuleNotFound);
+        SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
-    return reinterpret_cast<HMODULE>(const_cast<Module*>(module));
+    return module;
 }

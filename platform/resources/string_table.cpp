@@ -10,6 +10,7 @@
 #include "kernel/diagnostics.h"
 #include "resources/byte_reader.h"
 #include "resources/module.h"
+#include "resources/module_registry.h"
 
 namespace ppc::resources {
 
@@ -54,6 +55,11 @@ int LoadString(HINSTANCE instance, UINT id, LPWSTR buffer, int size) {
         // The handheld's form returns the text's address as the int result,
         // which does not fit an int on this host.
         ppc::kernel::NotImplemented("LoadString", "instance, " + std::to_string(id) + ", NULL, 0");
+        return 0;
+    }
+    if (ppc::resources::ModuleFor(instance) == nullptr) {
+        if (size > 0) buffer[0] = 0;
+        SetLastError(ERROR_INVALID_HANDLE);
         return 0;
     }
     std::optional<std::u16string_view> text = ppc::resources::StringResource(instance, id);
