@@ -688,9 +688,13 @@ HRESULT Store::SaveAllByUid(std::span<ItemRecord> records, size_t* replaced) {
     size_t found = 0;
     for (ItemRecord& record : saved) {
         if (record.oid == 0 && !record.uid.empty()) {
-            if (const auto oid = FindUid(record.kind, record.uid)) {
+            // An item that could not be looked up would be added a second time.
+            HRESULT lookup = S_OK;
+            if (const auto oid = FindUid(record.kind, record.uid, &lookup)) {
                 record.oid = *oid;
                 ++found;
+            } else if (FAILED(lookup)) {
+                return lookup;
             }
         }
         const HRESULT written = record.oid == 0 ? Insert(record) : Update(record, Occurrences::Replace);
@@ -872,14 +876,31 @@ std::optional<int64_t> Store::Count(ItemKind kind) {
     return statement.Integer(0);
 }
 
-std::optional<uint32_t> Store::FindUid(ItemKind kind, std::u16string_view uid) {
+std::optional<uint32_t> Store::FindUid(ItemKind kind, std::u16string_view uid, HRESULT* failure) {
+    if (failure != nullptr) {
+        *failure = S_OK;
+    }
+    if (uid.empty()) {
+        return std::nullopt;
+    }
     Statement statement(connection_, "SELECT oid FROM items WHERE kind = ?1 AND uid = ?2 ORDER BY oid LIMIT 1");
-    if (!statement.Valid() || uid.empty()) {
+    if (!statement.Valid()) {
+        if (failure != nullptr) {
+            *failure = E_FAIL;
+        }
         return std::nullopt;
     }
     statement.BindInteger(1, int(kind));
     statement.BindText(2, uid);
-    return statement.Step() == SQLITE_ROW ? std::optional<uint32_t>(uint32_t(statement.Integer(0))) : std::nullopt;
+    const int result = statement.Step();
+    if (result == SQLITE_ROW) {
+        return uint32_t(statement.Integer(0));
+    }
+    // A read that failed is not an item that is missing.
+    if (result != SQLITE_DONE && failure != nullptr) {
+        *failure = FAILED(ResultOfSqlite(result)) ? ResultOfSqlite(result) : E_FAIL;
+    }
+    return std::nullopt;
 }
 
 std::unique_ptr<ItemWalk> Store::WalkWhole(ItemKind kind) {

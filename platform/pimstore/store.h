@@ -104,8 +104,9 @@ public:
     std::unique_ptr<ItemWalk> Walk(ItemKind kind, const SqlCondition& condition);
     // A walk over every item of `kind` with every column, the UID included.
     std::unique_ptr<ItemWalk> WalkWhole(ItemKind kind);
-    // The item of `kind` that was given this UID, if any.
-    std::optional<uint32_t> FindUid(ItemKind kind, std::u16string_view uid);
+    // The item of `kind` that was given this UID, if any. A store that cannot
+    // be read gives nothing too, and then `failure` (when given) says why.
+    std::optional<uint32_t> FindUid(ItemKind kind, std::u16string_view uid, HRESULT* failure = nullptr);
 
     sqlite3* Connection() const { return connection_; }
 
