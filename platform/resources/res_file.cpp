@@ -50,6 +50,12 @@ ResFile ParseResFile(std::span<const uint8_t> bytes) {
                                     std::to_string(left) + " bytes left");
             break;
         }
+        // Data follows its header DWORD-aligned, as texts and templates are
+        // read in place: a header of another size would misalign it.
+        if (headerSize % 4 != 0) {
+            file.problems.push_back(where + ": header size " + std::to_string(headerSize) + " is not a multiple of 4");
+            break;
+        }
         if (dataSize > left - headerSize) {
             file.problems.push_back(where + ": data size " + std::to_string(dataSize) + " runs past the end");
             break;

@@ -5,6 +5,8 @@
 
 #include <pimstore.h>
 
+#include "pimstore/failure_text.h"
+
 namespace ppc::pim {
 
 namespace {
@@ -38,7 +40,12 @@ void Check(HRESULT result, const std::string& what) {
     if (FAILED(result)) {
         char code[16];
         std::snprintf(code, sizeof code, "0x%08X", unsigned(result));
-        throw StoreError(what + " failed (" + code + (result == E_POOM_BUSY ? ", the store is busy" : "") + ")");
+        // The causes a user can mend (room on the disk, a file's mode, another
+        // program) in words; the others by their code.
+        if (result == E_POOM_DISKFULL || result == E_POOM_READONLY || result == E_POOM_BUSY) {
+            throw StoreError(what + " failed: " + pimstore::FailureReason(result) + " (" + code + ")");
+        }
+        throw StoreError(what + " failed (" + code + ")");
     }
 }
 

@@ -25,7 +25,13 @@ struct State {
     bool injected = false;
 };
 
-State state;
+// Made on first use, so that a library preloaded into a program may install
+// the VFS before anything else starts; never destroyed, as the program's
+// store may still close through it while the process exits.
+State& Shim() {
+    static State& state = *new State;
+    return state;
+}
 sqlite3_vfs faulty;
 
 std::string BaseName(const char* path) {
@@ -36,9 +42,9 @@ std::string BaseName(const char* path) {
 
 // Counts the call; true when it is the one to fail.
 bool Fails(FileCall call, const char* path) {
-    const bool fails = int(state.calls.size()) == state.fault.failingCall;
-    state.calls.push_back({call, BaseName(path)});
-    if (fails) state.injected = true;
+    const bool fails = int(Shim().calls.size()) == Shim().fault.failingCall;
+    Shim().calls.push_back({call, BaseName(path)});
+    if (fails) Shim().injected = true;
     return fails;
 }
 
@@ -53,18 +59,18 @@ int Read(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset) {
 }
 
 int Write(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 offset) {
-    if (Fails(FileCall::Write, Name(file))) return state.fault.diskFull ? SQLITE_FULL : SQLITE_IOERR_WRITE;
-    if (state.fault.diskRoom >= 0 && state.written + amount > state.fault.diskRoom) {
-        state.injected = true;
-        const int part = int(std::max(0LL, state.fault.diskRoom - state.written));
+    if (Fails(FileCall::Write, Name(file))) return Shim().fault.diskFull ? SQLITE_FULL : SQLITE_IOERR_WRITE;
+    if (Shim().fault.diskRoom >= 0 && Shim().written + amount > Shim().fault.diskRoom) {
+        Shim().injected = true;
+        const int part = int(std::max(0LL, Shim().fault.diskRoom - Shim().written));
         if (part > 0) {
             Real(file)->pMethods->xWrite(Real(file), buffer, part, offset);
-            state.written += part;
+            Shim().written += part;
         }
         return SQLITE_FULL;
     }
     const int result = Real(file)->pMethods->xWrite(Real(file), buffer, amount, offset);
-    if (result == SQLITE_OK) state.written += amount;
+    if (result == SQLITE_OK) Shim().written += amount;
     return result;
 }
 
@@ -123,7 +129,7 @@ int Open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* out
     own->real = reinterpret_cast<sqlite3_file*>(own + 1);
     own->name = name;
     if (Fails(FileCall::Open, name)) return SQLITE_CANTOPEN;
-    const int result = state.host->xOpen(state.host, name, own->real, flags, outFlags);
+    const int result = Shim().host->xOpen(Shim().host, name, own->real, flags, outFlags);
     if (own->real->pMethods != nullptr) {
         if (own->real->pMethods->iVersion < 3) std::abort();
         own->base.pMethods = &Methods;
@@ -133,40 +139,42 @@ int Open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* out
 
 int Delete(sqlite3_vfs*, const char* name, int syncFolder) {
     if (Fails(FileCall::Delete, name)) return SQLITE_IOERR_DELETE;
-    return state.host->xDelete(state.host, name, syncFolder);
+    return Shim().host->xDelete(Shim().host, name, syncFolder);
 }
 
 int Access(sqlite3_vfs*, const char* name, int flags, int* result) {
     if (Fails(FileCall::Access, name)) return SQLITE_IOERR_ACCESS;
-    return state.host->xAccess(state.host, name, flags, result);
+    return Shim().host->xAccess(Shim().host, name, flags, result);
 }
 
 int FullPathname(sqlite3_vfs*, const char* name, int size, char* out) {
-    return state.host->xFullPathname(state.host, name, size, out);
+    return Shim().host->xFullPathname(Shim().host, name, size, out);
 }
-void* DlOpen(sqlite3_vfs*, const char* name) { return state.host->xDlOpen(state.host, name); }
-void DlError(sqlite3_vfs*, int size, char* out) { state.host->xDlError(state.host, size, out); }
+void* DlOpen(sqlite3_vfs*, const char* name) { return Shim().host->xDlOpen(Shim().host, name); }
+void DlError(sqlite3_vfs*, int size, char* out) { Shim().host->xDlError(Shim().host, size, out); }
 void (*DlSym(sqlite3_vfs*, void* library, const char* symbol))(void) {
-    return state.host->xDlSym(state.host, library, symbol);
+    return Shim().host->xDlSym(Shim().host, library, symbol);
 }
-void DlClose(sqlite3_vfs*, void* library) { state.host->xDlClose(state.host, library); }
-int Randomness(sqlite3_vfs*, int size, char* out) { return state.host->xRandomness(state.host, size, out); }
-int Sleep(sqlite3_vfs*, int microseconds) { return state.host->xSleep(state.host, microseconds); }
-int CurrentTime(sqlite3_vfs*, double* now) { return state.host->xCurrentTime(state.host, now); }
-int GetLastError(sqlite3_vfs*, int size, char* out) { return state.host->xGetLastError(state.host, size, out); }
-int CurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* now) { return state.host->xCurrentTimeInt64(state.host, now); }
+void DlClose(sqlite3_vfs*, void* library) { Shim().host->xDlClose(Shim().host, library); }
+int Randomness(sqlite3_vfs*, int size, char* out) { return Shim().host->xRandomness(Shim().host, size, out); }
+int Sleep(sqlite3_vfs*, int microseconds) { return Shim().host->xSleep(Shim().host, microseconds); }
+int CurrentTime(sqlite3_vfs*, double* now) { return Shim().host->xCurrentTime(Shim().host, now); }
+int GetLastError(sqlite3_vfs*, int size, char* out) { return Shim().host->xGetLastError(Shim().host, size, out); }
+int CurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* now) { return Shim().host->xCurrentTimeInt64(Shim().host, now); }
 
 }  // namespace
 
 FaultyVfs::FaultyVfs(StoreFault fault) {
-    state = State{};
-    state.host = sqlite3_vfs_find(nullptr);
-    state.fault = fault;
-    if (state.host == nullptr || state.host->iVersion < 2) std::abort();
+    Shim().calls.clear();
+    Shim().written = 0;
+    Shim().injected = false;
+    Shim().host = sqlite3_vfs_find(nullptr);
+    Shim().fault = fault;
+    if (Shim().host == nullptr || Shim().host->iVersion < 2) std::abort();
     faulty = sqlite3_vfs{};
     faulty.iVersion = 2;
-    faulty.szOsFile = int(sizeof(FaultyFile)) + state.host->szOsFile;
-    faulty.mxPathname = state.host->mxPathname;
+    faulty.szOsFile = int(sizeof(FaultyFile)) + Shim().host->szOsFile;
+    faulty.mxPathname = Shim().host->mxPathname;
     faulty.zName = "ppc-faulty";
     faulty.xOpen = Open;
     faulty.xDelete = Delete;
@@ -186,12 +194,12 @@ FaultyVfs::FaultyVfs(StoreFault fault) {
 
 FaultyVfs::~FaultyVfs() {
     sqlite3_vfs_unregister(&faulty);
-    sqlite3_vfs_register(state.host, 1);
+    sqlite3_vfs_register(Shim().host, 1);
 }
 
-const std::vector<CountedCall>& FaultyVfs::Calls() const { return state.calls; }
+const std::vector<CountedCall>& FaultyVfs::Calls() const { return Shim().calls; }
 
-bool FaultyVfs::Injected() const { return state.injected; }
+bool FaultyVfs::Injected() const { return Shim().injected; }
 
 std::string Describe(const CountedCall& call) {
     static constexpr const char* Names[] = {"open",     "delete", "access",    "read",   "write",

@@ -115,7 +115,9 @@ INSTANTIATE_TEST_SUITE_P(ResFile, MalformedEntry,
                                            MalformedCase{"HugeDataSize", 0xFFFFFFFF, 32},
                                            MalformedCase{"HeaderPastTheEnd", 0, 40},
                                            MalformedCase{"HugeHeaderSize", 0, 0xFFFFFFF0},
-                                           MalformedCase{"HeaderTooSmallForItsFields", 4, 12}),
+                                           MalformedCase{"HeaderTooSmallForItsFields", 4, 12},
+                                           // Its data would start at an odd address: texts read in place misaligned.
+                                           MalformedCase{"HeaderSizeNotAMultipleOfFour", 3, 33}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ResFile, RefusesAFileWithoutTheLeadingEmptyEntry) {
