@@ -5,9 +5,8 @@
 #include "resource_string.h"
 
 // What the question says when the language library or its strings are missing.
-static const WCHAR BUILT_IN_QUESTION[] =
-    TEXT("This appointment is part of a series. Open only this occurrence (Yes) or the whole series (No)?");
-static const WCHAR BUILT_IN_CAPTION[] = TEXT("Recurring appointment");
+static const WCHAR BUILT_IN_QUESTION[] = TEXT("Open only this occurrence (Yes) or the whole series (No)?");
+static const WCHAR BUILT_IN_CAPTION[] = TEXT("Recurring item");
 
 static HMODULE LoadLanguageLibrary() {
     HKEY key = NULL;
