@@ -3,14 +3,9 @@
 // window is activated meanwhile, and the window's end ends the program.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <unistd.h>
-
 #include "../../../helper/dispatch/helper_window.h"
-#include "kernel/device.h"
+#include "device_test.h"
 #include "recording_operations.h"
-#include "windows/device_state.h"
-#include "windows/window.h"
 
 namespace ppc::testing {
 namespace {
@@ -23,20 +18,16 @@ struct SeenDuringOperation {
 };
 SeenDuringOperation seen;
 
-class HelperWindow : public ::testing::Test {
+class HelperWindow : public DeviceTest {
 protected:
     void SetUp() override {
-        root = std::filesystem::temp_directory_path() / ("ppc-helper-window-test-" + std::to_string(getpid()));
-        kernel::SetDeviceRoot(root);
-        windows::ResetDeviceForTests();
+        DeviceTest::SetUp();
         RecordedCalls().clear();
         seen = {};
     }
     void TearDown() override {
         SetDuringOperation(nullptr);
-        for (HWND window : windows::TopLevelWindows()) DestroyWindow(window);
-        windows::ResetDeviceForTests();
-        std::filesystem::remove_all(root);
+        DeviceTest::TearDown();
     }
     // The quit message's code, or -1 when none is waiting.
     static int QuitCode() {
@@ -45,7 +36,6 @@ protected:
             if (message.message == WM_QUIT) return int(message.wParam);
         return -1;
     }
-    std::filesystem::path root;
 };
 
 // What a modal dialog of the operation brings: the window activated again.

@@ -6,22 +6,24 @@
 #include <vector>
 
 #include "../../../helper/outlook/registry_string.h"
-#include "kernel/device.h"
-#include "temporary_folder.h"
+#include "device_test.h"
 
 namespace ppc::testing {
 namespace {
 
-class RegistryString : public ::testing::Test {
+class RegistryString : public DeviceTest {
 protected:
     void SetUp() override {
-        kernel::SetDeviceRoot(folder.path());
+        DeviceTest::SetUp();
         DWORD disposition = 0;
         ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, u"Software\\Brannik\\Lanterra", 0, nullptr, 0, 0, nullptr, &key,
                                  &disposition),
                   ERROR_SUCCESS);
     }
-    void TearDown() override { RegCloseKey(key); }
+    void TearDown() override {
+        RegCloseKey(key);
+        DeviceTest::TearDown();
+    }
     void Store(DWORD type, const std::vector<BYTE>& bytes) {
         ASSERT_EQ(RegSetValueEx(key, u"Value", 0, type, bytes.data(), DWORD(bytes.size())), ERROR_SUCCESS);
     }
@@ -31,7 +33,6 @@ protected:
         ReadRegistryString(u"Value", &result, u"\\Default", from);
         return Text(&result);
     }
-    TemporaryFolder folder;
     HKEY key = nullptr;
 };
 
