@@ -91,7 +91,8 @@ TEST_F(HelperItems, TheOccurrenceQuestionOpensTheOccurrenceTheSeriesOrNothing) {
         std::vector<std::string> trace;
         std::optional<std::optional<double>> viewer;  // nothing shown, the series, or the occurrence
     } cases[] = {
-        {"yes", {"poom logon", asked + "6", shown, "poom logoff"}, std::optional<double>(December24)},
+        {"yes", {"poom logon", asked + "6", shown + " occurrence 2026-12-24", "poom logoff"},
+         std::optional<double>(December24)},
         {"no", {"poom logon", asked + "7", shown, "poom logoff"}, std::optional<double>()},
         {"cancel", {"poom logon", asked + "2", "poom logoff"}, std::nullopt},
     };
@@ -138,8 +139,9 @@ TEST_F(HelperItems, AnOccurrenceThatIsNotThereIsAProblemAndOpensNothing) {
 TEST_F(HelperItems, TheEditorOfAnOccurrenceOpensWithoutAQuestion) {
     const std::string command = Command("PO E A", Oid(items.weekly), std::to_string(Minutes(2026, 12, 24, 9, 15)));
     const gdi::Surface screen = Run(command, Snap("editor.png") + "button cancel\n", {"editor.png"})[0];
-    EXPECT_EQ(Store(), (std::vector<std::string>{"poom logon", "poom edit appointment " + Oid(items.weekly),
-                                                 "poom logoff"}));
+    EXPECT_EQ(Store(), (std::vector<std::string>{
+                           "poom logon", "poom edit appointment " + Oid(items.weekly) + " occurrence 2026-12-24",
+                           "poom logoff"}));
     EXPECT_TRUE(SameSurface(screen, ReferenceScreen(device, items.weekly, December24, ItemScreen::Editor)));
     ExpectTitle(screen, u"Edit Appointment", "editor");
 }

@@ -47,10 +47,10 @@ TEST(HelperNewItems, ANewAppointmentIsSavedAsNoSubjectThenItsViewerTurnsIntoItsE
                                           "dialog open \"Appointment\"",
                                           "dialog close \"Appointment\" 105",
                                           "poom edit appointment " + oid,
-                                          "dialog open \"Edit Appointment\"",
-                                          std::string("dialog close \"Edit Appointment\" ") +
-                                              (std::string(closing) == "ok" ? "1" : "2")};
+                                          "dialog open \"Edit Appointment\""};
+        // The editor's "ok" saves before it closes.
         if (std::string(closing) == "ok") expected.push_back("poom save appointment " + oid);
+        expected.push_back(std::string("dialog close \"Edit Appointment\" ") + (std::string(closing) == "ok" ? "1" : "2"));
         expected.push_back("poom logoff");
         EXPECT_EQ(TraceLines(device, {"poom ", "dialog "}), expected);
         EXPECT_EQ(added->kind, ItemKind::Appointment);
