@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "kernel/device.h"
 #include "pimstore/store.h"
 
 extern char** environ;

@@ -6,7 +6,8 @@
 
 #include <cerrno>
 
-#include "kernel/device.h"
+#include "kernel/device_path.h"
+#include "kernel/unicode_text.h"
 
 namespace ppc::notes {
 namespace {

@@ -3,7 +3,9 @@
 // blanks and all.
 #include <string>
 
-#include "kernel/device.h"
+#include "kernel/diagnostics.h"
+#include "kernel/trace.h"
+#include "kernel/unicode_text.h"
 #include "note_file.h"
 #include "notes_window.h"
 #include "windows.h"

@@ -6,7 +6,8 @@
 
 #include "com/automation_date.h"
 #include "display/display.h"
-#include "kernel/device.h"
+#include "kernel/device_root.h"
+#include "kernel/unicode_text.h"
 #include "pimstore/store.h"
 #include "screen_positions.h"
 #include "pimstore.h"

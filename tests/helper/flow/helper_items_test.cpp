@@ -7,7 +7,7 @@
 
 #include "com/automation_date.h"
 #include "helper_device.h"
-#include "kernel/device.h"
+#include "kernel/unicode_text.h"
 
 namespace ppc::testing {
 namespace {

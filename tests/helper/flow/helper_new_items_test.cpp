@@ -6,7 +6,7 @@
 #include <bit>
 
 #include "helper_device.h"
-#include "kernel/device.h"
+#include "kernel/unicode_text.h"
 
 namespace ppc::testing {
 namespace {

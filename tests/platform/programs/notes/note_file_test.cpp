@@ -9,7 +9,8 @@
 #include <fstream>
 
 #include "../../../../platform/programs/notes/note_file.h"
-#include "kernel/device.h"
+#include "kernel/device_root.h"
+#include "kernel/unicode_text.h"
 #include "temporary_folder.h"
 
 namespace ppc::testing {
