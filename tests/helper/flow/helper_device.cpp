@@ -79,6 +79,46 @@ SeededItems SeedStore(const DeviceFolder& device) {
     return {items[0].oid, items[1].oid, items[2].oid, items[3].oid};
 }
 
+void InstallOnDevice(const DeviceFolder& device, const std::string& hostFile, const std::string& devicePath) {
+    std::filesystem::path target = device.root;
+    std::string part;
+    for (char character : devicePath.substr(1) + "\\") {
+        if (character != '\\') {
+            part += character;
+            continue;
+        }
+        target /= part;
+        part.clear();
+    }
+    std::filesystem::create_directories(target.parent_path());
+    std::filesystem::copy_file(hostFile, target, std::filesystem::copy_options::overwrite_existing);
+}
+
+void InstallLanguageLibrary(const DeviceFolder& device, const std::string& devicePath) {
+    InstallOnDevice(device, LANGUAGE_LIBRARY_FILE, devicePath);
+}
+
+void StoreRegistryString(const DeviceFolder& device, const std::u16string& key, const std::u16string& name,
+                         const std::u16string& value) {
+    kernel::SetDeviceRoot(device.root);
+    HKEY opened = nullptr;
+    DWORD disposition = 0;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, 0, nullptr, &opened, &disposition),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueEx(opened, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                            DWORD((value.size() + 1) * sizeof(char16_t))),
+              ERROR_SUCCESS);
+    RegCloseKey(opened);
+}
+
+bool RegistryKeyExists(const DeviceFolder& device, const std::u16string& key) {
+    kernel::SetDeviceRoot(device.root);
+    HKEY opened = nullptr;
+    if (RegOpenKeyEx(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS) return false;
+    RegCloseKey(opened);
+    return true;
+}
+
 std::optional<ItemRecord> StoredItem(const DeviceFolder& device, uint32_t oid) {
     auto store = pimstore::Store::Open(device.root / "pim.vol");
     ItemRecord record;

@@ -23,6 +23,22 @@ struct SeededItems {
     uint32_t weekly = 0;  // Thursdays 09:15 from 17 December 2026, ten times
 };
 SeededItems SeedStore(const DeviceFolder& device);
+
+// The product family's English language library, and what the occurrence
+// question says with it and without it.
+inline constexpr const char* LanguageLibrary = "\\Program Files\\Brannik\\Lanterra\\LangRes\\VesperonEngRc.dll";
+inline constexpr const char* LibraryQuestion =
+    "This is one occurrence of a recurring appointment. Open only this occurrence (Yes) or the whole series (No)?";
+inline constexpr const char* LibraryCaption = "Recurring appointment";
+inline constexpr const char* BuiltInQuestion = "Open only this occurrence (Yes) or the whole series (No)?";
+inline constexpr const char* BuiltInCaption = "Recurring item";
+// Copies a file the build made to a device path ("\\Windows\\Notes.exe").
+void InstallOnDevice(const DeviceFolder& device, const std::string& hostFile, const std::string& devicePath);
+void InstallLanguageLibrary(const DeviceFolder& device, const std::string& devicePath = LanguageLibrary);
+// Sets a string value in the device's registry under HKEY_CURRENT_USER.
+void StoreRegistryString(const DeviceFolder& device, const std::u16string& key, const std::u16string& name,
+                         const std::u16string& value);
+bool RegistryKeyExists(const DeviceFolder& device, const std::u16string& key);
 std::optional<pimstore::ItemRecord> StoredItem(const DeviceFolder& device, uint32_t oid);
 std::vector<pimstore::ItemRecord> StoredItems(const DeviceFolder& device);
 

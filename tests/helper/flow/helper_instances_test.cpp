@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "helper_device.h"
+#include "kernel/unicode_text.h"
 
 namespace ppc::testing {
 namespace {
@@ -19,6 +20,7 @@ size_t Position(const std::vector<std::string>& lines, const std::string& start)
 TEST(HelperInstances, ASecondHelperEndsAtOnceWhileTheFirstShowsADialog) {
     DeviceFolder device;
     const SeededItems items = SeedStore(device);
+    InstallLanguageLibrary(device);
     const std::string firstCommand =
         "PO O A " + std::to_string(items.weekly) + "|" + std::to_string(Minutes(2026, 12, 24, 9, 15));
     // The first waits at its question long enough for the second to come and go.
@@ -41,7 +43,7 @@ TEST(HelperInstances, ASecondHelperEndsAtOnceWhileTheFirstShowsADialog) {
               std::vector<std::string>{"poom display appointment " + std::to_string(items.weekly)});
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "start tessaly"), 2);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "exit 0"), 2);
-    ExpectTitle(ReadScreenshot(device.Path("still.png")), u"Recurring item", "still asking");
+    ExpectTitle(ReadScreenshot(device.Path("still.png")), kernel::ToUtf16(LibraryCaption), "still asking");
     ExpectTitle(ReadScreenshot(device.Path("series.png")), u"Appointment", "the series");
 }
 

@@ -12,13 +12,15 @@
 namespace ppc::testing {
 namespace {
 
-// The built-in words of the question, while the device has no language library.
-const std::string Question = "Open only this occurrence (Yes) or the whole series (No)?";
-const std::string QuestionCaption = "Recurring item";
+const std::string Question = LibraryQuestion;
+const std::string QuestionCaption = LibraryCaption;
 
 class HelperItems : public ::testing::Test {
 protected:
-    void SetUp() override { items = SeedStore(device); }
+    void SetUp() override {
+        items = SeedStore(device);
+        InstallLanguageLibrary(device);
+    }
 
     // Runs the command; the script's shots are read by name.
     std::vector<gdi::Surface> Run(const std::string& command, const std::string& script,
@@ -34,6 +36,7 @@ protected:
         return screens;
     }
     std::string Snap(const std::string& name) const { return Shot(device, name); }
+    // What the program asked of the store and the user.
     std::vector<std::string> Store() const { return TraceLines(device, {"poom ", "messagebox "}); }
 
     DeviceFolder device;
