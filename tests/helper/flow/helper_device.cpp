@@ -148,6 +148,15 @@ ProgramRun RunHelper(const DeviceFolder& device, const std::string& command, con
     return RunProgram(TESSALY_PATH, {command}, device.Environment(script));
 }
 
+std::string TraceQuoted(const std::string& text) {
+    std::string quoted = "\"";
+    for (char character : text) {
+        if (character == '"' || character == '\\') quoted += '\\';
+        quoted += character;
+    }
+    return quoted + "\"";
+}
+
 std::vector<std::string> TraceLines(const DeviceFolder& device, const std::vector<std::string>& starts) {
     std::vector<std::string> lines;
     for (const std::string& line : device.TraceLines())

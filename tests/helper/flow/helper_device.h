@@ -50,6 +50,8 @@ double DayValue(int64_t minutes);
 // Runs tessaly with the command as its command line and the script.
 ProgramRun RunHelper(const DeviceFolder& device, const std::string& command, const std::string& script = {});
 
+// A text as the trace quotes it.
+std::string TraceQuoted(const std::string& text);
 // The trace's lines that start with one of these words, in order.
 std::vector<std::string> TraceLines(const DeviceFolder& device, const std::vector<std::string>& starts);
 

@@ -13,15 +13,6 @@ namespace {
 const std::u16string LanguageKey = u"Software\\Brannik\\Lanterra";
 const std::string Relative = std::string(LanguageLibrary).substr(1);
 
-std::string Quoted(const std::string& text) {
-    std::string quoted = "\"";
-    for (char character : text) {
-        if (character == '"' || character == '\\') quoted += '\\';
-        quoted += character;
-    }
-    return quoted + "\"";
-}
-
 TEST(HelperLanguage, TheQuestionsWordsComeFromTheLibraryTheRegistryNamesOrTheDefaultOrAreBuiltIn) {
     struct Case {
         const char* name;
@@ -31,18 +22,18 @@ TEST(HelperLanguage, TheQuestionsWordsComeFromTheLibraryTheRegistryNamesOrTheDef
         bool fromLibrary;
     } cases[] = {
         {"no value: the default path", std::nullopt, {LanguageLibrary},
-         {"loadlibrary " + Quoted(LanguageLibrary) + " ok", "freelibrary " + Quoted(LanguageLibrary)}, true},
+         {"loadlibrary " + TraceQuoted(LanguageLibrary) + " ok", "freelibrary " + TraceQuoted(LanguageLibrary)}, true},
         {"no value and no library: built-in words", std::nullopt, {},
-         {"loadlibrary " + Quoted(LanguageLibrary) + " fail", "loadlibrary " + Quoted(Relative) + " fail"}, false},
+         {"loadlibrary " + TraceQuoted(LanguageLibrary) + " fail", "loadlibrary " + TraceQuoted(Relative) + " fail"}, false},
         {"the value names a library", u"\\Storage Card\\Lang.dll", {"\\Storage Card\\Lang.dll", LanguageLibrary},
          {"loadlibrary \"\\\\Storage Card\\\\Lang.dll\" ok", "freelibrary \"\\\\Storage Card\\\\Lang.dll\""}, true},
         {"the value names no file: the default without its backslash next", u"\\Storage Card\\Missing.dll",
          {LanguageLibrary},
-         {"loadlibrary \"\\\\Storage Card\\\\Missing.dll\" fail", "loadlibrary " + Quoted(Relative) + " ok",
-          "freelibrary " + Quoted(Relative)},
+         {"loadlibrary \"\\\\Storage Card\\\\Missing.dll\" fail", "loadlibrary " + TraceQuoted(Relative) + " ok",
+          "freelibrary " + TraceQuoted(Relative)},
          true},
         {"a value too long to read: the default path", std::u16string(300, u'x'), {LanguageLibrary},
-         {"loadlibrary " + Quoted(LanguageLibrary) + " ok", "freelibrary " + Quoted(LanguageLibrary)}, true},
+         {"loadlibrary " + TraceQuoted(LanguageLibrary) + " ok", "freelibrary " + TraceQuoted(LanguageLibrary)}, true},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -60,7 +51,7 @@ TEST(HelperLanguage, TheQuestionsWordsComeFromTheLibraryTheRegistryNamesOrTheDef
         const std::string question = test.fromLibrary ? LibraryQuestion : BuiltInQuestion;
         const std::string caption = test.fromLibrary ? LibraryCaption : BuiltInCaption;
         EXPECT_EQ(TraceLines(device, {"messagebox "}),
-                  std::vector<std::string>{"messagebox " + Quoted(question) + " " + Quoted(caption) + " 3 2"});
+                  std::vector<std::string>{"messagebox " + TraceQuoted(question) + " " + TraceQuoted(caption) + " 3 2"});
         ExpectTitle(ReadScreenshot(device.Path("question.png")), kernel::ToUtf16(caption), "question");
         EXPECT_TRUE(RegistryKeyExists(device, LanguageKey)) << "the key is made when it is missing";
     }

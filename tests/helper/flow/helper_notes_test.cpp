@@ -1,0 +1,92 @@
+// Notes opened by tessaly in the device's Notes program: the parameter text
+// "-opendoc " and the path, unquoted; Pocket Informant's open-note command
+// falling back to it; no Notes program, or a command line cut at 255
+// characters. Each started program runs its own script.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "helper_device.h"
+#include "kernel/unicode_text.h"
+
+namespace ppc::testing {
+namespace {
+
+const std::string NotesProgram = "\\Windows\\Notes.exe";
+
+class HelperNotes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SeedStore(device);
+        std::filesystem::create_directories(device.root / "Temp");
+        std::ofstream(device.root / "Temp" / "my note") << "Bread\nMilk\nThe good coffee, from the shop by the station\n";
+    }
+    // Runs tessaly with the command and the Notes program with its script;
+    // waits for both to end.
+    void RunWithNotes(const std::string& command, const std::string& notesScript, bool notesStarts = true) {
+        Variables variables = device.Environment();
+        variables["PPC_SCRIPTS"] = "Notes.exe=" + device.ScriptFile(notesScript).string();
+        StartedProgram helper(TESSALY_PATH, {command}, variables);
+        EXPECT_EQ(helper.Wait(), 0) << helper.Errors();
+        if (notesStarts) EXPECT_TRUE(WaitForTrace(device, "exit ", 2)) << "the Notes program ends by its script";
+    }
+    DeviceFolder device;
+};
+
+TEST_F(HelperNotes, ANoteOpensInTheNotesProgramWithExactlyItsParameterText) {
+    InstallOnDevice(device, NOTES_PROGRAM_FILE, NotesProgram);
+    struct Case {
+        std::string command;
+        std::string path;
+        std::string opened;  // what the Notes program made of it
+        std::u16string title;
+    } cases[] = {
+        {"PO O N |\\Temp\\my note", "\\Temp\\my note", "notes open", u"my note"},
+        // Pocket Informant is not there: its command falls back to the Notes program.
+        {"PI O N x|\\Temp\\n1", "\\Temp\\n1", "notes missing", u"n1"},
+        // F1 is ignored; further bars belong to the path.
+        {"PO O N 12|\\Temp\\a|b", "\\Temp\\a|b", "notes missing", u"a|b"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.command);
+        std::filesystem::remove(device.trace);
+        RunWithNotes(test.command, Shot(device, "note.png") + "button ok\n");
+        EXPECT_EQ(TraceLines(device, {"shellexecute ", "start ", "notes ", "exit "}),
+                  (std::vector<std::string>{
+                      "start tessaly",
+                      "shellexecute " + TraceQuoted(NotesProgram) + " " + TraceQuoted("-opendoc " + test.path) + " ok",
+                      "exit 0", "start Notes", "notes open " + TraceQuoted(test.path)}))
+            << "then the Notes program's own lines";
+        EXPECT_EQ(TraceLines(device, {test.opened + " "}), std::vector<std::string>{test.opened + " " + TraceQuoted(test.path)});
+        const gdi::Surface note = ReadScreenshot(device.Path("note.png"));
+        KeepOnFailure(device.Path("note.png"), "note");
+        ExpectTitle(note, test.title, "note");
+        // The same as the Notes program shows when started with that parameter text by hand.
+        const ProgramRun direct = RunProgram(NOTES_PROGRAM_FILE, {"-opendoc", test.path},
+                                             device.Environment(Shot(device, "direct.png") + "button ok\n"));
+        EXPECT_EQ(direct.exitCode, 0) << direct.errors;
+        EXPECT_TRUE(SameSurface(note, ReadScreenshot(device.Path("direct.png"))));
+    }
+}
+
+TEST_F(HelperNotes, WithoutTheNotesProgramNothingOpensAndTheHelperStillEndsWithZero) {
+    RunWithNotes("PO O N |\\Temp\\my note", "", false);
+    EXPECT_EQ(TraceLines(device, {"shellexecute ", "start ", "exit "}),
+              (std::vector<std::string>{"start tessaly",
+                                        "shellexecute " + TraceQuoted(NotesProgram) + " " + TraceQuoted("-opendoc \\Temp\\my note") +
+                                            " fail",
+                                        "exit 0"}));
+}
+
+TEST_F(HelperNotes, ACommandLineLongerThan255CharactersIsCut) {
+    InstallOnDevice(device, NOTES_PROGRAM_FILE, NotesProgram);
+    const std::string path = "\\Temp\\" + std::string(300, 'n');
+    RunWithNotes("PO O N |" + path, "button ok\n");
+    // 255 characters: "PO O N |" and the path's first 247.
+    EXPECT_EQ(TraceLines(device, {"shellexecute "}),
+              std::vector<std::string>{"shellexecute " + TraceQuoted(NotesProgram) + " " +
+                                       TraceQuoted("-opendoc " + path.substr(0, 247)) + " ok"});
+}
+
+}  // namespace
+}  // namespace ppc::testing
