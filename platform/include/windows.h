@@ -14,4 +14,6 @@
 #include "ce/resources.h"
 #include "ce/registry.h"
 #include "ce/libraries.h"
+#include "ce/processes.h"
+#include "shellapi.h"
 #endif

@@ -43,4 +43,12 @@ char16_t LowerCase(char16_t unit) {
     return Map(kLowerCaseRuns, kLowerCaseRunsSize, unit);
 }
 
+bool SameTextIgnoringCase(std::u16string_view left, std::u16string_view right) {
+    if (left.size() != right.size()) return false;
+    for (size_t index = 0; index < left.size(); ++index) {
+        if (UpperCase(left[index]) != UpperCase(right[index])) return false;
+    }
+    return true;
+}
+
 }  // namespace ppc::kernel

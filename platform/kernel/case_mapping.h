@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace ppc::kernel {
 
@@ -16,5 +17,8 @@ struct CaseRun {
 
 char16_t UpperCase(char16_t unit);
 char16_t LowerCase(char16_t unit);
+// Whether two texts are the same but for case, unit by unit (as the device
+// compares file names).
+bool SameTextIgnoringCase(std::u16string_view left, std::u16string_view right);
 
 }  // namespace ppc::kernel

@@ -72,19 +72,23 @@ LocalDateTime FromMilliseconds(int64_t milliseconds) {
 }
 
 std::optional<LocalDateTime> ParseClock(std::string_view text) {
-    int yearValue, monthValue, dayValue, hourValue, minuteValue, consumed = 0;
+    int yearValue, monthValue, dayValue, hourValue, minuteValue, secondValue = 0, consumed = 0;
     const std::string copy(text);
-    if (std::sscanf(copy.c_str(), "%4d-%2d-%2dT%2d:%2d%n", &yearValue, &monthValue, &dayValue, &hourValue,
-                    &minuteValue, &consumed) != 5 ||
-        static_cast<size_t>(consumed) != copy.size() || copy.size() != 16) {
+    const int fields = std::sscanf(copy.c_str(), "%4d-%2d-%2dT%2d:%2d%n:%2d%n", &yearValue, &monthValue, &dayValue,
+                                   &hourValue, &minuteValue, &consumed, &secondValue, &consumed);
+    // With seconds (as a program hands its clock to the programs it starts) or without.
+    const bool withSeconds = fields == 6 && copy.size() == 19;
+    if ((fields != 5 && !withSeconds) || static_cast<size_t>(consumed) != copy.size() ||
+        (fields == 5 && copy.size() != 16)) {
         return std::nullopt;
     }
     const year_month_day date(year(yearValue), month(static_cast<unsigned>(monthValue)),
                               day(static_cast<unsigned>(dayValue)));
-    if (!date.ok() || hourValue < 0 || hourValue > 23 || minuteValue < 0 || minuteValue > 59) {
+    if (!date.ok() || hourValue < 0 || hourValue > 23 || minuteValue < 0 || minuteValue > 59 || secondValue < 0 ||
+        secondValue > 59) {
         return std::nullopt;
     }
-    return LocalDateTime{yearValue, monthValue, dayValue, hourValue, minuteValue, 0, 0, 0};
+    return LocalDateTime{yearValue, monthValue, dayValue, hourValue, minuteValue, secondValue, 0, 0};
 }
 
 // Either the host's local time, or a fixed local time pinned to a moment of
@@ -104,7 +108,7 @@ struct ClockState {
             Pin(*time);
         } else {
             Warn(std::string("PPC_CLOCK=\"") + setting +
-                 "\" is not a time of the form YYYY-MM-DDTHH:MM; using the host's local time");
+                 "\" is not a time of the form YYYY-MM-DDTHH:MM[:SS]; using the host's local time");
         }
     }
 
@@ -168,6 +172,14 @@ LocalDateTime LocalNow() {
                                 static_cast<int64_t>(MonotonicMilliseconds() - clock.pinnedMonotonic));
     }
     return FromMilliseconds(HostLocalMilliseconds() + offsetMilliseconds.load());
+}
+
+std::string ClockSettingNow() {
+    const LocalDateTime now = LocalNow();
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", now.year, now.month, now.day, now.hour,
+                  now.minute, now.second);
+    return text;
 }
 
 void SetLocalNow(const LocalDateTime& time) {

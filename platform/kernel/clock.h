@@ -2,10 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace ppc::kernel {
 
-// The device clock. PPC_CLOCK=YYYY-MM-DDTHH:MM sets the local time at start;
+// The device clock. PPC_CLOCK=YYYY-MM-DDTHH:MM[:SS] sets the local time at start;
 // from there it runs with the host's monotonic clock. Tests may advance it.
 uint64_t MonotonicMilliseconds();
 void AdvanceClock(uint64_t milliseconds);
@@ -18,6 +19,9 @@ struct LocalDateTime {
     int year, month, day, hour, minute, second, millisecond, dayOfWeek;
 };
 LocalDateTime LocalNow();
+// The local time now as PPC_CLOCK gives it, seconds included: what the
+// programs this one starts get, so that they share its clock.
+std::string ClockSettingNow();
 // Sets the clock so that LocalNow() is this time now (for tests).
 void SetLocalNow(const LocalDateTime& time);
 

@@ -11,18 +11,6 @@
 namespace ppc::kernel {
 namespace {
 
-bool SameIgnoringCase(std::u16string_view left, std::u16string_view right) {
-    if (left.size() != right.size()) {
-        return false;
-    }
-    for (size_t index = 0; index < left.size(); ++index) {
-        if (UpperCase(left[index]) != UpperCase(right[index])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // The components of the path, or nothing when one could lead out of the root.
 std::optional<std::vector<std::u16string_view>> Components(std::u16string_view path) {
     std::vector<std::u16string_view> components;
@@ -57,7 +45,7 @@ std::filesystem::path MatchEntry(const std::filesystem::path& folder, std::u16st
     for (std::filesystem::directory_iterator entries(folder, error), end; !error && entries != end;
          entries.increment(error)) {
         const std::string name = entries->path().filename().string();
-        if (SameIgnoringCase(ToUtf16(name), component)) {
+        if (SameTextIgnoringCase(ToUtf16(name), component)) {
             return name;
         }
     }

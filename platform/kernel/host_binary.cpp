@@ -42,8 +42,11 @@ ssize_t ReadAt(int descriptor, void* into, size_t count, off_t offset) {
 }
 
 // Why the parts the host maps are not all in the file (one cut short), or an
-// empty text. The host's loader would fault on reaching past the end.
-std::string ExtentProblem(int descriptor, const Header& header, off_t fileSize) {
+// empty text. The host's loader would fault on reaching past the end. Says
+// whether the object names an interpreter (the dynamic loader): a program
+// that is a shared object does, a library does not.
+std::string ExtentProblem(int descriptor, const Header& header, off_t fileSize, bool& interpreted) {
+    interpreted = false;
     if (header.e_phnum == 0 || header.e_phnum > kMostProgramHeaders || header.e_phentsize != sizeof(ProgramHeader)) {
         return "has no usable program headers";
     }
@@ -54,6 +57,7 @@ std::string ExtentProblem(int descriptor, const Header& header, off_t fileSize) 
         return "is cut short";
     }
     for (const ProgramHeader& part : headers) {
+        if (part.p_type == PT_INTERP) interpreted = true;
         if (part.p_type != PT_LOAD && part.p_type != PT_DYNAMIC && part.p_type != PT_INTERP) continue;
         if (part.p_offset > uint64_t(fileSize) || part.p_filesz > uint64_t(fileSize) - part.p_offset) {
             return "is cut short";
@@ -77,11 +81,17 @@ std::string HeaderProblem(int descriptor, off_t fileSize, HostBinaryKind kind) {
         return "is made for another machine";
     }
     if (kind == HostBinaryKind::Library && header.e_type != ET_DYN) return "is not a shared object";
-    // A position-independent program is a shared object too.
     if (kind == HostBinaryKind::Program && header.e_type != ET_EXEC && header.e_type != ET_DYN) {
         return "is not a program";
     }
-    return ExtentProblem(descriptor, header, fileSize);
+    bool interpreted = false;
+    std::string problem = ExtentProblem(descriptor, header, fileSize, interpreted);
+    // A position-independent program is a shared object too, one that the
+    // dynamic loader starts.
+    if (problem.empty() && kind == HostBinaryKind::Program && header.e_type == ET_DYN && !interpreted) {
+        return "is a library, not a program";
+    }
+    return problem;
 }
 
 }  // namespace

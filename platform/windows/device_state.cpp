@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "kernel/clock.h"
+#include "kernel/device_programs.h"
 #include "kernel/diagnostics.h"
 #include "kernel/trace.h"
 #include "resources/icon_image.h"
@@ -38,6 +39,7 @@ void StartDevice() {
         ExitProgram(1);
     }
     device.displayThread = CurrentQueue().threadId;
+    kernel::SetDisplayKindForStartedPrograms(device.display->IsHeadless() ? "headless" : "window");
     // The host window shows the program's icon, at the size LoadIcon gives.
     if (auto icon = resources::ProgramIconPixels(resources::ProgramInstance(), 32)) {
         display::WindowIcon shown{gdi::Surface(icon->image.width, icon->image.height), std::move(icon->transparent)};
@@ -76,6 +78,7 @@ void ResetDeviceForTests(std::vector<display::ScriptCommand> script) {
     device.script.commands = std::move(script);
     device.displayThread = CurrentQueue().threadId;
     if (!device.display) device.display = display::CreateHeadlessDisplay();
+    kernel::SetDisplayKindForStartedPrograms(device.display->IsHeadless() ? "headless" : "window");
     kernel::UseVirtualClock(device.script.running && device.display->IsHeadless());
 }
 

@@ -1,5 +1,7 @@
 // The process entry: starts the device for the program, runs its WinMain and
 // reports how it ended.
+#include <strings.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -33,6 +35,8 @@ std::u16string CommandLine(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     std::string name = argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "program";
+    // A program installed on the device is "Notes.exe"; its name is "Notes".
+    if (name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".exe") == 0) name.resize(name.size() - 4);
     ppc::kernel::SetProgramName(name);
     ppc::kernel::DeviceRoot();  // a device that cannot be set up stops here, clearly
     ppc::kernel::RuntimeFolder();  // and so does a runtime folder that is not the user's own

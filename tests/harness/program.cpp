@@ -1,11 +1,14 @@
 // Programs run by a test as separate processes.
 #include "program.h"
 
+#include "adopted_programs.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -29,6 +32,7 @@ std::filesystem::path MakeOutputFolder() {
 StartedProgram::StartedProgram(const std::string& program, const std::vector<std::string>& arguments,
                                const Variables& variables)
     : folder_(MakeOutputFolder()) {
+    AdoptOrphans();
     // Everything the child needs is made before fork: it only calls what is safe there.
     std::vector<std::string> commandLine{program};
     commandLine.insert(commandLine.end(), arguments.begin(), arguments.end());
@@ -39,6 +43,8 @@ StartedProgram::StartedProgram(const std::string& program, const std::vector<std
     process_ = fork();
     if (process_ < 0) throw std::runtime_error("cannot start " + program);
     if (process_ == 0) {
+        // A group of its own, with every program it starts.
+        setpgid(0, 0);
         for (const auto& [name, value] : variables) {
             if (value) setenv(name.c_str(), value->c_str(), 1);
             else unsetenv(name.c_str());
@@ -52,17 +58,21 @@ StartedProgram::StartedProgram(const std::string& program, const std::vector<std
         execv(program.c_str(), argv.data());
         _exit(127);
     }
+    setpgid(process_, process_);
 }
 
 StartedProgram::StartedProgram(const std::function<int()>& body) {
+    AdoptOrphans();
     process_ = fork();
     if (process_ < 0) throw std::runtime_error("cannot fork");
     if (process_ == 0) {
+        setpgid(0, 0);
         const int input = open("/dev/null", O_RDONLY);
         dup2(input, 0);
         // Gone without running the test's static destructors or gtest's end.
         _exit(body());
     }
+    setpgid(process_, process_);
 }
 
 StartedProgram::StartedProgram(StartedProgram&& other) noexcept
@@ -72,7 +82,7 @@ StartedProgram::StartedProgram(StartedProgram&& other) noexcept
 }
 
 StartedProgram::~StartedProgram() {
-    if (process_ > 0 && !exitCode_) Kill();
+    if (process_ > 0) Kill();
     if (!folder_.empty()) {
         std::error_code ignored;
         std::filesystem::remove_all(folder_, ignored);
@@ -108,11 +118,17 @@ int StartedProgram::Stop() {
 }
 
 void StartedProgram::Kill() {
-    if (exitCode_) return;
-    kill(process_, SIGKILL);
+    // The programs it started are in its group, and this process adopts
+    // those whose starter ended: they all go. Once it is reaped, its number
+    // names its group only while one of them (then a child here) is left.
+    siginfo_t left{};
+    if (!exitCode_ || waitid(P_PGID, id_t(process_), &left, WEXITED | WNOHANG | WNOWAIT) == 0) {
+        kill(-process_, SIGKILL);
+    }
     int status = 0;
-    waitpid(process_, &status, 0);
-    exitCode_ = ExitCodeOf(status);
+    if (!exitCode_ && waitpid(process_, &status, 0) == process_) exitCode_ = ExitCodeOf(status);
+    while (waitpid(-process_, &status, 0) > 0 || errno == EINTR) {
+    }
 }
 
 std::string StartedProgram::Output() const { return folder_.empty() ? std::string() : ReadWholeFile(folder_ / "output"); }

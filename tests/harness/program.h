@@ -26,8 +26,9 @@ struct ProgramRun {
 // Long enough for a loaded machine under the sanitizers; a pass never waits it out.
 inline constexpr std::chrono::seconds Patience{120};
 
-// A program that runs while the test goes on. Ending the object ends the
-// program (SIGKILL) if it still runs, and reaps it.
+// A program that runs while the test goes on, in a process group of its own
+// with the programs it starts. Ending the object ends (SIGKILL) and reaps it
+// and every program it started that still runs.
 class StartedProgram {
 public:
     StartedProgram(const std::string& program, const std::vector<std::string>& arguments, const Variables& variables);
@@ -47,7 +48,7 @@ public:
     std::optional<int> Wait(std::chrono::milliseconds patience = Patience);
     // Asks it to end as the host's shell does (SIGTERM) and waits for its exit code.
     int Stop();
-    // Ends it at once, as a crash or a power cut would.
+    // Ends it and the programs it started at once, as a crash or a power cut would.
     void Kill();
     std::string Output() const;
     std::string Errors() const;

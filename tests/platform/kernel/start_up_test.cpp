@@ -43,6 +43,8 @@ TEST(StartUpTest, ClockStartsAtPpcClock) {
         {"2024-02-29T23:59", "2024-02-29 23:59 4"},
         {"2000-01-01T00:00", "2000-01-01 00:00 6"},
         {"2031-12-07T13:05", "2031-12-07 13:05 0"},
+        // With seconds, as a program hands its clock to the programs it starts.
+        {"2031-12-07T13:05:30", "2031-12-07 13:05 0"},
     };
     for (const auto& entry : cases) {
         const auto result = RunProbe({"clock"}, {{"PPC_CLOCK", entry.setting}});
@@ -54,7 +56,8 @@ TEST(StartUpTest, ClockStartsAtPpcClock) {
 
 TEST(StartUpTest, MalformedClockWarnsAndUsesHostTime) {
     for (const char* setting : {"2024-02-30T10:00", "2024-13-01T10:00", "2024-01-01 10:00", "2024-01-01T24:00",
-                                "2024-01-01T10:00x", "yesterday"}) {
+                                "2024-01-01T10:00x", "2024-01-01T10:00:60", "2024-01-01T10:00:5", "2024-01-01T10:00:",
+                                "yesterday"}) {
         const auto result = RunProbe({"clock"}, {{"PPC_CLOCK", setting}});
         EXPECT_EQ(result.exitCode, 0);
         EXPECT_NE(result.errors.find("PPC_CLOCK"), std::string::npos) << setting;

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "device_test.h"
-#include "kernel/unicode_text.h"
 #include "kernel/device_search.h"
+#include "kernel/unicode_text.h"
 #include "library_ids.h"
 #include "resources/module.h"
-#include "temporary_folder.h"
+#include "trace_reader.h"
 #include "windows.h"
 
 namespace ppc::testing {
@@ -43,17 +43,6 @@ bool Mapped(const std::filesystem::path& file) {
     return maps.find(std::filesystem::canonical(file).string()) != std::string::npos;
 }
 
-// One trace file per process: tests of this program may run side by side.
-const std::filesystem::path& TraceFile() {
-    static TemporaryFolder folder;
-    static const std::filesystem::path file = [] {
-        std::filesystem::path path = folder.path() / "trace.txt";
-        setenv("PPC_TRACE", path.c_str(), 1);
-        return path;
-    }();
-    return file;
-}
-
 LRESULT CALLBACK PlainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(window, message, wParam, lParam);
 }
@@ -61,9 +50,7 @@ LRESULT CALLBACK PlainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
 class LibraryTest : public DeviceTest {
 protected:
     void SetUp() override {
-        TraceFile();
         DeviceTest::SetUp();
-        traceStart_ = ReadWhole(TraceFile()).size();
         Install(TEST_LIBRARY_PATH, "Windows/test_library.dll");
     }
 
@@ -71,14 +58,6 @@ protected:
         std::filesystem::path target = root / devicePath;
         Write(target, ReadWhole(hostFile));
         return target;
-    }
-
-    // The trace lines the test itself caused.
-    std::vector<std::string> NewTraceLines() const {
-        std::istringstream text(ReadWhole(TraceFile()).substr(traceStart_));
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(text, line);) lines.push_back(line);
-        return lines;
     }
 
     std::u16string String(HINSTANCE module, UINT id) {
@@ -96,8 +75,7 @@ protected:
                             nullptr);
     }
 
-private:
-    size_t traceStart_ = 0;
+    TraceReader trace;
 };
 
 // By ordinal: MAKEINTRESOURCE(n), a number in the low word of the name.
@@ -326,7 +304,7 @@ TEST_F(LibraryTest, LoadsAndFreesAreTraced) {
     EXPECT_EQ(LoadLibrary(u"missing.dll"), nullptr);
     EXPECT_TRUE(FreeLibrary(library));
     EXPECT_FALSE(FreeLibrary(library));
-    EXPECT_EQ(NewTraceLines(), (std::vector<std::string>{"loadlibrary \"\\\\Windows\\\\test_library.dll\" ok",
+    EXPECT_EQ(trace.NewLines(), (std::vector<std::string>{"loadlibrary \"\\\\Windows\\\\test_library.dll\" ok",
                                                          "loadlibrary \"missing.dll\" fail",
                                                          "freelibrary \"\\\\Windows\\\\test_library.dll\""}));
 }
