@@ -100,15 +100,15 @@ function(ppc_add_device_library target)
   endif()
 endfunction()
 
-# Writes <build>/device-files.txt, one file a line: its device path, a tab,
-# the built file; and the target device_files, which builds them all. Called
-# once, after every program and library is added.
+# Writes <build>/device-files.txt, one file a line: its device path, the
+# built file and the target, separated by tabs; and the target device_files,
+# which builds them all. Called once, after every program and library is added.
 function(ppc_write_device_files)
   get_property(targets GLOBAL PROPERTY PPC_DEVICE_FILES)
   set(content "")
   foreach(target IN LISTS targets)
     get_property(device_path GLOBAL PROPERTY PPC_DEVICE_PATH_${target})
-    string(APPEND content "${device_path}\t$<TARGET_FILE:${target}>\n")
+    string(APPEND content "${device_path}\t$<TARGET_FILE:${target}>\t${target}\n")
   endforeach()
   file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/device-files.txt" CONTENT "${content}")
   add_custom_target(device_files)
