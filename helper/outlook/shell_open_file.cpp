@@ -1,5 +1,17 @@
 #include "shell_open_file.h"
 
-// FIXME: the platform cannot start another program yet (ShellExecuteEx);
-// until it can, no program is started and the note does not open.
-BOOL ShellOpenFile(const WCHAR* program, const WCHAR* parameters, HWND window) { return FALSE; }
+#include <shellapi.h>
+
+BOOL ShellOpenFile(const WCHAR* program, const WCHAR* parameters, HWND window) {
+    SHELLEXECUTEINFO info;
+    memset(&info, 0, sizeof(info));
+    info.cbSize = sizeof(info);
+    info.fMask = 0;
+    info.hwnd = window;
+    info.lpVerb = TEXT("open");
+    info.lpFile = program;
+    info.lpParameters = parameters;
+    info.lpDirectory = program;
+    info.nShow = SW_HIDE;
+    return ShellExecuteEx(&info) ? TRUE : FALSE;
+}

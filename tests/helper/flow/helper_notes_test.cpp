@@ -28,7 +28,9 @@ protected:
         variables["PPC_SCRIPTS"] = "Notes.exe=" + device.ScriptFile(notesScript).string();
         StartedProgram helper(TESSALY_PATH, {command}, variables);
         EXPECT_EQ(helper.Wait(), 0) << helper.Errors();
-        if (notesStarts) EXPECT_TRUE(WaitForTrace(device, "exit ", 2)) << "the Notes program ends by its script";
+        if (notesStarts) {
+            EXPECT_TRUE(WaitForTrace(device, "exit ", 2)) << "the Notes program ends by its script";
+        }
     }
     DeviceFolder device;
 };
@@ -38,26 +40,25 @@ TEST_F(HelperNotes, ANoteOpensInTheNotesProgramWithExactlyItsParameterText) {
     struct Case {
         std::string command;
         std::string path;
-        std::string opened;  // what the Notes program made of it
+        bool missing;  // the Notes program found no such file
         std::u16string title;
     } cases[] = {
-        {"PO O N |\\Temp\\my note", "\\Temp\\my note", "notes open", u"my note"},
+        {"PO O N |\\Temp\\my note", "\\Temp\\my note", false, u"my note"},
         // Pocket Informant is not there: its command falls back to the Notes program.
-        {"PI O N x|\\Temp\\n1", "\\Temp\\n1", "notes missing", u"n1"},
+        {"PI O N x|\\Temp\\n1", "\\Temp\\n1", true, u"n1"},
         // F1 is ignored; further bars belong to the path.
-        {"PO O N 12|\\Temp\\a|b", "\\Temp\\a|b", "notes missing", u"a|b"},
+        {"PO O N 12|\\Temp\\a|b", "\\Temp\\a|b", true, u"a|b"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.command);
         std::filesystem::remove(device.trace);
         RunWithNotes(test.command, Shot(device, "note.png") + "button ok\n");
-        EXPECT_EQ(TraceLines(device, {"shellexecute ", "start ", "notes ", "exit "}),
-                  (std::vector<std::string>{
-                      "start tessaly",
-                      "shellexecute " + TraceQuoted(NotesProgram) + " " + TraceQuoted("-opendoc " + test.path) + " ok",
-                      "exit 0", "start Notes", "notes open " + TraceQuoted(test.path)}))
-            << "then the Notes program's own lines";
-        EXPECT_EQ(TraceLines(device, {test.opened + " "}), std::vector<std::string>{test.opened + " " + TraceQuoted(test.path)});
+        std::vector<std::string> expected{
+            "start tessaly", "shellexecute " + TraceQuoted(NotesProgram) + " " + TraceQuoted("-opendoc " + test.path) + " ok",
+            "exit 0", "start Notes", "notes open " + TraceQuoted(test.path)};
+        if (test.missing) expected.push_back("notes missing " + TraceQuoted(test.path));
+        expected.push_back("exit 0");
+        EXPECT_EQ(TraceLines(device, {"shellexecute ", "start ", "notes ", "exit "}), expected);
         const gdi::Surface note = ReadScreenshot(device.Path("note.png"));
         KeepOnFailure(device.Path("note.png"), "note");
         ExpectTitle(note, test.title, "note");
