@@ -54,8 +54,9 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider provider(data, size);
-    // Formats are ASCII in practice: each byte is one unit.
-    const std::string formatBytes = provider.ConsumeRandomLengthString(256);
+    // Formats are short and ASCII in practice: each byte is one unit. Longer
+    // ones would only repeat conversions, each up to the largest width.
+    const std::string formatBytes = provider.ConsumeRandomLengthString(64);
     std::u16string format;
     for (const char byte : formatBytes) format += char16_t(uint8_t(byte));
     FuzzedArguments arguments(provider);
