@@ -1,4 +1,5 @@
 // The registry calls of ce/registry.h, on the registry file.
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -8,7 +9,9 @@
 #include "registry/key_handles.h"
 #include "registry/registry_file.h"
 
+using ppc::registry::DeepestKeyLevel;
 using ppc::registry::KeyPath;
+using ppc::registry::MaximumKeyName;
 using ppc::registry::ReadRegistry;
 using ppc::registry::RegistryKey;
 using ppc::registry::RegistryTree;
@@ -19,17 +22,17 @@ namespace {
 
 // The platform's code for a handle whose key was deleted meanwhile.
 constexpr LONG kErrorKeyDeleted = 1018;
-// The platform's limit on a key name.
-constexpr size_t kMaximumKeyName = 255;
 
 std::u16string_view Text(LPCWSTR text) { return text == nullptr ? std::u16string_view() : std::u16string_view(text); }
 
 bool HasLineBreak(std::u16string_view text) { return text.find_first_of(u"\r\n") != std::u16string_view::npos; }
 
-// base + "\" + subKey, with empty components dropped; nothing for a name the
-// registry cannot hold.
+// base + "\" + subKey, with empty components dropped; nothing for a name or
+// a depth the registry cannot hold.
 std::optional<std::u16string> JoinPath(const std::u16string& base, std::u16string_view subKey) {
     std::u16string path = base;
+    // Levels below the root: the base's own, then each component added.
+    size_t levels = size_t(std::count(base.begin(), base.end(), u'\\'));
     while (!subKey.empty()) {
         const size_t end = subKey.find(u'\\');
         const std::u16string_view component = subKey.substr(0, end);
@@ -37,7 +40,7 @@ std::optional<std::u16string> JoinPath(const std::u16string& base, std::u16strin
         if (component.empty()) {
             continue;
         }
-        if (component.size() > kMaximumKeyName || HasLineBreak(component)) {
+        if (component.size() > MaximumKeyName || HasLineBreak(component) || ++levels > DeepestKeyLevel) {
             return std::nullopt;
         }
         path += u'\\';

@@ -1,5 +1,6 @@
 #include "registry/registry_text.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "ce/registry.h"
@@ -191,6 +192,19 @@ private:
         }
         if (path.find(u"\\\\") != path.npos || path.ends_with(u'\\')) {
             reason = "a key name must not be empty";
+            return;
+        }
+        size_t levels = 0;
+        for (size_t start = root.size() + 1; start <= path.size(); ++levels) {
+            const size_t end = std::min(path.find(u'\\', start), path.size());
+            if (end - start > MaximumKeyName) {
+                reason = "a key name is longer than " + std::to_string(MaximumKeyName) + " characters";
+                return;
+            }
+            start = end + 1;
+        }
+        if (levels > DeepestKeyLevel) {
+            reason = "a key nests deeper than " + std::to_string(DeepestKeyLevel) + " levels below its root";
             return;
         }
         result_.tree.Create(path);

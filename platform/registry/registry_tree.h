@@ -11,6 +11,12 @@
 
 namespace ppc::registry {
 
+// The platform's limits on keys: a name of at most 255 characters, nested at
+// most 16 levels below its root. They also keep what one key line of the
+// file costs to read, and to write back with its parents, small.
+inline constexpr size_t MaximumKeyName = 255;
+inline constexpr size_t DeepestKeyLevel = 16;
+
 struct RegistryValue {
     std::u16string name;  // empty for the default value
     uint32_t type = 0;

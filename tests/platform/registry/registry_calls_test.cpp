@@ -1,6 +1,8 @@
 // The registry calls behave as the platform's do.
 #include <cstring>
 
+#include "registry/registry_encoding.h"
+#include "registry/registry_text.h"
 #include "registry_fixture.h"
 
 namespace {
@@ -27,6 +29,46 @@ TEST_F(RegistryCallsTest, CreateMakesTheWholePathAndReportsWhatItDid) {
     EXPECT_EQ(disposition, static_cast<DWORD>(REG_OPENED_EXISTING_KEY));
     RegCloseKey(key);
     RegCloseKey(parent);
+}
+
+// The platform's limits: names of at most 255 characters, 16 levels below a
+// root, counted from the root whatever key the call starts from.
+TEST_F(RegistryCallsTest, KeysStayWithinThePlatformsNameLengthAndDepth) {
+    const auto levels = [](size_t count) {
+        std::u16string path;
+        for (size_t level = 0; level < count; ++level) path += level == 0 ? u"k" : u"\\k";
+        return path;
+    };
+    HKEY tenDeep = CreateKey(HKEY_CURRENT_USER, levels(10).c_str());
+    struct Case {
+        const char* name;
+        HKEY base;
+        std::u16string subKey;
+        LONG result;
+    };
+    const Case cases[] = {
+        {"16 levels", HKEY_CURRENT_USER, levels(16), ERROR_SUCCESS},
+        {"17 levels", HKEY_CURRENT_USER, levels(17), ERROR_INVALID_PARAMETER},
+        {"6 more below 10", tenDeep, levels(6), ERROR_SUCCESS},
+        {"7 more below 10", tenDeep, levels(7), ERROR_INVALID_PARAMETER},
+        {"a name of 255 characters", HKEY_CURRENT_USER, std::u16string(255, u'n'), ERROR_SUCCESS},
+        {"a name of 256 characters", HKEY_CURRENT_USER, std::u16string(256, u'n'), ERROR_INVALID_PARAMETER},
+    };
+    for (const Case& each : cases) {
+        HKEY key = nullptr;
+        EXPECT_EQ(RegCreateKeyEx(each.base, each.subKey.c_str(), 0, nullptr, 0, 0, nullptr, &key, nullptr), each.result)
+            << each.name;
+        if (key != nullptr) RegCloseKey(key);
+        key = nullptr;
+        EXPECT_EQ(RegOpenKeyEx(each.base, each.subKey.c_str(), 0, KEY_READ, &key), each.result) << each.name;
+        if (key != nullptr) RegCloseKey(key);
+    }
+    RegCloseKey(tenDeep);
+    // What the calls made, the file gives back whole.
+    const auto parsed = ppc::registry::ParseRegistryText(
+        ppc::registry::DecodeRegistryBytes(ReadFileBytes(RegistryFile())).text);
+    EXPECT_TRUE(parsed.unreadable.empty());
+    EXPECT_NE(parsed.tree.Find(u"HKEY_CURRENT_USER\\" + levels(16)), nullptr);
 }
 
 TEST_F(RegistryCallsTest, KeyNamesKeepTheCaseFirstWritten) {

@@ -5,6 +5,7 @@
 
 #include "kernel/diagnostics.h"
 #include "registry/registry_file.h"
+#include "registry/registry_text.h"
 #include "registry_fixture.h"
 
 namespace {
@@ -155,6 +156,39 @@ TEST_F(RegistryDamageTest, ARegistryLargerThanTheLimitIsRefusedWhole) {
     EXPECT_NE(warnings.find("is 64.0 MB, more than the 64 MB a registry may hold; it is not read"), std::string::npos)
         << warnings;
     EXPECT_EQ(std::filesystem::file_size(RegistryFile()), ppc::registry::kLargestRegistryFile + 1);
+}
+
+// HKEY_CURRENT_USER and `levels` keys below it.
+std::u16string PathOfDepth(size_t levels) {
+    std::u16string path = u"HKEY_CURRENT_USER";
+    for (size_t level = 0; level < levels; ++level) path += u"\\k";
+    return path;
+}
+
+// A key beyond the platform's limits is a line that cannot be read, as the
+// calls cannot make one. A key line thousands of levels deep once became,
+// written back with its parents, a file thousands of times its size that
+// took minutes to read.
+TEST(RegistryKeyLimits, AKeyBeyondThePlatformsLimitsIsALineThatCannotBeRead) {
+    struct Case {
+        const char* name;
+        std::u16string path;
+        bool readable;
+    };
+    const Case cases[] = {
+        {"16 levels", PathOfDepth(16), true},
+        {"17 levels", PathOfDepth(17), false},
+        {"4000 levels", PathOfDepth(4000), false},
+        {"a name of 255 characters", u"HKEY_CURRENT_USER\\" + std::u16string(255, u'n') + u"\\k", true},
+        {"a name of 256 characters", u"HKEY_CURRENT_USER\\" + std::u16string(256, u'n') + u"\\k", false},
+    };
+    for (const Case& each : cases) {
+        const auto parsed = ppc::registry::ParseRegistryText(u"REGEDIT4\r\n\r\n[" + each.path + u"]\r\n\"Value\"=\"v\"\r\n");
+        // The key line, and the value line that belongs to it.
+        EXPECT_EQ(parsed.unreadable.size(), each.readable ? 0u : 2u) << each.name;
+        EXPECT_EQ(parsed.tree.Find(each.path) != nullptr, each.readable) << each.name;
+        EXPECT_LT(ppc::registry::FormatRegistryText(parsed.tree).size(), 2000u) << each.name;
+    }
 }
 
 }  // namespace
