@@ -1,7 +1,8 @@
-// libFuzzer target: the helper's one-line command, read as UTF-16 and
-// terminated, through its grammar and dispatch table to stand-ins of the
-// operations, which read every text they are given. Any command is run or
-// ignored; none reads outside what it was given.
+// libFuzzer target: tessaly's command line, read as UTF-16 and terminated,
+// the way the program takes it (cut to 255 characters in its buffer), then
+// through its grammar and dispatch table to stand-ins of the operations,
+// which read every text they are given. Any command is run or ignored; none
+// reads outside what it was given.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <windows.h>
 
 #include "../helper/dispatch/helper_command.h"
+#include "../helper/dispatch/helper_window.h"
 #include "../helper/outlook/outlook_actions.h"
 #include "../helper/pitools/pi_tools.h"
 
@@ -60,6 +62,7 @@ BOOL PiDeleteNote(const WCHAR* path) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::u16string command(size / 2, u'\0');
     std::memcpy(command.data(), data, command.size() * 2);
-    DispatchHelperCommand(nullptr, command.c_str());
+    CopyHelperCommand(command.c_str());
+    DispatchHelperCommand(nullptr, HelperCommand);
     return 0;
 }
