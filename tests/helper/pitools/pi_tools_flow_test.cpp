@@ -203,5 +203,35 @@ TEST_F(PiToolsFlow, DeletingANoteRemovesItsFile) {
     EXPECT_FALSE(std::filesystem::exists(device.root / "Temp" / "alarm 1"));
 }
 
+TEST_F(PiToolsFlow, PocketInformantOpensANoteWithDNoteElseTheNotesProgramDoes) {
+    InstallOnDevice(device, NOTES_PROGRAM_FILE, "\\Windows\\Notes.exe");
+    std::filesystem::create_directories(device.root / "Temp");
+    std::ofstream(device.root / "Temp" / "n1") << "Bread";
+    const std::string started =
+        "shellexecute \"\\\\Windows\\\\Notes.exe\" \"-opendoc \\\\Temp\\\\n1\" ok";
+    struct Case {
+        std::string library;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {PITOOLS_LIBRARY, {Loaded, "pitools D_Note \"\\\\Temp\\\\n1\"", started, Freed}},
+        // The library is unloaded before the helper opens the note itself.
+        {PITOOLS_WITHOUT_D_NOTE, {Loaded, Freed, started}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.library);
+        InstallTools(test.library);
+        std::filesystem::remove(device.trace);
+        Variables variables = device.Environment();
+        variables["PPC_SCRIPTS"] = "Notes.exe=" + device.ScriptFile("button ok\n").string();
+        StartedProgram helper(TESSALY_PATH, {"PI O N x|\\Temp\\n1"}, variables);
+        EXPECT_EQ(helper.Wait(), 0) << helper.Errors();
+        // The Notes program's own lines may come between the helper's.
+        EXPECT_TRUE(WaitForTrace(device, "notes open \"\\\\Temp\\\\n1\"")) << "the Notes program shows the note";
+        EXPECT_TRUE(WaitForTrace(device, "exit ", 2)) << "the Notes program ends by its script";
+        EXPECT_EQ(TraceLines(device, {"pitools ", "loadlibrary ", "freelibrary ", "shellexecute "}),
+                  test.lines);
+    }
+}
+
 }  // namespace
 }  // namespace ppc::testing
