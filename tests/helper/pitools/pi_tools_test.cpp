@@ -268,7 +268,7 @@ TEST_F(PiTools, EditingAnAppointmentGivesTheEditorThePlatformsWindowNotTheHelper
               (std::vector<std::string>{Loaded, "pitools D_Appt 903 " + Day(December18) + " 0 0 " + Number(front), Freed}));
 }
 
-TEST_F(PiTools, NoteFilesAreDeletedOnlyInsideTheDeviceFolderAndNeverThroughALink) {
+TEST_F(PiTools, NoteFilesAreDeletedOrOpenedOnlyInsideTheDeviceFolderAndNeverThroughALink) {
     Install(FullLibrary, "\\Windows\\PITools.dll");
     const std::filesystem::path outside = root.parent_path() / (root.filename().string() + "-outside");
     std::filesystem::create_directories(outside);
@@ -297,6 +297,16 @@ TEST_F(PiTools, NoteFilesAreDeletedOnlyInsideTheDeviceFolderAndNeverThroughALink
         EXPECT_TRUE(PiDeleteNote(test.path.c_str()));
         EXPECT_EQ(LibraryLines(trace), (std::vector<std::string>{Loaded, "pitools DeleteAlarmNoteFile " + quoted,
                                                                  "pitools " + test.outcome + " " + quoted, Freed}));
+    }
+    // Nor does Pocket Informant open a note through a link, or outside: nothing is started.
+    for (const std::u16string path : {u"\\Temp\\link", u"\\Temp\\away\\precious"}) {
+        const std::string quoted = kernel::TraceQuote(std::u16string_view(path));
+        SCOPED_TRACE(quoted);
+        TraceReader trace;
+        EXPECT_TRUE(PiOpenNote(path.c_str()));
+        EXPECT_EQ(LibraryLines(trace),
+                  (std::vector<std::string>{Loaded, "pitools D_Note " + quoted, "pitools refused " + quoted, Freed}));
+        for (const std::string& line : trace.NewLines()) EXPECT_FALSE(line.starts_with("shellexecute ")) << line;
     }
     EXPECT_FALSE(std::filesystem::exists(root / "Temp" / "n1"));
     EXPECT_FALSE(std::filesystem::exists(root / "Temp" / "n2"));
