@@ -1,7 +1,9 @@
 // A whole search (RunSearch) over 10,000 contacts, 10,000 appointments and
-// 10,000 tasks on a headless device, beside one plain SQLite query that finds
-// the same hits in the same file. The counter "ratio" is the first over the
-// second; a search aims to stay within 3.
+// 10,000 tasks on a headless device, in process, beside the plain search
+// (programs/plain_search: a SELECT of the same columns, matched in C with the
+// same case rules) and beside one SQLite query that upper-cases, matches and
+// sorts in SQL, each opening the file afresh. "ratio" is the search's time
+// over the plain search's, "sql_ratio" over the query's.
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
@@ -20,6 +22,7 @@
 
 #include "../search/engine/search_engine.h"
 #include "../search/panel/search_panel.h"
+#include "plain_search.h"
 
 extern "C" const unsigned char vesperon_search_bench_resources[];
 extern "C" const unsigned long vesperon_search_bench_resources_size;
@@ -124,36 +127,49 @@ int64_t Search(const std::u16string& query) {
     return panel->results.entries.count;
 }
 
-// Both in turn, so that the ratio compares runs made under the same load.
-void WholeSearchBesidePlainQuery(benchmark::State& state, const std::u16string& query) {
-    const std::string upper = kernel::ToUtf8(query);
-    std::string plainQuery = upper;
-    for (char& character : plainQuery) character = char(toupper(static_cast<unsigned char>(character)));
-    int64_t hits = Search(query), rows = PlainQuery(plainQuery);
-    if (hits != rows) {
-        state.SkipWithError(("the search found " + std::to_string(hits) + " hits, the query " + std::to_string(rows))
+int64_t Plain(const std::u16string& query) {
+    std::vector<PlainHit> hits;
+    return PlainSearch((DeviceRoot() / "pim.vol").c_str(), query, &hits);
+}
+
+// The three in turn, so that the ratios compare runs made under the same load.
+void WholeSearchBesidePlainSearch(benchmark::State& state, const std::u16string& query) {
+    std::string upperQuery = kernel::ToUtf8(query);
+    for (char& character : upperQuery) character = char(toupper(static_cast<unsigned char>(character)));
+    const int64_t hits = Search(query), plainHits = Plain(query), rows = PlainQuery(upperQuery);
+    if (hits != plainHits || hits != rows) {
+        state.SkipWithError(("the search found " + std::to_string(hits) + " hits, the plain search " +
+                             std::to_string(plainHits) + ", the query " + std::to_string(rows))
                                 .c_str());
         return;
     }
     using Clock = std::chrono::steady_clock;
-    Clock::duration search{}, plain{};
+    Clock::duration search{}, plain{}, sql{};
     for (auto _ : state) {
         const auto start = Clock::now();
         benchmark::DoNotOptimize(Search(query));
-        const auto middle = Clock::now();
-        benchmark::DoNotOptimize(PlainQuery(plainQuery));
-        search += middle - start;
-        plain += Clock::now() - middle;
+        const auto searched = Clock::now();
+        benchmark::DoNotOptimize(Plain(query));
+        const auto planned = Clock::now();
+        benchmark::DoNotOptimize(PlainQuery(upperQuery));
+        search += searched - start;
+        plain += planned - searched;
+        sql += Clock::now() - planned;
     }
+    auto milliseconds = [&](Clock::duration total) {
+        return std::chrono::duration<double, std::milli>(total).count() / double(state.iterations());
+    };
     state.counters["hits"] = double(hits);
-    state.counters["search_ms"] = std::chrono::duration<double, std::milli>(search).count() / double(state.iterations());
-    state.counters["query_ms"] = std::chrono::duration<double, std::milli>(plain).count() / double(state.iterations());
+    state.counters["search_ms"] = milliseconds(search);
+    state.counters["plain_ms"] = milliseconds(plain);
+    state.counters["sql_query_ms"] = milliseconds(sql);
     state.counters["ratio"] = double(search.count()) / double(plain.count());
+    state.counters["sql_ratio"] = double(search.count()) / double(sql.count());
 }
 // 11 contacts: Family123 and Family1230 to Family1239.
-BENCHMARK_CAPTURE(WholeSearchBesidePlainQuery, FewHits, std::u16string(u"family123"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WholeSearchBesidePlainSearch, FewHits, std::u16string(u"family123"))->Unit(benchmark::kMillisecond);
 // 5,000 appointments.
-BENCHMARK_CAPTURE(WholeSearchBesidePlainQuery, ThousandsOfHits, std::u16string(u"meeting"))
+BENCHMARK_CAPTURE(WholeSearchBesidePlainSearch, ThousandsOfHits, std::u16string(u"meeting"))
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

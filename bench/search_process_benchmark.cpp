@@ -1,0 +1,182 @@
+// vesperon's whole search as a process of its own (start, the query typed,
+// the search, quit) on a headless device holding the sample store, beside
+// the plain search (programs/plain_search) as a process on the same file;
+// and vesperon's start to quit beside a trivial C program. Every run is a
+// new process, the two taken in turn; counters give each one's wall-clock
+// and CPU time, peak memory and the ratios.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What one process took.
+struct Run {
+    double wallMs = 0, cpuMs = 0;
+    long peakKb = 0;
+    bool ok = false;
+};
+
+// Runs `arguments` with `variables` added to the environment, its standard
+// output into `output` (or nowhere).
+Run RunProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& variables,
+               const fs::path& output = "/dev/null") {
+    std::vector<std::string> environment(variables);
+    for (char** variable = environ; *variable; ++variable) environment.emplace_back(*variable);
+    std::vector<char*> argv, envp;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& variable : environment) envp.push_back(const_cast<char*>(variable.c_str()));
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    Run run;
+    const auto start = std::chrono::steady_clock::now();
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return run;
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    run.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    auto ms = [](const timeval& time) { return double(time.tv_sec) * 1000 + double(time.tv_usec) / 1000; };
+    run.cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
+    run.peakKb = usage.ru_maxrss;
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
+}
+
+// A device root with the pim tool's sample store of `items` items (half
+// contacts, 31% appointments, 19% tasks, as a phone's store might be),
+// made once per size and removed at exit.
+const fs::path& SampleDevice(int items) {
+    static std::map<int, fs::path> devices;
+    if (auto known = devices.find(items); known != devices.end()) return known->second;
+    fs::path root = fs::temp_directory_path() / ("search-process-bench-" + std::to_string(getpid())) / std::to_string(items);
+    fs::create_directories(root);
+    const int contacts = items / 2, appointments = items * 31 / 100;
+    Run made = RunProcess({PIM_PATH, "--root", root.string(), "sample", "--contacts", std::to_string(contacts),
+                           "--appointments", std::to_string(appointments), "--tasks",
+                           std::to_string(items - contacts - appointments), "--seed", "1"},
+                          {});
+    if (!made.ok) fs::remove_all(root);
+    if (devices.empty()) {
+        std::atexit([] {
+            std::error_code ignored;
+            fs::remove_all(fs::temp_directory_path() / ("search-process-bench-" + std::to_string(getpid())), ignored);
+        });
+    }
+    return devices.emplace(items, made.ok ? root : fs::path()).first->second;
+}
+
+std::vector<std::string> DeviceVariables(const fs::path& root, const fs::path& script) {
+    return {"PPC_ROOT=" + root.string(), "PPC_DISPLAY=headless", "PPC_SCRIPT=" + script.string(), "PPC_TRACE=",
+            "PPC_SCRIPTS="};
+}
+
+// The query box, the query typed, the search button; the script's end
+// closes the program.
+fs::path SearchScript(const fs::path& root, const std::string& query) {
+    fs::path script = root / ("search-" + query + ".script");
+    std::ofstream(script) << "tap 122 69\ntype " << query << "\ntap 204 69\n";
+    return script;
+}
+
+struct Totals {
+    Run ours, plain;
+    int runs = 0;
+    void Add(const Run& oursRun, const Run& plainRun) {
+        ours.wallMs += oursRun.wallMs, ours.cpuMs += oursRun.cpuMs, ours.peakKb = std::max(ours.peakKb, oursRun.peakKb);
+        plain.wallMs += plainRun.wallMs, plain.cpuMs += plainRun.cpuMs;
+        plain.peakKb = std::max(plain.peakKb, plainRun.peakKb);
+        ++runs;
+    }
+    void Report(benchmark::State& state, const char* oursName, const char* plainName) const {
+        state.counters[std::string(oursName) + "_ms"] = ours.wallMs / runs;
+        state.counters[std::string(plainName) + "_ms"] = plain.wallMs / runs;
+        state.counters[std::string(oursName) + "_cpu_ms"] = ours.cpuMs / runs;
+        state.counters[std::string(plainName) + "_cpu_ms"] = plain.cpuMs / runs;
+        state.counters[std::string(oursName) + "_peak_MB"] = double(ours.peakKb) / 1024;
+        state.counters[std::string(plainName) + "_peak_MB"] = double(plain.peakKb) / 1024;
+        state.counters["ratio"] = ours.wallMs / plain.wallMs;
+        state.counters["cpu_ratio"] = ours.cpuMs / plain.cpuMs;
+    }
+};
+
+void SearchBesidePlainSearch(benchmark::State& state, int items, const std::string& query) {
+    const fs::path& root = SampleDevice(items);
+    if (root.empty()) {
+        state.SkipWithError("pim sample could not make the store");
+        return;
+    }
+    const fs::path script = SearchScript(root, query), counted = root / "plain-hits.txt";
+    const auto variables = DeviceVariables(root, script);
+    Totals totals;
+    for (auto _ : state) {
+        const Run ours = RunProcess({VESPERON_PATH}, variables);
+        const Run plain = RunProcess({PLAIN_SEARCH_PATH, (root / "pim.vol").string(), query}, {}, counted);
+        if (!ours.ok || !plain.ok) {
+            state.SkipWithError(ours.ok ? "plain_search failed" : "vesperon failed");
+            return;
+        }
+        state.SetIterationTime(ours.wallMs / 1000);
+        totals.Add(ours, plain);
+    }
+    std::ifstream(counted) >> state.counters["hits"];
+    totals.Report(state, "vesperon", "plain");
+}
+
+void StartToQuitBesideTrivialProgram(benchmark::State& state) {
+    const fs::path& root = SampleDevice(10000);
+    if (root.empty()) {
+        state.SkipWithError("pim sample could not make the store");
+        return;
+    }
+    const fs::path script = root / "nothing.script";
+    std::ofstream{script};
+    const auto variables = DeviceVariables(root, script);
+    Totals totals;
+    for (auto _ : state) {
+        const Run ours = RunProcess({VESPERON_PATH}, variables);
+        const Run trivial = RunProcess({TRIVIAL_PROGRAM_PATH}, {});
+        if (!ours.ok || !trivial.ok) {
+            state.SkipWithError("a program failed");
+            return;
+        }
+        state.SetIterationTime(ours.wallMs / 1000);
+        totals.Add(ours, trivial);
+    }
+    totals.Report(state, "vesperon", "trivial");
+}
+
+// Few hits: a phone number's last digits (the sample's numbers are random).
+BENCHMARK_CAPTURE(SearchBesidePlainSearch, FewHits10k, 10000, std::string("555 123"))
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK_CAPTURE(SearchBesidePlainSearch, ManyHits10k, 10000, std::string("e"))
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK_CAPTURE(SearchBesidePlainSearch, FewHits100k, 100000, std::string("555 1234"))
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK_CAPTURE(SearchBesidePlainSearch, ManyHits100k, 100000, std::string("e"))
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(StartToQuitBesideTrivialProgram)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
+
+}  // namespace
+
+BENCHMARK_MAIN();
