@@ -4,6 +4,7 @@ void ClearEntries(ResultEntryList* list) {
     ResultEntry* entry = list->head;
     while (entry) {
         ResultEntry* next = entry->next;
+        delete[] entry->text;
         delete entry;
         entry = next;
     }

@@ -8,10 +8,13 @@ typedef LONG ResultKind;
 #define RESULT_APPOINTMENT 2
 #define RESULT_TASK 3
 
+// The longest text an entry keeps, its terminator included.
 #define RESULT_TEXT_LENGTH 700
 
 struct ResultEntry {
-    WCHAR text[RESULT_TEXT_LENGTH];
+    // The entry's own copy, as long as the text (a search may keep tens of
+    // thousands of entries); freed with the entry.
+    WCHAR* text;
     ULONG oid;
     LONG sortIndex;
     LONG bandTop;

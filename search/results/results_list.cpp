@@ -250,13 +250,20 @@ static BOOL EntryOnCanvas(const ResultsList* list, const ResultEntry* entry) {
 
 void AddResult(ResultsList* list, ULONG oid, LPCWSTR text, ResultKind kind) {
     // A hit that cannot be kept is dropped; the list stays as it was.
+    size_t length = wcslen(text);
+    if (length > RESULT_TEXT_LENGTH - 1) length = RESULT_TEXT_LENGTH - 1;
     ResultEntry* entry = new (std::nothrow) ResultEntry;
     if (!entry) return;
+    entry->text = new (std::nothrow) WCHAR[length + 1];
+    if (!entry->text) {
+        delete entry;
+        return;
+    }
+    CopyMemory(entry->text, text, length * sizeof(WCHAR));
+    entry->text[length] = 0;
     entry->oid = oid;
     entry->kind = kind;
     entry->sortIndex = list->entries.count;
-    wcsncpy(entry->text, text, RESULT_TEXT_LENGTH - 1);
-    entry->text[RESULT_TEXT_LENGTH - 1] = 0;
     entry->next = NULL;
     entry->prev = NULL;
     InsertEntrySorted(&list->entries, entry);

@@ -120,6 +120,29 @@ protected:
 
 const std::u16string Zed = u"Zed alpha beta gamma delta epsilon zeta eta theta";
 
+// An entry keeps its text as it came, cut at 699 units; the band's height is
+// the kept text's.
+TEST_F(ResultsListWindow, EachEntryKeepsItsTextUpToTheLimit) {
+    struct Case {
+        size_t length;
+        size_t kept;
+    };
+    static constexpr Case Cases[] = {{0, 0}, {1, 1}, {698, 698}, {699, 699}, {700, 699}, {5000, 699}};
+    BeginSearchDisplay(list.get());
+    ULONG oid = 1;
+    for (const Case& c : Cases) {
+        std::u16string text;
+        for (size_t index = 0; index < c.length; ++index) text.push_back(char16_t(u'a' + index % 26));
+        Add(oid++, text);
+        const ResultEntry* entry = list->entries.tail;
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(std::u16string(entry->text), text.substr(0, c.kept)) << "a text of " << c.length << " units";
+        EXPECT_EQ(entry->bandBottom - entry->bandTop - 1, TextHeight(text.substr(0, c.kept), 230 - 20))
+            << "a text of " << c.length << " units";
+    }
+    EXPECT_EQ(list->entries.count, LONG(std::size(Cases)));
+}
+
 TEST_F(ResultsListWindow, ATextThatWrapsAtTheDrawingWidthIsShownWholeInBandsOfEqualHeight) {
     ASSERT_LT(TextHeight(Zed, 230), TextHeight(Zed, 210)) << "the case needs a text that takes a line more at 210";
     BeginSearchDisplay(list.get());
