@@ -1,7 +1,5 @@
 #include "display/sdl_display.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -9,6 +7,7 @@
 #include <cstring>
 
 #include "display/sdl_key_map.h"
+#include "display/sdl_library.h"
 #include "kernel/diagnostics.h"
 #include "kernel/unicode_text.h"
 
@@ -34,21 +33,21 @@ struct VideoSubsystem {
     VideoSubsystem(const VideoSubsystem&) = delete;
     VideoSubsystem& operator=(const VideoSubsystem&) = delete;
     ~VideoSubsystem() {
-        if (started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (started) Sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
     bool started = false;
 };
 
 struct WindowDeleter {
-    void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
-    void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
-    void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
+    void operator()(SDL_Window* window) const { Sdl().SDL_DestroyWindow(window); }
+    void operator()(SDL_Renderer* renderer) const { Sdl().SDL_DestroyRenderer(renderer); }
+    void operator()(SDL_Texture* texture) const { Sdl().SDL_DestroyTexture(texture); }
 };
 
 // The largest whole factor at which the screen fits the usable desktop.
 int ChooseScale() {
     SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+    if (Sdl().SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
     return std::clamp(std::min(usable.w / ScreenWidth, usable.h / ScreenHeight), 1, LargestFittedScale);
 }
 
@@ -66,7 +65,7 @@ std::string NoDisplayServer() {
 }
 
 struct SurfaceDeleter {
-    void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+    void operator()(SDL_Surface* surface) const { Sdl().SDL_FreeSurface(surface); }
 };
 
 // An icon as SDL takes it: 32-bit pixels, 0xAABBGGRR like the screen's colours with alpha on top.
@@ -76,7 +75,7 @@ void ShowIcon(SDL_Window* window, const WindowIcon& icon) {
         return;
     }
     std::unique_ptr<SDL_Surface, SurfaceDeleter> surface(
-        SDL_CreateRGBSurfaceWithFormat(0, colours.width, colours.height, 32, SDL_PIXELFORMAT_ABGR8888));
+        Sdl().SDL_CreateRGBSurfaceWithFormat(0, colours.width, colours.height, 32, SDL_PIXELFORMAT_ABGR8888));
     if (!surface) return;
     for (int y = 0; y < colours.height; ++y) {
         auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + ptrdiff_t(y) * surface->pitch);
@@ -86,7 +85,7 @@ void ShowIcon(SDL_Window* window, const WindowIcon& icon) {
             row[x] = (colours.pixels[at] & 0x00FFFFFF) | (clear ? 0u : 0xFF000000u);
         }
     }
-    SDL_SetWindowIcon(window, surface.get());
+    Sdl().SDL_SetWindowIcon(window, surface.get());
 }
 
 // The device itself, for programs without an icon of their own: a dark
@@ -140,10 +139,10 @@ struct SdlDisplay::Host {
     static_assert(std::atomic<bool>::is_always_lock_free, "Wake must be async-signal-safe");
 
     void Draw() {
-        SDL_UpdateTexture(texture.get(), nullptr, frame.data(), ScreenWidth * int(sizeof(uint32_t)));
-        SDL_SetRenderDrawColor(renderer.get(), 0, 0, 0, 255);
-        SDL_RenderClear(renderer.get());
-        SDL_RenderCopy(renderer.get(), texture.get(), nullptr, nullptr);
+        Sdl().SDL_UpdateTexture(texture.get(), nullptr, frame.data(), ScreenWidth * int(sizeof(uint32_t)));
+        Sdl().SDL_SetRenderDrawColor(renderer.get(), 0, 0, 0, 255);
+        Sdl().SDL_RenderClear(renderer.get());
+        Sdl().SDL_RenderCopy(renderer.get(), texture.get(), nullptr, nullptr);
     }
 
     void ShowFrameIfDue() {
@@ -151,11 +150,11 @@ struct SdlDisplay::Host {
         if (!dirty || now - lastShown < FrameInterval) return;
         // The window appears with its first frame, its size limits and icon already set.
         if (!shown) {
-            SDL_ShowWindow(window.get());
+            Sdl().SDL_ShowWindow(window.get());
             shown = true;
         }
         Draw();
-        SDL_RenderPresent(renderer.get());
+        Sdl().SDL_RenderPresent(renderer.get());
         dirty = false;
         lastShown = now;
     }
@@ -217,14 +216,15 @@ struct SdlDisplay::Host {
 };
 
 std::unique_ptr<SdlDisplay> SdlDisplay::Open(std::string* error, int scale) {
+    if (!LoadSdl(error)) return nullptr;
     auto fail = [error](const std::string& what) -> std::unique_ptr<SdlDisplay> {
-        if (error) *error = what + ": " + SDL_GetError();
+        if (error) *error = what + ": " + Sdl().SDL_GetError();
         return nullptr;
     };
     // The program handles its own signals; SDL would turn Ctrl+C into a quit event.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    Sdl().SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    Sdl().SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    Sdl().SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
 
     // Without a display server SDL would fall back on drivers that draw
     // nowhere (offscreen, KMS): only the servers the host names are tried,
@@ -237,36 +237,36 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(std::string* error, int scale) {
             if (error) *error = NoDisplayServer();
             return nullptr;
         }
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+        Sdl().SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
 
     auto host = std::make_unique<Host>();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(driverChosen ? "SDL cannot start its video" : NoDisplayServer());
+    if (Sdl().SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(driverChosen ? "SDL cannot start its video" : NoDisplayServer());
     host->video.started = true;
 
     host->scale = scale > 0 ? std::min(scale, LargestScale) : ChooseScale();
     const std::string& program = kernel::ProgramName();
     const std::string title = (program.empty() ? "" : program + " \u2014 ") + "Pocket PC screen";
-    host->window.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    host->window.reset(Sdl().SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                         ScreenWidth * host->scale, ScreenHeight * host->scale,
                                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN));
     if (!host->window) return fail("SDL cannot create the window");
-    host->renderer.reset(SDL_CreateRenderer(host->window.get(), -1, 0));
+    host->renderer.reset(Sdl().SDL_CreateRenderer(host->window.get(), -1, 0));
     if (!host->renderer) return fail("SDL cannot draw in the window");
     // Smaller, and device pixels would be dropped.
-    SDL_SetWindowMinimumSize(host->window.get(), ScreenWidth, ScreenHeight);
+    Sdl().SDL_SetWindowMinimumSize(host->window.get(), ScreenWidth, ScreenHeight);
     ShowIcon(host->window.get(), DeviceIcon());
     // Mouse coordinates then arrive in screen pixels, and pixels stay square.
-    if (SDL_RenderSetLogicalSize(host->renderer.get(), ScreenWidth, ScreenHeight) != 0 ||
-        SDL_RenderSetIntegerScale(host->renderer.get(), SDL_TRUE) != 0) {
+    if (Sdl().SDL_RenderSetLogicalSize(host->renderer.get(), ScreenWidth, ScreenHeight) != 0 ||
+        Sdl().SDL_RenderSetIntegerScale(host->renderer.get(), SDL_TRUE) != 0) {
         return fail("SDL cannot scale the screen");
     }
-    host->texture.reset(SDL_CreateTexture(host->renderer.get(), ScreenFormat, SDL_TEXTUREACCESS_STREAMING, ScreenWidth,
+    host->texture.reset(Sdl().SDL_CreateTexture(host->renderer.get(), ScreenFormat, SDL_TEXTUREACCESS_STREAMING, ScreenWidth,
                                           ScreenHeight));
     if (!host->texture) return fail("SDL cannot create the screen's texture");
-    SDL_SetTextureScaleMode(host->texture.get(), SDL_ScaleModeNearest);
+    Sdl().SDL_SetTextureScaleMode(host->texture.get(), SDL_ScaleModeNearest);
     // SDL starts with text input on; it stays off until an edit control has the focus.
-    SDL_StopTextInput();
+    Sdl().SDL_StopTextInput();
     return std::unique_ptr<SdlDisplay>(new SdlDisplay(std::move(host)));
 }
 
@@ -292,7 +292,7 @@ std::vector<InputEvent> SdlDisplay::Wait(int timeoutMilliseconds) {
     std::vector<InputEvent> events;
     for (;;) {
         SDL_Event event;
-        while (SDL_PollEvent(&event)) host_->Translate(event, events);
+        while (Sdl().SDL_PollEvent(&event)) host_->Translate(event, events);
         host_->ShowFrameIfDue();
         const bool woken = host_->woken.exchange(false);
         if (woken || !events.empty()) break;
@@ -303,7 +303,7 @@ std::vector<InputEvent> SdlDisplay::Wait(int timeoutMilliseconds) {
         if (timeoutMilliseconds >= 0) slice = std::min(slice, std::chrono::ceil<milliseconds>(deadline - now));
         // A pending frame goes out on time even while the host is quiet.
         if (host_->dirty) slice = std::min(slice, std::chrono::ceil<milliseconds>(host_->lastShown + FrameInterval - now));
-        if (slice.count() > 0) SDL_WaitEventTimeout(nullptr, int(slice.count()));
+        if (slice.count() > 0) Sdl().SDL_WaitEventTimeout(nullptr, int(slice.count()));
     }
     return events;
 }
@@ -313,8 +313,8 @@ void SdlDisplay::Wake() { host_->woken.store(true); }
 void SdlDisplay::SetTextInput(bool enabled) {
     if (enabled == host_->textInput) return;
     host_->textInput = enabled;
-    if (enabled) SDL_StartTextInput();
-    else SDL_StopTextInput();
+    if (enabled) Sdl().SDL_StartTextInput();
+    else Sdl().SDL_StopTextInput();
 }
 
 int SdlDisplay::Scale() const { return host_->scale; }
@@ -323,62 +323,62 @@ void SdlDisplay::PushMouseForTesting(Mouse action, int windowX, int windowY) {
     SDL_Event event{};
     if (action == Mouse::Move) {
         event.motion.type = SDL_MOUSEMOTION;
-        event.motion.windowID = SDL_GetWindowID(host_->window.get());
+        event.motion.windowID = Sdl().SDL_GetWindowID(host_->window.get());
         event.motion.state = host_->stylusDown ? SDL_BUTTON_LMASK : 0;
         event.motion.x = windowX;
         event.motion.y = windowY;
     } else {
         event.button.type = action == Mouse::Press ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        event.button.windowID = SDL_GetWindowID(host_->window.get());
+        event.button.windowID = Sdl().SDL_GetWindowID(host_->window.get());
         event.button.button = SDL_BUTTON_LEFT;
         event.button.state = action == Mouse::Press ? SDL_PRESSED : SDL_RELEASED;
         event.button.clicks = 1;
         event.button.x = windowX;
         event.button.y = windowY;
     }
-    SDL_PushEvent(&event);
+    Sdl().SDL_PushEvent(&event);
 }
 
 void SdlDisplay::PushKeyForTesting(bool pressed, const char* sdlKeyName, bool control, bool shift) {
     SDL_Event event{};
     event.key.type = pressed ? SDL_KEYDOWN : SDL_KEYUP;
-    event.key.windowID = SDL_GetWindowID(host_->window.get());
+    event.key.windowID = Sdl().SDL_GetWindowID(host_->window.get());
     event.key.state = pressed ? SDL_PRESSED : SDL_RELEASED;
-    event.key.keysym.sym = SDL_GetKeyFromName(sdlKeyName);
-    event.key.keysym.scancode = SDL_GetScancodeFromKey(event.key.keysym.sym);
+    event.key.keysym.sym = Sdl().SDL_GetKeyFromName(sdlKeyName);
+    event.key.keysym.scancode = Sdl().SDL_GetScancodeFromKey(event.key.keysym.sym);
     event.key.keysym.mod = Uint16((control ? KMOD_LCTRL : 0) | (shift ? KMOD_LSHIFT : 0));
-    SDL_PushEvent(&event);
+    Sdl().SDL_PushEvent(&event);
 }
 
 void SdlDisplay::PushTextForTesting(const char* utf8) {
     SDL_Event event{};
     event.text.type = SDL_TEXTINPUT;
-    event.text.windowID = SDL_GetWindowID(host_->window.get());
-    SDL_strlcpy(event.text.text, utf8, sizeof event.text.text);
-    SDL_PushEvent(&event);
+    event.text.windowID = Sdl().SDL_GetWindowID(host_->window.get());
+    Sdl().SDL_strlcpy(event.text.text, utf8, sizeof event.text.text);
+    Sdl().SDL_PushEvent(&event);
 }
 
 void SdlDisplay::PushQuitForTesting() {
     SDL_Event event{};
     event.quit.type = SDL_QUIT;
-    SDL_PushEvent(&event);
+    Sdl().SDL_PushEvent(&event);
 }
 
 SdlDisplay::WindowFacts SdlDisplay::FactsForTesting() const {
     WindowFacts facts;
     SDL_Window* window = host_->window.get();
-    facts.title = SDL_GetWindowTitle(window);
-    SDL_GetWindowSize(window, &facts.width, &facts.height);
-    SDL_GetWindowMinimumSize(window, &facts.minimumWidth, &facts.minimumHeight);
+    facts.title = Sdl().SDL_GetWindowTitle(window);
+    Sdl().SDL_GetWindowSize(window, &facts.width, &facts.height);
+    Sdl().SDL_GetWindowMinimumSize(window, &facts.minimumWidth, &facts.minimumHeight);
     return facts;
 }
 
 gdi::Surface SdlDisplay::DrawnForTesting() {
     int width = 0, height = 0;
-    SDL_GetRendererOutputSize(host_->renderer.get(), &width, &height);
+    Sdl().SDL_GetRendererOutputSize(host_->renderer.get(), &width, &height);
     gdi::Surface drawn(width, height);
     host_->Draw();
-    SDL_RenderReadPixels(host_->renderer.get(), nullptr, ScreenFormat, drawn.pixels.data(), width * int(sizeof(uint32_t)));
+    Sdl().SDL_RenderReadPixels(host_->renderer.get(), nullptr, ScreenFormat, drawn.pixels.data(), width * int(sizeof(uint32_t)));
     for (uint32_t& pixel : drawn.pixels) pixel &= 0x00FFFFFF;
     return drawn;
 }
@@ -387,7 +387,7 @@ gdi::Surface SdlDisplay::DrawnForTesting() {
 
 namespace ppc::display {
 void SdlDisplay::Raise() {
-    if (host_->window) SDL_RaiseWindow(host_->window.get());
+    if (host_->window) Sdl().SDL_RaiseWindow(host_->window.get());
 }
 
 void SdlDisplay::SetIcon(const WindowIcon& icon) { ShowIcon(host_->window.get(), icon); }

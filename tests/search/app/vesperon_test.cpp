@@ -111,6 +111,26 @@ TEST(Vesperon, TheToolsMenuOpensTheAboutBox) {
     EXPECT_TRUE(WaitForTrace(device, "dialog close \"About Vesperon\" 1"));
 }
 
+// SDL2, and the display and sound libraries it brings, load only when a
+// window opens: a headless start maps none of them.
+TEST(Vesperon, OnlyAWindowLoadsSdl) {
+    struct Case {
+        const char* display;
+        bool loadsSdl;
+    };
+    static constexpr Case Cases[] = {{"headless", false}, {"window", true}};
+    for (const Case& c : Cases) {
+        DeviceFolder device;
+        Variables variables = device.Environment("key ctrl+q\n");
+        variables["PPC_DISPLAY"] = c.display;
+        variables["SDL_VIDEODRIVER"] = "dummy";  // a window that shows nowhere
+        variables["LD_DEBUG"] = "files";          // the loader names each library it maps
+        ProgramRun run = RunProgram(Program, {}, variables);
+        EXPECT_EQ(run.exitCode, 0) << c.display;
+        EXPECT_EQ(run.errors.find("file=libSDL2") != std::string::npos, c.loadsSdl) << c.display;
+    }
+}
+
 TEST(Vesperon, ASecondStartRaisesTheFirstAndEnds) {
     DeviceFolder device;
     StartedProgram first(Program, {}, device.Environment());
