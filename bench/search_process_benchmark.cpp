@@ -1,7 +1,9 @@
 // vesperon's whole search as a process of its own (start, the query typed,
 // the search, quit) on a headless device holding the sample store, beside
 // the plain search (programs/plain_search) as a process on the same file;
-// and vesperon's start to quit beside a trivial C program. Every run is a
+// vesperon's start to quit beside a trivial C program; and `pim sample` of
+// 100,000 items beside the same items added by one prepared INSERT in one
+// transaction (programs/bulk_insert), each into a new store. Every run is a
 // new process, the two taken in turn; counters give each one's wall-clock
 // and CPU time, peak memory and the ratios.
 #include <benchmark/benchmark.h>
@@ -166,6 +168,37 @@ void StartToQuitBesideTrivialProgram(benchmark::State& state) {
     totals.Report(state, "vesperon", "trivial");
 }
 
+void SampleBesideBulkInsert(benchmark::State& state) {
+    const int items = int(state.range(0));
+    const int contacts = items / 2, appointments = items * 31 / 100, tasks = items - contacts - appointments;
+    const fs::path folder = fs::temp_directory_path() / ("search-process-bench-" + std::to_string(getpid())) / "sample";
+    const fs::path ours = folder / "pim", bulk = folder / "bulk";
+    auto fresh = [](const fs::path& root) {
+        fs::remove_all(root);
+        fs::create_directories(root);
+    };
+    Totals totals;
+    for (auto _ : state) {
+        fresh(ours);
+        fresh(bulk);
+        const Run sample = RunProcess({PIM_PATH, "--root", ours.string(), "sample", "--contacts", std::to_string(contacts),
+                                       "--appointments", std::to_string(appointments), "--tasks", std::to_string(tasks),
+                                       "--seed", "1"},
+                                      {});
+        const Run inserted = RunProcess({BULK_INSERT_PATH, bulk.string(), std::to_string(contacts),
+                                         std::to_string(appointments), std::to_string(tasks)},
+                                        {});
+        if (!sample.ok || !inserted.ok) {
+            state.SkipWithError(sample.ok ? "bulk_insert failed" : "pim sample failed");
+            return;
+        }
+        state.SetIterationTime(sample.wallMs / 1000);
+        totals.Add(sample, inserted);
+    }
+    fs::remove_all(folder);
+    totals.Report(state, "pim_sample", "bulk_insert");
+}
+
 // Few hits: a phone number's last digits (the sample's numbers are random).
 BENCHMARK_CAPTURE(SearchBesidePlainSearch, FewHits10k, 10000, std::string("555 123"))
     ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
@@ -175,6 +208,7 @@ BENCHMARK_CAPTURE(SearchBesidePlainSearch, FewHits100k, 100000, std::string("555
     ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK_CAPTURE(SearchBesidePlainSearch, ManyHits100k, 100000, std::string("e"))
     ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(SampleBesideBulkInsert)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(StartToQuitBesideTrivialProgram)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
 
 }  // namespace

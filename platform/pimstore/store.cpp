@@ -83,14 +83,15 @@ std::u16string NewUid() {
     sqlite3_randomness(sizeof bytes, bytes);
     bytes[6] = (bytes[6] & 0x0F) | 0x40;
     bytes[8] = (bytes[8] & 0x3F) | 0x80;
-    std::string text;
+    static constexpr char16_t Digits[] = u"0123456789abcdef";
+    std::u16string text;
+    text.reserve(36);
     for (int index = 0; index < 16; ++index) {
-        char two[3];
-        std::snprintf(two, sizeof two, "%02x", bytes[index]);
-        text += two;
-        if (index == 3 || index == 5 || index == 7 || index == 9) text += '-';
+        text += Digits[bytes[index] >> 4];
+        text += Digits[bytes[index] & 15];
+        if (index == 3 || index == 5 || index == 7 || index == 9) text += u'-';
     }
-    return kernel::ToUtf16(text);
+    return text;
 }
 
 // The text fields a kind has, as a range of TextField values: contacts from
@@ -545,24 +546,37 @@ HRESULT Store::WriteException(uint32_t series, const OccurrenceException& except
 }
 
 HRESULT Store::Insert(ItemRecord& record) {
-    Statement counter(connection_, "SELECT value FROM counters WHERE name = 'next_oid'");
-    if (!counter.Valid() || counter.Step() != SQLITE_ROW) {
+    if (!insertItem_.Valid()) {
+        std::string sql = "INSERT INTO items(" + Columns() + ") VALUES (?1";
+        for (int parameter = 2; parameter <= ColumnCount; ++parameter) {
+            sql += ", ?" + std::to_string(parameter);
+        }
+        sql += ")";
+        nextOid_ = Statement(connection_, "SELECT value FROM counters WHERE name = 'next_oid'");
+        advanceOid_ = Statement(connection_, "UPDATE counters SET value = value + 1 WHERE name = 'next_oid'");
+        insertItem_ = Statement(connection_, sql);
+        if (!nextOid_.Valid() || !advanceOid_.Valid() || !insertItem_.Valid()) {
+            insertItem_ = Statement();
+            return E_FAIL;
+        }
+    }
+    Statement& counter = nextOid_;
+    Statement& advance = advanceOid_;
+    Statement& insert = insertItem_;
+    // Left reset on every way out, so that none holds the store between inserts.
+    struct ResetOnExit {
+        Statement* statements[3];
+        ~ResetOnExit() {
+            for (Statement* statement : statements) statement->Reset();
+        }
+    } resetOnExit{{&counter, &advance, &insert}};
+    if (counter.Step() != SQLITE_ROW) {
         return E_FAIL;
     }
     const int64_t oid = counter.Integer(0);
     counter.Reset();
     if (oid < 1 || uint64_t(oid) > HighestOid) {
         return E_POOM_FULL;
-    }
-    Statement advance(connection_, "UPDATE counters SET value = value + 1 WHERE name = 'next_oid'");
-    std::string sql = "INSERT INTO items(" + Columns() + ") VALUES (?1";
-    for (int parameter = 2; parameter <= ColumnCount; ++parameter) {
-        sql += ", ?" + std::to_string(parameter);
-    }
-    sql += ")";
-    Statement insert(connection_, sql);
-    if (!advance.Valid() || !insert.Valid()) {
-        return E_FAIL;
     }
     if (const int result = advance.Step(); result != SQLITE_DONE) {
         return ResultOfSqlite(result);
@@ -676,6 +690,30 @@ HRESULT Store::SaveAll(std::span<ItemRecord> records) {
         records[index].uid = saved[index].uid;
         records[index].recurrence = std::move(saved[index].recurrence);
     }
+    return S_OK;
+}
+
+HRESULT Store::InsertEach(const std::function<bool(ItemRecord& record)>& next, uint64_t* added) {
+    *added = 0;
+    Transaction transaction(connection_);
+    if (transaction.Began() != SQLITE_OK) {
+        return ResultOfSqlite(transaction.Began());
+    }
+    ItemRecord record;
+    uint64_t count = 0;
+    for (;;) {
+        record = ItemRecord();
+        if (!next(record)) break;
+        record.oid = 0;
+        if (const HRESULT written = Insert(record); FAILED(written)) {
+            return written;
+        }
+        ++count;
+    }
+    if (const int result = transaction.Commit(); result != SQLITE_OK) {
+        return ResultOfSqlite(result);
+    }
+    *added = count;
     return S_OK;
 }
 

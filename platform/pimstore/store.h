@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -76,6 +77,10 @@ public:
     HRESULT Save(ItemRecord& record);
     // Saves many new or stored items in one transaction: all or none.
     HRESULT SaveAll(std::span<ItemRecord> records);
+    // Adds new items one at a time as `next` makes them (false: no more), in
+    // one transaction, all or none: a large sample or import never holds
+    // more than one item. `added` counts them.
+    HRESULT InsertEach(const std::function<bool(ItemRecord& record)>& next, uint64_t* added);
     // Saves items that came from another calendar or address book, in one
     // transaction: an item whose UID the store holds for its kind replaces
     // that item (which keeps its oid), deleted and changed occurrences
@@ -129,6 +134,9 @@ private:
     HRESULT ReadSeriesWithOccurrence(uint32_t series, int64_t day, ItemRecord& record);
 
     sqlite3* connection_;
+    // Prepared at the first insert and kept: a transaction of many inserts
+    // prepares each once.
+    Statement nextOid_, advanceOid_, insertItem_;
 };
 
 // The columns every item query selects, in the order RecordOfRow reads them.

@@ -236,7 +236,6 @@ int Sample(const std::vector<std::string>& arguments) {
     counts.tasks = count("tasks");
     const uint64_t seed =
         options.count("seed") ? ReadNumber(options.at("seed"), "--seed", 0, UINT64_MAX / 10) : 1;
-    std::vector<ItemRecord> items = SampleItems(counts, seed);
     auto store = OpenStore();
     int64_t held = 0;
     for (ItemKind kind : {ItemKind::Contact, ItemKind::Appointment, ItemKind::Task}) held += store->Count(kind).value_or(0);
@@ -244,7 +243,9 @@ int Sample(const std::vector<std::string>& arguments) {
         throw StoreError("the store holds " + std::to_string(held) +
                          " items already; give --force to add the sample to them");
     }
-    Check(store->SaveAll(items), "saving the sample");
+    SampleItems items(counts, seed);
+    uint64_t added = 0;
+    Check(store->InsertEach([&](ItemRecord& record) { return items.Next(record); }, &added), "saving the sample");
     return 0;
 }
 

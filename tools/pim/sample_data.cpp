@@ -41,7 +41,7 @@ constexpr const char* Locations[] = {"Room 4.12", "Café Central", "Online", "Ma
 
 class Random {
 public:
-    explicit Random(uint64_t seed) : engine_(seed) {}
+    explicit Random(std::mt19937_64& engine) : engine_(engine) {}
     // The engine's output is fixed by the standard; only that is used, so
     // the same seed gives the same data on every host.
     uint64_t Below(uint64_t bound) { return engine_() % bound; }
@@ -52,7 +52,7 @@ public:
     }
 
 private:
-    std::mt19937_64 engine_;
+    std::mt19937_64& engine_;
 };
 
 std::u16string Utf16(const std::string& text) { return kernel::ToUtf16(text); }
@@ -151,15 +151,24 @@ ItemRecord SampleTask(Random& random, double base) {
 
 }  // namespace
 
-std::vector<ItemRecord> SampleItems(const SampleCounts& counts, uint64_t seed) {
-    Random random(seed);
-    const double base = com::AutomationDate(2025, 1, 6);  // fixed, so the data does not depend on the day it is made
-    std::vector<ItemRecord> items;
-    items.reserve(counts.contacts + counts.appointments + counts.tasks);
-    for (uint64_t index = 0; index < counts.contacts; ++index) items.push_back(SampleContact(random));
-    for (uint64_t index = 0; index < counts.appointments; ++index) items.push_back(SampleAppointment(random, base));
-    for (uint64_t index = 0; index < counts.tasks; ++index) items.push_back(SampleTask(random, base));
-    return items;
+SampleItems::SampleItems(const SampleCounts& counts, uint64_t seed)
+    : left_(counts), engine_(seed), base_(com::AutomationDate(2025, 1, 6)) {}  // fixed: the data does not depend on the day it is made
+
+bool SampleItems::Next(ItemRecord& record) {
+    Random random(engine_);
+    if (left_.contacts > 0) {
+        --left_.contacts;
+        record = SampleContact(random);
+    } else if (left_.appointments > 0) {
+        --left_.appointments;
+        record = SampleAppointment(random, base_);
+    } else if (left_.tasks > 0) {
+        --left_.tasks;
+        record = SampleTask(random, base_);
+    } else {
+        return false;
+    }
+    return true;
 }
 
 }  // namespace ppc::pim

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <random>
 
 #include "pimstore/item_record.h"
 
@@ -13,7 +13,19 @@ struct SampleCounts {
     uint64_t contacts = 0, appointments = 0, tasks = 0;
 };
 
-// The same seed and counts give the same items, in the same order.
-std::vector<pimstore::ItemRecord> SampleItems(const SampleCounts& counts, uint64_t seed);
+// The sample's items one at a time: the contacts, then the appointments,
+// then the tasks. The same seed and counts give the same items, in the same
+// order.
+class SampleItems {
+public:
+    SampleItems(const SampleCounts& counts, uint64_t seed);
+    // The next item into `record`; false when all have been made.
+    bool Next(pimstore::ItemRecord& record);
+
+private:
+    SampleCounts left_;
+    std::mt19937_64 engine_;
+    double base_;
+};
 
 }  // namespace ppc::pim

@@ -128,6 +128,21 @@ const Operation Operations[] = {
          size_t replaced = 0;
          return store.SaveAllByUid(records, &replaced);
      }},
+    {"add a sample of three items one at a time",
+     [](Store& store) {
+         int made = 0;
+         uint64_t added = 0;
+         return store.InsertEach(
+             [&](ItemRecord& record) {
+                 if (made == 3) return false;
+                 // UIDs of their own: the store's random ones would differ from run to run.
+                 const std::u16string uid = u"sample-" + std::u16string(1, char16_t(u'0' + made));
+                 record = made == 1 ? Appointment(u"Sample", 46390.5, uid) : Contact(u"Sample", u"Person", uid);
+                 ++made;
+                 return true;
+             },
+             &added);
+     }},
     {"move the oid counter", [](Store& store) { return store.SetNextOid(5000, nullptr); }},
     {"make the store with its first item", AddContact, Start::WithoutStore},
     {"bring a store of the previous version up to date and add a contact", AddContact, Start::PreviousVersion},

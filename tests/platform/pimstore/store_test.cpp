@@ -308,6 +308,44 @@ struct RefusedWrite {
     HRESULT expected;
 };
 
+// Items made one at a time are added in their order with the next oids and
+// new UIDs, all or none: a refused one leaves the store as it was, and the
+// store goes on adding afterwards.
+TEST_F(StoreTest, InsertEachAddsItemsInOrderAllOrNone) {
+    auto store = OpenStore();
+    auto make = [](std::vector<std::u16string> subjects) {
+        return [subjects, next = size_t(0)](ItemRecord& record) mutable {
+            if (next == subjects.size()) return false;
+            record = Subjected(next % 2 ? ItemKind::Task : ItemKind::Appointment, subjects[next]);
+            ++next;
+            return true;
+        };
+    };
+    uint64_t added = 99;
+    ASSERT_EQ(store->InsertEach(make({}), &added), S_OK);
+    EXPECT_EQ(added, 0u);
+    ASSERT_EQ(store->InsertEach(make({u"One", u"Two", u"Three"}), &added), S_OK);
+    EXPECT_EQ(added, 3u);
+    EXPECT_EQ(WalkOids(*store, ItemKind::Appointment, u"[Oid] <> 0"), (std::vector<uint32_t>{1, 3}));
+    EXPECT_EQ(WalkOids(*store, ItemKind::Task, u"[Oid] <> 0"), std::vector<uint32_t>{2});
+    ItemRecord third;
+    ASSERT_EQ(store->Read(3, third), S_OK);
+    EXPECT_EQ(third.Text(TextField::Subject), u"Three");
+    EXPECT_EQ(third.uid.size(), 36u) << "a new UID";
+
+    ASSERT_EQ(sqlite3_exec(store->Connection(),
+                           "CREATE TRIGGER refuse BEFORE INSERT ON items WHEN NEW.subject = 'Refused' BEGIN "
+                           "SELECT RAISE(ABORT, 'refused'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    const std::string before = Dump(StoreFile());
+    EXPECT_EQ(store->InsertEach(make({u"Four", u"Refused", u"Six"}), &added), E_FAIL);
+    EXPECT_EQ(added, 0u);
+    EXPECT_EQ(Dump(StoreFile()), before) << "none of the three is kept";
+    ASSERT_EQ(store->InsertEach(make({u"Four"}), &added), S_OK);
+    EXPECT_EQ(WalkOids(*store, ItemKind::Appointment, u"[Oid] <> 0"), (std::vector<uint32_t>{1, 3, 4}));
+}
+
 TEST_F(StoreTest, AWriteRefusedMidwayLeavesTheStoreAsItWas) {
     const RefusedWrite cases[] = {
         {"a new pattern whose dropped change cannot be removed",
