@@ -1,6 +1,7 @@
 #include "registry/registry_file.h"
 
 #include <dirent.h>
+#include <pthread.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include "kernel/diagnostics.h"
 #include "registry/atomic_file.h"
 #include "registry/file_lock.h"
+#include "registry/folder_watch.h"
 #include "registry/registry_encoding.h"
 #include "registry/registry_text.h"
 
@@ -47,11 +49,21 @@ struct RegistryState {
     std::string name;
     int64_t folderModified = -1;
     std::shared_ptr<const Snapshot> snapshot;
+    // Tells whether the snapshot needs checking against the file: each read
+    // would otherwise examine the folder and the file.
+    FolderWatch watch;
 };
+
+// A forked child shares its parent's watch, whose events only one of them
+// would read: the child makes its own.
+std::atomic<bool> forked{false};
 
 RegistryState& State() {
     // Never destroyed: programs' static objects may still call in while the process exits.
-    static RegistryState& state = *new RegistryState;
+    static RegistryState& state = []() -> RegistryState& {
+        ::pthread_atfork(nullptr, nullptr, [] { forked.store(true); });
+        return *new RegistryState;
+    }();
     return state;
 }
 
@@ -114,6 +126,7 @@ std::shared_ptr<Descriptor> FolderOf(RegistryState& state, std::string& failure)
         auto folder = std::make_shared<Descriptor>(OpenFolder(root, failure));
         if (!folder->valid()) return nullptr;
         state.folder = std::move(folder);
+        state.watch = FolderWatch(state.folder->get());
         state.root = root;
         state.name.clear();
         state.folderModified = -1;
@@ -157,6 +170,9 @@ std::shared_ptr<const Snapshot> Load(RegistryState& state) {
 // The snapshot of the file as it is now: the one held while the file is
 // unchanged, else a new parse. Under the state's lock.
 std::shared_ptr<const Snapshot> Current(RegistryState& state) {
+    if (forked.exchange(false)) state.watch = FolderWatch(state.folder->get());
+    // Nothing in the folder changed since the held snapshot was last checked.
+    if (!state.watch.Changed() && state.snapshot && state.snapshot->root == state.root) return state.snapshot;
     const std::string& name = FileNameIn(state);
     const auto& held = state.snapshot;
     if (held && held->root == state.root && held->name == name &&

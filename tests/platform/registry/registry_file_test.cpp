@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <functional>
 #include <random>
 
 #include "kernel/unicode_text.h"
@@ -190,6 +192,49 @@ TEST_F(RegistryFileTest, ChangesOfConcurrentProcessesAreNotLost) {
     const auto* key = tree->Find(u"HKEY_CURRENT_USER\\Shared");
     ASSERT_NE(key, nullptr);
     EXPECT_EQ(key->values.size(), static_cast<size_t>(processes * changes));
+}
+
+// The file changed by hand or by a program that knows nothing of the device
+// is read again at the next read, however it changed.
+TEST_F(RegistryFileTest, AFileChangedOutsideTheDeviceIsReadAtTheNextRead) {
+    auto file = [](int number) {
+        return "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Edited]\r\n"
+               "\"Number\"=dword:0000000" + std::to_string(number) + "\r\n";
+    };
+    struct Change {
+        const char* how;
+        std::function<void(const std::filesystem::path& registry)> make;
+        std::vector<BYTE> read;  // empty: the key is gone
+    };
+    const Change changes[] = {
+        {"rewritten in place at the same length",
+         [&](const std::filesystem::path& registry) { std::ofstream(registry, std::ios::binary) << file(2); },
+         {2, 0, 0, 0}},
+        {"replaced by another file renamed over it",
+         [&](const std::filesystem::path& registry) {
+             std::ofstream(registry.string() + ".new", std::ios::binary) << file(3);
+             std::filesystem::rename(registry.string() + ".new", registry);
+         },
+         {3, 0, 0, 0}},
+        {"removed", [](const std::filesystem::path& registry) { std::filesystem::remove(registry); }, {}},
+        {"made again", [&](const std::filesystem::path& registry) { std::ofstream(registry, std::ios::binary) << file(4); },
+         {4, 0, 0, 0}},
+    };
+    WriteFileBytes(RegistryFile(), file(1));
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, u"Software\\Edited", 0, 0, &key), ERROR_SUCCESS);
+    ASSERT_EQ(Query(key, u"Number"), (std::vector<BYTE>{1, 0, 0, 0}));
+    for (const Change& change : changes) {
+        change.make(RegistryFile());
+        DWORD size = 0;
+        const LONG found = RegQueryValueEx(key, u"Number", nullptr, nullptr, nullptr, &size);
+        if (change.read.empty()) {
+            EXPECT_EQ(found, 1018) << change.how << ": the key went with the file (ERROR_KEY_DELETED)";
+        } else {
+            EXPECT_EQ(Query(key, u"Number"), change.read) << change.how;
+        }
+    }
+    RegCloseKey(key);
 }
 
 TEST_F(RegistryFileTest, TheFileIsParsedOncePerChange) {
