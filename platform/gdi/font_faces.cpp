@@ -36,6 +36,11 @@ struct Library {
     std::mutex mutex;
     std::map<std::tuple<std::string, LONG, bool>, std::shared_ptr<FontFace>> faces;
     std::set<std::string> failed;
+    // The face of each font description met so far (name, bold, height,
+    // leaning), while the font findings stay the same: a program that makes
+    // and deletes a font for every line looks for no file.
+    std::map<std::tuple<std::u16string, bool, LONG, bool>, std::shared_ptr<FontFace>> described;
+    uint64_t describedGeneration = 0;
 
     Library() {
         if (FT_Init_FreeType(&library) != 0) library = nullptr;
@@ -165,6 +170,7 @@ void CopyInk(FT_GlyphSlot slot, Glyph& glyph) {
 
 FontFace::FontFace(std::unique_ptr<Handles> handles, FontMetrics metrics, bool oblique)
     : handles_(std::move(handles)), metrics_(metrics), oblique_(oblique) {
+    advances_.fill(-1);
     if (metrics_.averageWidth == 0) metrics_.averageWidth = GlyphFor(U'x').advance;
 }
 
@@ -194,6 +200,13 @@ const Glyph& FontFace::GlyphFor(char32_t character) {
     return glyphs_.emplace(character, std::move(glyph)).first->second;
 }
 
+int FontFace::Advance(char32_t character) {
+    if (character >= advances_.size()) return GlyphFor(character).advance;
+    int& known = advances_[character];
+    if (known < 0) known = GlyphFor(character).advance;
+    return known;
+}
+
 std::shared_ptr<FontFace> OpenFontFace(const std::filesystem::path& file, LONG logicalHeight, bool oblique) {
     Library& library = TheLibrary();
     std::lock_guard lock(library.mutex);
@@ -217,9 +230,24 @@ std::shared_ptr<FontFace> OpenFontFace(const std::filesystem::path& file, LONG l
 
 std::shared_ptr<FontFace> FaceForFont(const LOGFONT& font) {
     bool bold = font.lfWeight >= 600;
-    auto file = FindFontFile(FaceName(font), bold);
+    auto key = std::make_tuple(FaceName(font), bold, font.lfHeight, font.lfItalic != 0);
+    Library& library = TheLibrary();
+    const uint64_t generation = FontFindingsGeneration();
+    {
+        std::lock_guard lock(library.mutex);
+        if (library.describedGeneration != generation) {
+            library.described.clear();
+            library.describedGeneration = generation;
+        }
+        if (auto known = library.described.find(key); known != library.described.end()) return known->second;
+    }
+    auto file = FindFontFile(std::get<0>(key), bold);
     if (!file) return nullptr;
-    return OpenFontFace(*file, font.lfHeight, font.lfItalic != 0);
+    auto face = OpenFontFace(*file, font.lfHeight, font.lfItalic != 0);
+    if (!face) return nullptr;
+    std::lock_guard lock(library.mutex);
+    if (library.describedGeneration == generation) library.described.emplace(std::move(key), face);
+    return face;
 }
 
 }  // namespace ppc::gdi

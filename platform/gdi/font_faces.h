@@ -3,6 +3,7 @@
 // exactly the text colour and the same on every run for a given font file.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -49,12 +50,17 @@ public:
     const FontMetrics& Metrics() const { return metrics_; }
     // Rendered once, then kept.
     const Glyph& GlyphFor(char32_t character);
+    // GlyphFor(character).advance; the first code points' from a table, as
+    // measuring asks for them character by character.
+    int Advance(char32_t character);
 
 private:
     std::unique_ptr<Handles> handles_;
     FontMetrics metrics_;
     bool oblique_;
     std::unordered_map<char32_t, Glyph> glyphs_;
+    // Latin, with its supplements and extensions; -1 until asked for.
+    std::array<int, 0x250> advances_;
 };
 
 // The face of a font file at a LOGFONT height: > 0 the cell height (ascent +

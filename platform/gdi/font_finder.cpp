@@ -1,6 +1,7 @@
 #include "gdi/font_finder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -24,6 +25,7 @@ struct Finder {
     std::vector<fs::path> defaultFolders = SystemFontFolders();
     std::map<std::pair<bool, bool>, std::optional<fs::path>> found;  // (tahoma, bold) -> file
     std::set<std::string> warned;
+    std::atomic<uint64_t> generation{0};
 };
 
 Finder& TheFinder() {
@@ -125,7 +127,10 @@ void SetDefaultFontFolders(std::vector<fs::path> folders) {
     finder.defaultFolders = std::move(folders);
     finder.found.clear();
     finder.warned.clear();
+    ++finder.generation;
 }
+
+uint64_t FontFindingsGeneration() { return TheFinder().generation.load(); }
 
 void RestoreDefaultFontFolders() { SetDefaultFontFolders(SystemFontFolders()); }
 

@@ -4,6 +4,7 @@
 // system's font folders.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -20,6 +21,9 @@ std::optional<std::filesystem::path> FindFontFile(std::u16string_view faceName, 
 // PPC_FONT_PATH). Forgets earlier findings and warnings, so a test may also
 // change PPC_FONT_PATH and then call this.
 void SetDefaultFontFolders(std::vector<std::filesystem::path> folders);
+// Changes whenever earlier findings are forgotten: what was found under
+// another number may no longer be what FindFontFile finds.
+uint64_t FontFindingsGeneration();
 void RestoreDefaultFontFolders();
 
 }  // namespace ppc::gdi

@@ -16,7 +16,7 @@ char32_t NextCodePoint(std::u16string_view text, size_t& index) {
 
 int MeasureText(FontFace& face, std::u16string_view text) {
     int width = 0;
-    for (size_t index = 0; index < text.size();) width += face.GlyphFor(NextCodePoint(text, index)).advance;
+    for (size_t index = 0; index < text.size();) width += face.Advance(NextCodePoint(text, index));
     return width;
 }
 
