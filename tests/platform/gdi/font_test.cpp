@@ -10,6 +10,7 @@
 
 #include "temporary_folder.h"
 #include "ce/kernel.h"
+#include "gdi/font_faces.h"
 #include "gdi/font_finder.h"
 #include "pictures.h"
 
@@ -272,6 +273,27 @@ TEST_F(FontTest, MissingTahomaFallsBackToDejaVuWithOneWarning) {
     EXPECT_NE(message.find("DejaVuSans.ttf instead"), std::string::npos) << message;
     EXPECT_EQ(message.find("tahoma.ttf not found"), message.rfind("tahoma.ttf not found")) << "told once: " << message;
     EXPECT_EQ(width, FontContext(MakeFont(u"Verdana", -12)).Width(u"Hello"));
+}
+
+// Fonts made again and again from one description (a list making a font for
+// each line) share one face; another height, weight, leaning or face name
+// has its own.
+TEST_F(FontTest, FontsOfTheSameDescriptionShareOneFace) {
+    auto describe = [](const char16_t* face, LONG height, LONG weight, BYTE italic) {
+        LOGFONT description{};
+        description.lfHeight = height;
+        description.lfWeight = weight;
+        description.lfItalic = italic;
+        std::memcpy(description.lfFaceName, face, (std::char_traits<char16_t>::length(face) + 1) * sizeof(char16_t));
+        return description;
+    };
+    const LOGFONT list = describe(u"Tahoma", 12, FW_NORMAL, 0);
+    const std::shared_ptr<FontFace> face = FaceForFont(list);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(FaceForFont(describe(u"Tahoma", 12, FW_NORMAL, 0)), face) << "the same description";
+    const LOGFONT others[] = {describe(u"Tahoma", 13, FW_NORMAL, 0), describe(u"Tahoma", 12, FW_BOLD, 0),
+                              describe(u"Tahoma", 12, FW_NORMAL, 1), describe(u"Verdana", 12, FW_NORMAL, 0)};
+    for (const LOGFONT& other : others) EXPECT_NE(FaceForFont(other), face) << "another description";
 }
 
 TEST_F(FontTest, FontPathIsSearchedFirst) {
