@@ -26,6 +26,13 @@ using pimstore::TextField;
 // libical's texts, which are NULL when a property has no value.
 std::u16string Wide(const char* text) { return text != nullptr ? kernel::ToUtf16(text) : std::u16string(); }
 
+// A component's name for the notes; libical names no component of its own
+// making (BEGIN:FOO, or a BEGIN line it could not read).
+std::string ComponentName(icalcomponent* component) {
+    const char* name = icalcomponent_kind_to_string(icalcomponent_isa(component));
+    return name != nullptr ? name : "a component of an unknown kind";
+}
+
 struct ComponentFree {
     void operator()(icalcomponent* component) const { icalcomponent_free(component); }
 };
@@ -378,7 +385,7 @@ ItemRecord ItemReader::Read() {
             continue;
         }
         file_.notes.Add(lines_.begin, alarm ? "reminders (VALARM) of a task are not kept (the store has none)"
-                                            : std::string(icalcomponent_kind_to_string(icalcomponent_isa(inner))) +
+                                            : ComponentName(inner) +
                                                   " inside a " + kind + " is not kept");
     }
     if (occurrence && (rule != nullptr || !exceptions.empty())) {
@@ -527,7 +534,7 @@ ReadFile ReadCalendar(std::string_view fileBytes) {
             const icalcomponent_kind kind = icalcomponent_isa(item);
             if (kind != ICAL_VEVENT_COMPONENT && kind != ICAL_VTODO_COMPONENT) {
                 if (kind != ICAL_VTIMEZONE_COMPONENT) {
-                    file.notes.Add(lines.front().line, std::string(icalcomponent_kind_to_string(kind)) +
+                    file.notes.Add(lines.front().line, ComponentName(item) +
                                                            " is not kept (the store has appointments and tasks)");
                 }
                 continue;

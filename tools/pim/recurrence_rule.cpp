@@ -211,8 +211,12 @@ RuleOutcome RecurrenceOfRule(const icalrecurrencetype& rule, double start, std::
         }
         break;
     }
-    default:
-        return refuse(std::string("FREQ=") + icalrecur_freq_to_string(rule.freq) + " repeats within a day");
+    default: {
+        // libical names no frequency it could not read.
+        const char* frequency = icalrecur_freq_to_string(rule.freq);
+        if (frequency == nullptr) return refuse("it names no frequency the store can hold");
+        return refuse(std::string("FREQ=") + frequency + " repeats within a day");
+    }
     }
     if (dayShift != 0) {
         if (pattern.type == RecurrenceType::Weekly) {

@@ -442,6 +442,34 @@ TEST(Exchange, BadInputIsRefusedWithFileAndLineAndLeavesNothing) {
     }
 }
 
+// Components libical does not name (found by fuzzing: their name was read
+// through a null pointer and the import aborted) are reported and skipped.
+TEST(Exchange, ComponentsOfUnknownKindsAreReportedAndTheItemsAroundThemStored) {
+    const std::string event = "BEGIN:VEVENT\r\nUID:a\r\nDTSTART:20261207T090000\r\nSUMMARY:Kept\r\n";
+    const struct {
+        const char* what;
+        std::string content;
+        const char* note;
+    } cases[] = {
+        {"beside the event", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:FOO\r\nEND:FOO\r\n" + event + "END:VEVENT\r\nEND:VCALENDAR\r\n",
+         ":1: note: a component of an unknown kind is not kept"},
+        {"inside the event", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + event + "BEGIN:FOO\r\nEND:FOO\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
+         ":3: note: a component of an unknown kind inside a VEVENT is not kept"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        PimFolder folder;
+        const std::filesystem::path file = folder.root / "unknown.ics";
+        std::ofstream(file, std::ios::binary) << test.content;
+        const PimResult result = folder.Run({"import", file.string()});
+        EXPECT_EQ(result.exitCode, 0) << result.errors;
+        EXPECT_NE(result.errors.find("unknown.ics" + std::string(test.note)), std::string::npos) << result.errors;
+        const auto items = folder.Items();
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(items[0].Text(TextField::Subject), u"Kept");
+    }
+}
+
 TEST(Exchange, AFileIsStoredWholeOrNotAtAllAndOtherFilesGoOn) {
     PimFolder folder;
     // The oid space runs out at the second contact: the first goes too.
