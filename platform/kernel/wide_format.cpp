@@ -207,9 +207,16 @@ std::u16string FormatWide(const char16_t* format, va_list arguments) {
 
 std::u16string FormatWide(const char16_t* format, FormatArguments& remaining) {
     std::u16string out;
+    // Room for what programs usually format (their texts hold 255 units), so
+    // that appending seldom moves it.
+    out.reserve(256);
     for (const char16_t* cursor = format; *cursor != 0; ++cursor) {
         if (*cursor != u'%') {
-            out += *cursor;
+            // The literal text up to the next conversion, at once.
+            const char16_t* end = cursor;
+            while (*end != 0 && *end != u'%') ++end;
+            out.append(cursor, size_t(end - cursor));
+            cursor = end - 1;
             continue;
         }
         Conversion conversion;

@@ -1,4 +1,5 @@
 // Copying, comparing and searching 16-bit strings.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -24,9 +25,7 @@ WCHAR* wcsncpy(WCHAR* destination, const WCHAR* source, size_t count) {
     for (; index < count && source[index] != 0; ++index) {
         destination[index] = source[index];
     }
-    for (; index < count; ++index) {
-        destination[index] = 0;
-    }
+    std::fill(destination + index, destination + count, WCHAR(0));
     return destination;
 }
 
