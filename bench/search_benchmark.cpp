@@ -37,9 +37,18 @@ constexpr int ItemsPerKind = 10000;
 
 std::u16string Text(const std::string& text) { return kernel::ToUtf16(text); }
 
+// A folder removed with the object: at exit, as the last static to go.
+struct OwnedFolder {
+    std::filesystem::path path;
+    ~OwnedFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
 // The device root with its store, made once and removed at exit.
 const std::filesystem::path& DeviceRoot() {
-    static const std::filesystem::path root = [] {
+    static const OwnedFolder root = [] {
         auto folder = std::filesystem::temp_directory_path() / ("search-bench-" + std::to_string(getpid()));
         std::filesystem::create_directories(folder);
         kernel::SetDeviceRoot(folder);
@@ -65,10 +74,9 @@ const std::filesystem::path& DeviceRoot() {
             task.Text(TextField::Subject) = Text("Task " + number);
         }
         store->SaveAll(items);
-        std::atexit([] { std::filesystem::remove_all(DeviceRoot()); });
-        return folder;
+        return OwnedFolder{folder};
     }();
-    return root;
+    return root.path;
 }
 
 // vesperon's search panel on a headless device, every option on, contains mode.
