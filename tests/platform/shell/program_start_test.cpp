@@ -3,6 +3,7 @@
 // and runs its own script, a program that cannot start fails with the
 // platform's error, and nothing a test starts outlives it.
 #include <signal.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -33,9 +34,16 @@ void Write(const std::filesystem::path& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary) << bytes;
 }
 
-// The environment a running process was started with.
+// The environment a running process was started with. posix_spawn returns
+// once the child has let go of our memory, which is before the kernel has
+// laid out the new program's environment: until then the file reads empty.
 std::map<std::string, std::string> EnvironmentOf(DWORD process) {
-    std::string text = ReadWholeFile("/proc/" + std::to_string(process) + "/environ");
+    std::string text;
+    for (DWORD waited = 0; waited < kPatience; ++waited) {
+        text = ReadWholeFile("/proc/" + std::to_string(process) + "/environ");
+        if (!text.empty()) break;
+        ::usleep(1000);  // the host's time: the device clock may stand still here
+    }
     std::map<std::string, std::string> variables;
     std::istringstream entries(text);
     for (std::string entry; std::getline(entries, entry, '\0');) {
