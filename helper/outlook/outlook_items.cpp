@@ -27,6 +27,16 @@ static void* FetchItem(OutlookSession* session, LONG oid, REFIID iid) {
     return item;
 }
 
+// A new item of the kind, through the interface asked for; NULL when either fails.
+static void* CreateNewItem(OutlookSession* session, int kind, REFIID iid) {
+    IDispatch* created = NULL;
+    if (FAILED(session->application->CreateItem(kind, &created)) || !created) return NULL;
+    void* item = NULL;
+    if (FAILED(created->QueryInterface(iid, &item))) item = NULL;
+    created->Release();
+    return item;
+}
+
 void OutlookOpenAppointment(HWND window, LONG oid, DOUBLE date) {
     OutlookSession* session = NewOutlookSession();
     if (!session) return;
@@ -91,12 +101,7 @@ void OutlookCreateAppointment(HWND window, DOUBLE start, DOUBLE end) {
     OutlookSession* session = NewOutlookSession();
     if (!session) return;
     if (OpenOutlookSession(session, window)) {
-        IDispatch* created = NULL;
-        IAppointment* appointment = NULL;
-        if (SUCCEEDED(session->application->CreateItem(olAppointmentItem, &created)) && created) {
-            if (FAILED(created->QueryInterface(IID_IAppointment, (void**)&appointment))) appointment = NULL;
-            created->Release();
-        }
+        IAppointment* appointment = (IAppointment*)CreateNewItem(session, olAppointmentItem, IID_IAppointment);
         if (appointment) {
             appointment->put_Start(start);
             appointment->put_End(end);
@@ -117,12 +122,7 @@ void OutlookCreateTask(HWND window, DOUBLE startDate, DOUBLE dueDate) {
     OutlookSession* session = NewOutlookSession();
     if (!session) return;
     if (OpenOutlookSession(session, window)) {
-        IDispatch* created = NULL;
-        ITask* task = NULL;
-        if (SUCCEEDED(session->application->CreateItem(olTaskItem, &created)) && created) {
-            if (FAILED(created->QueryInterface(IID_ITask, (void**)&task))) task = NULL;
-            created->Release();
-        }
+        ITask* task = (ITask*)CreateNewItem(session, olTaskItem, IID_ITask);
         if (task) {
             if (startDate != NO_DATE) task->put_StartDate(startDate);
             task->put_DueDate(dueDate);
