@@ -5,7 +5,9 @@
 # A program of the device: a host executable linking the device layer, with
 # its compiled resources. Its symbols are exported and the layer's libraries
 # are linked whole, so that the device libraries it loads find every call of
-# the layer in it (ppc_export_device_layer).
+# the layer in it (ppc_export_device_layer). The host's libraries under the
+# layer are linked statically and kept out of what it shows
+# (ppc_use_static_host_libraries, cmake/PpcHostLibraries.cmake).
 #
 #   ppc_add_device_library(<target> <source>... EXPORTS <def-file> [RESOURCES <rc-file>]
 #                          [OUTPUT_NAME <file-name>] [DEVICE_PATH <path>])
@@ -27,6 +29,7 @@
 
 include_guard(GLOBAL)
 include(PpcResources)
+include(PpcHostLibraries)
 
 # The layer's static libraries, linked whole into programs.
 set(PPC_LAYER_LIBRARIES ppc_kernel ppc_registry ppc_locale ppc_gdi ppc_resources ppc_display ppc_window_core
@@ -55,6 +58,7 @@ function(ppc_add_program target)
     ppc_embed_resources(${target} ${arg_RESOURCES})
   endif()
   ppc_export_device_layer(${target})
+  ppc_use_static_host_libraries(${target})
   if(arg_DEVICE_PATH)
     ppc_install_on_device(${target} "${arg_DEVICE_PATH}")
   endif()
