@@ -87,11 +87,50 @@ HWND TopLevelOf(HWND handle) {
     return window ? window->handle : nullptr;
 }
 
+namespace {
+
+constexpr uint32_t UnpaintedColour = 0x00FFFFFF;
+
+// Lays the pixels out for the new size in the memory they already have:
+// fresh memory costs a page fault for every page the white fill touches,
+// which is most of a new window's cost. Rows are moved in the order that
+// never overwrites one not yet moved.
+void ResizeInPlace(gdi::Surface& surface, int width, int height) {
+    const int oldWidth = surface.width;
+    const int commonWidth = std::min(width, oldWidth);
+    const int commonHeight = std::min(height, surface.height);
+    std::vector<uint32_t>& pixels = surface.pixels;
+    if (width <= oldWidth) {
+        for (int y = 0; y < commonHeight; ++y)
+            std::memmove(&pixels[size_t(y) * width], &pixels[size_t(y) * oldWidth], size_t(commonWidth) * sizeof(uint32_t));
+        pixels.resize(size_t(width) * size_t(height));
+    } else {
+        pixels.resize(size_t(width) * size_t(height));
+        for (int y = commonHeight - 1; y >= 0; --y) {
+            uint32_t* row = &pixels[size_t(y) * width];
+            std::memmove(row, &pixels[size_t(y) * oldWidth], size_t(commonWidth) * sizeof(uint32_t));
+            std::fill(row + commonWidth, row + width, UnpaintedColour);
+        }
+    }
+    std::fill(pixels.begin() + ptrdiff_t(commonHeight) * width, pixels.end(), UnpaintedColour);
+    surface.width = width;
+    surface.height = height;
+}
+
+}  // namespace
+
 void ResizeSurface(Window& window) {
     int width = std::max(0, window.Width());
     int height = std::max(0, window.Height());
     if (window.surface && window.surface->width == width && window.surface->height == height) return;
-    auto surface = std::make_shared<gdi::Surface>(width, height, 0x00FFFFFF);
+    // A context still drawing on the old surface keeps it whole: only one
+    // nobody else holds changes under its owner.
+    if (window.surface && window.surface.use_count() == 1 &&
+        size_t(width) * size_t(height) <= window.surface->pixels.capacity()) {
+        ResizeInPlace(*window.surface, width, height);
+        return;
+    }
+    auto surface = std::make_shared<gdi::Surface>(width, height, UnpaintedColour);
     if (window.surface) {
         // Keep what was drawn where it still fits; the rest waits for a repaint.
         int commonWidth = std::min(width, window.surface->width);

@@ -2,6 +2,8 @@
 // and the screen shows the windows as they are stacked.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "device_fixture.h"
 #include "windows/device_state.h"
 #include "windows/window.h"
@@ -91,6 +93,72 @@ TEST_F(Painting, TapsGoToTheDeepestVisibleChild) {
     };
     for (const Case& tap : cases) EXPECT_EQ(WindowFromPoint(tap.screen), tap.expected) << tap.screen.x << "," << tap.screen.y;
     (void)hidden;
+}
+
+// A resized window keeps what was drawn where it still fits and is white
+// elsewhere, through any run of sizes: narrower, wider, shorter, taller, and
+// back again, where rows that were cut off must not come back.
+TEST_F(Painting, AResizedWindowKeepsWhatFitsAndIsWhiteElsewhere) {
+    constexpr COLORREF White = RGB(255, 255, 255);
+    struct Case {
+        const char* name;
+        std::vector<SIZE> sizes;  // the first is the window's size when drawn on
+        bool contextHeld;         // a context of the window is open across the resizes
+    } cases[] = {
+        {"narrower and shorter", {{20, 10}, {12, 6}}, false},
+        {"narrower and taller", {{20, 10}, {12, 14}}, false},
+        {"wider and shorter", {{20, 10}, {24, 8}}, false},
+        {"wider and taller", {{20, 10}, {30, 12}}, false},
+        {"shorter, then as before", {{20, 10}, {20, 4}, {20, 10}}, false},
+        {"narrower, then as before", {{20, 10}, {7, 10}, {20, 10}}, false},
+        {"smaller, wider, taller", {{20, 10}, {5, 5}, {25, 6}, {9, 18}}, false},
+        {"smaller while drawn on", {{20, 10}, {12, 6}, {20, 10}}, true},
+    };
+    auto pattern = [](int x, int y) { return RGB(x * 8, y * 8, 100); };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        HWND window = Make(WS_CHILD, Make(0, nullptr, RECT{0, 26, 240, 320}), RECT{0, 0, test.sizes[0].cx, test.sizes[0].cy});
+        windows::Window* object = windows::FindWindowObject(window);
+        ASSERT_NE(object, nullptr);
+        // What each pixel should show: the pattern where it was kept, white elsewhere.
+        std::vector<std::vector<COLORREF>> expected(size_t(test.sizes[0].cy), std::vector<COLORREF>(size_t(test.sizes[0].cx)));
+        for (int y = 0; y < test.sizes[0].cy; ++y)
+            for (int x = 0; x < test.sizes[0].cx; ++x) {
+                object->surface->Set(x, y, pattern(x, y));
+                expected[size_t(y)][size_t(x)] = pattern(x, y);
+            }
+        HDC held = test.contextHeld ? GetDC(window) : nullptr;
+        for (size_t step = 1; step < test.sizes.size(); ++step) {
+            const SIZE size = test.sizes[step];
+            SetWindowPos(window, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOREDRAW);
+            std::vector<std::vector<COLORREF>> next(size_t(size.cy), std::vector<COLORREF>(size_t(size.cx), White));
+            for (int y = 0; y < size.cy && y < int(expected.size()); ++y)
+                for (int x = 0; x < size.cx && x < int(expected[size_t(y)].size()); ++x) next[size_t(y)][size_t(x)] = expected[size_t(y)][size_t(x)];
+            expected = std::move(next);
+            if (held) {
+                // Drawing on the open context stays inside the pixels it draws on.
+                RECT all{0, 0, 40, 40};
+                HBRUSH brush = CreateSolidBrush(Blue);
+                FillRect(held, &all, brush);
+                DeleteObject(brush);
+            }
+        }
+        if (held) ReleaseDC(window, held);
+        object = windows::FindWindowObject(window);
+        const SIZE last = test.sizes.back();
+        ASSERT_EQ(object->surface->width, last.cx);
+        ASSERT_EQ(object->surface->height, last.cy);
+        ASSERT_EQ(object->surface->pixels.size(), size_t(last.cx) * size_t(last.cy));
+        int wrong = 0;
+        for (int y = 0; y < last.cy; ++y)
+            for (int x = 0; x < last.cx; ++x)
+                // What the open context drew may or may not reach the window's pixels.
+                if (object->surface->At(x, y) != expected[size_t(y)][size_t(x)] &&
+                    !(test.contextHeld && object->surface->At(x, y) == Blue) && ++wrong <= 5)
+                    ADD_FAILURE() << "pixel " << x << ", " << y << " is " << std::hex << object->surface->At(x, y)
+                                  << " instead of " << expected[size_t(y)][size_t(x)];
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 }  // namespace
