@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <variant>
 
 #include "ce/kernel.h"
 #include "gdi/object_table.h"
@@ -60,7 +61,11 @@ BOOL DeleteObject(HGDIOBJ object) {
     }
     if (IsStockObject(object)) return TRUE;  // stock objects stay
     // As on the platform, an object still selected into a context is not deleted.
-    if (IsSelectedAnywhere(object)) return FALSE;
+    // A context holds what it selects, so an object that only the table holds
+    // is in none: programs that make and delete an object per drawing call
+    // skip looking through every context.
+    const bool onlyInTable = std::visit([](const auto& held) { return held.use_count() == 1; }, *found);
+    if (!onlyInTable && IsSelectedAnywhere(object)) return FALSE;
     RemoveObject(object);
     return TRUE;
 }

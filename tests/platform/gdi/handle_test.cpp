@@ -194,6 +194,42 @@ TEST(SelectionTest, ABitmapIsInOneContextAtATime) {
     DeleteDC(first);
 }
 
+TEST(SelectionTest, AnObjectSelectedInAnyContextIsNotDeleted) {
+    const struct {
+        const char* kind;
+        std::function<HGDIOBJ(HDC)> make;
+    } kinds[] = {
+        {"bitmap", [](HDC context) -> HGDIOBJ { return CreateCompatibleBitmap(context, 2, 2); }},
+        {"brush", [](HDC) -> HGDIOBJ { return CreateSolidBrush(Red); }},
+        {"pen", [](HDC) -> HGDIOBJ { return CreatePen(PS_SOLID, 1, Red); }},
+        {"font", [](HDC) -> HGDIOBJ {
+             LOGFONT description{};
+             description.lfHeight = -12;
+             return CreateFontIndirect(&description);
+         }},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.kind);
+        // Selected in the second of two contexts: the first looked at does not hold it.
+        HDC other = CreateCompatibleDC(nullptr);
+        HDC holder = CreateCompatibleDC(nullptr);
+        HGDIOBJ object = kind.make(holder);
+        HGDIOBJ original = SelectObject(holder, object);
+        ASSERT_NE(original, nullptr);
+        EXPECT_FALSE(DeleteObject(object)) << "selected";
+        SelectObject(holder, original);
+        EXPECT_TRUE(DeleteObject(object)) << "selected no more";
+        EXPECT_FALSE(DeleteObject(object)) << "already deleted";
+
+        // A context that goes releases what it held.
+        object = kind.make(holder);
+        SelectObject(holder, object);
+        DeleteDC(holder);
+        EXPECT_TRUE(DeleteObject(object));
+        DeleteDC(other);
+    }
+}
+
 TEST(SelectionTest, WindowContextsTakeNoBitmap) {
     auto surface = std::make_shared<Surface>(2, 2);
     HDC window = CreateSurfaceContext(surface, {0, 0}, {});
