@@ -1,9 +1,11 @@
 #include "locale/locale_settings.h"
 
 #include <algorithm>
-#include <vector>
+#include <cstring>
+#include <memory>
 
 #include "ce/registry.h"
+#include "registry/registry_file.h"
 
 namespace ppc::locale {
 
@@ -12,27 +14,21 @@ bool IsKnownLocale(LCID locale) {
 }
 
 std::optional<std::u16string> UserPicture(const char16_t* valueName) {
-    HKEY key = nullptr;
-    if (RegOpenKeyEx(HKEY_CURRENT_USER, u"Control Panel\\International", 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
+    // One read of the registry instead of one to open the key and one for each
+    // query: a list that formats a date per entry asks this thousands of times.
+    const std::shared_ptr<const registry::RegistryTree> tree = registry::ReadRegistry();
+    const registry::RegistryKey* key = tree->Find(u"HKEY_CURRENT_USER\\Control Panel\\International");
+    const registry::RegistryValue* value = key != nullptr ? key->FindValue(valueName) : nullptr;
+    if (value == nullptr || value->type != REG_SZ || value->data.size() < sizeof(char16_t)) {
         return std::nullopt;
     }
-    DWORD type = 0;
-    DWORD size = 0;
-    std::optional<std::u16string> picture;
-    if (RegQueryValueEx(key, valueName, nullptr, &type, nullptr, &size) == ERROR_SUCCESS && type == REG_SZ &&
-        size >= sizeof(char16_t)) {
-        std::vector<BYTE> bytes(size);
-        if (RegQueryValueEx(key, valueName, nullptr, &type, bytes.data(), &size) == ERROR_SUCCESS) {
-            std::u16string text(size / sizeof(char16_t), u'\0');
-            std::copy_n(bytes.data(), text.size() * sizeof(char16_t), reinterpret_cast<BYTE*>(text.data()));
-            text.resize(std::min(text.find(u'\0'), text.size()));
-            if (!text.empty()) {
-                picture = std::move(text);
-            }
-        }
+    std::u16string text(value->data.size() / sizeof(char16_t), u'\0');
+    std::memcpy(text.data(), value->data.data(), text.size() * sizeof(char16_t));
+    text.resize(std::min(text.find(u'\0'), text.size()));
+    if (text.empty()) {
+        return std::nullopt;
     }
-    RegCloseKey(key);
-    return picture;
+    return text;
 }
 
 int CopyFormatted(const std::u16string& text, LPWSTR buffer, int size) {

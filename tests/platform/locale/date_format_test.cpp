@@ -2,6 +2,9 @@
 // platform's error rules.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "ce/kernel.h"
@@ -92,6 +95,40 @@ TEST_F(DateFormatTest, TheUsersPicturesWinForTheUserLocale) {
     EXPECT_EQ(Format(LOCALE_USER_DEFAULT, 0, &kDate, u"yyyy"), "2024");
     // An empty setting is no setting.
     SetUserPicture(u"sShortDate", u"");
+    EXPECT_EQ(Format(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &kDate, nullptr), "3/5/2024");
+}
+
+TEST_F(DateFormatTest, TheUsersPictureIsReadAgainOnceChanged) {
+    SetUserPicture(u"sShortDate", u"dd/MM/yy");
+    EXPECT_EQ(Format(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &kDate, nullptr), "05/03/24");
+    SetUserPicture(u"sShortDate", u"yy-MM-dd");
+    EXPECT_EQ(Format(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &kDate, nullptr), "24-03-05");
+
+    // Changed by hand in the file, as another program or a person would.
+    const std::filesystem::path file = folder_.path() / "registry.reg";
+    std::string bytes;
+    {
+        std::ifstream in(file, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::u16string old = u"yy-MM-dd", changed = u"MM.dd.yy";
+    const std::string oldBytes(reinterpret_cast<const char*>(old.data()), old.size() * 2);
+    const size_t at = bytes.find(oldBytes);
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, oldBytes.size(), reinterpret_cast<const char*>(changed.data()), changed.size() * 2);
+    std::ofstream(folder_.path() / "registry.new", std::ios::binary) << bytes;
+    std::filesystem::rename(folder_.path() / "registry.new", file);
+    EXPECT_EQ(Format(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &kDate, nullptr), "03.05.24");
+
+    // Only a text is a picture; the key gone, the locale's own.
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, u"Control Panel\\International", 0, 0, &key), ERROR_SUCCESS);
+    const DWORD number = 7;
+    RegSetValueEx(key, u"sShortDate", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
+    RegCloseKey(key);
+    EXPECT_EQ(Format(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &kDate, nullptr), "3/5/2024");
+    SetUserPicture(u"sShortDate", u"dd/MM/yy");
+    RegDeleteKey(HKEY_CURRENT_USER, u"Control Panel\\International");
     EXPECT_EQ(Format(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &kDate, nullptr), "3/5/2024");
 }
 
