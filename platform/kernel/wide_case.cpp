@@ -9,16 +9,19 @@ WCHAR towupper(WCHAR character) { return UpperCase(character); }
 
 WCHAR towlower(WCHAR character) { return LowerCase(character); }
 
+// The length first, then a loop of known count over mostly ASCII units.
 WCHAR* _wcsupr(WCHAR* text) {
-    for (WCHAR* unit = text; *unit != 0; ++unit) {
-        *unit = UpperCase(*unit);
+    const size_t length = wcslen(text);
+    for (size_t index = 0; index < length; ++index) {
+        text[index] = UpperCase(text[index]);
     }
     return text;
 }
 
 WCHAR* _wcslwr(WCHAR* text) {
-    for (WCHAR* unit = text; *unit != 0; ++unit) {
-        *unit = LowerCase(*unit);
+    const size_t length = wcslen(text);
+    for (size_t index = 0; index < length; ++index) {
+        text[index] = LowerCase(text[index]);
     }
     return text;
 }

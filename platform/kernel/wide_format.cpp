@@ -3,10 +3,14 @@
 #include "kernel/wide_format.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
+#include <iterator>
+#include <type_traits>
 #include <cstdio>
 #include <string_view>
 
+#include "ce/wstring.h"
 #include "kernel/unicode_text.h"
 
 namespace ppc::kernel {
@@ -37,61 +41,99 @@ private:
 };
 
 struct Conversion {
-    std::string flags;
+    // Flags as given; each letter counts once, in whatever order it came.
+    bool minus = false, plus = false, zero = false, space = false, hash = false;
     int width = 0;
     int precision = -1;  // none
-    bool leftAlign = false;
     Size size = Size::Default;
     bool narrow = false;  // h on s/c
     bool wide = false;    // l or w on s/c
 };
 
-std::string NarrowConversion(const Conversion& conversion, std::string_view length, char type) {
-    std::string conversionText = "%" + conversion.flags;
-    if (conversion.width > 0) {
-        conversionText += std::to_string(conversion.width);
-    }
+// The host's conversion for a number, e.g. "%-08.3lld", into `text`.
+void NarrowConversion(const Conversion& conversion, std::string_view length, char type, char (&text)[48]) {
+    char* out = text;
+    *out++ = '%';
+    if (conversion.minus) *out++ = '-';
+    if (conversion.plus) *out++ = '+';
+    if (conversion.zero) *out++ = '0';
+    if (conversion.space) *out++ = ' ';
+    if (conversion.hash) *out++ = '#';
+    if (conversion.width > 0) out = std::to_chars(out, text + 20, conversion.width).ptr;
     if (conversion.precision >= 0) {
-        conversionText += "." + std::to_string(conversion.precision);
+        *out++ = '.';
+        out = std::to_chars(out, text + 32, conversion.precision).ptr;
     }
-    conversionText += length;
-    conversionText += type;
-    return conversionText;
+    for (const char letter : length) *out++ = letter;
+    *out++ = type;
+    *out = 0;
+}
+
+void AppendNarrow(FormattedText& out, std::string_view text) {
+    char16_t wide[64];
+    while (!text.empty()) {
+        const size_t count = std::min(text.size(), std::size(wide));
+        for (size_t index = 0; index < count; ++index) wide[index] = char16_t(static_cast<unsigned char>(text[index]));
+        out.Append(std::u16string_view(wide, count));
+        text.remove_prefix(count);
+    }
 }
 
 template <typename Value>
-void AppendNumber(std::u16string& out, const Conversion& conversion, std::string_view length, char type,
+void AppendNumber(FormattedText& out, const Conversion& conversion, std::string_view length, char type,
                   Value value) {
-    const std::string conversionText = NarrowConversion(conversion, length, type);
-    const int needed = std::snprintf(nullptr, 0, conversionText.c_str(), value);
+    // A plain %d, %u or %x (what programs mostly format) needs no host call.
+    if constexpr (std::is_integral_v<Value>) {
+        const bool plain = !conversion.minus && !conversion.plus && !conversion.zero && !conversion.space &&
+                           !conversion.hash && conversion.width == 0 && conversion.precision < 0;
+        const int base = type == 'x' || type == 'X' ? 16 : type == 'o' ? 8 : 10;
+        if (plain) {
+            char digits[32];
+            char* end = std::to_chars(digits, std::end(digits), value, base).ptr;
+            if (type == 'X') {
+                for (char* digit = digits; digit != end; ++digit) {
+                    if (*digit >= 'a') *digit = char(*digit - 'a' + 'A');
+                }
+            }
+            AppendNarrow(out, std::string_view(digits, size_t(end - digits)));
+            return;
+        }
+    }
+    char conversionText[48];
+    NarrowConversion(conversion, length, type, conversionText);
+    char shortText[128];
+    const int needed = std::snprintf(shortText, sizeof shortText, conversionText, value);
     if (needed <= 0) {
         return;
     }
-    std::string text(static_cast<size_t>(needed) + 1, '\0');
-    std::snprintf(text.data(), text.size(), conversionText.c_str(), value);
-    text.resize(static_cast<size_t>(needed));
-    for (const char character : text) {
-        out += static_cast<char16_t>(static_cast<unsigned char>(character));
+    if (size_t(needed) < sizeof shortText) {
+        AppendNarrow(out, std::string_view(shortText, size_t(needed)));
+        return;
     }
+    // Wide widths and precisions: up to 100000 characters.
+    std::string text(static_cast<size_t>(needed) + 1, '\0');
+    std::snprintf(text.data(), text.size(), conversionText, value);
+    text.resize(static_cast<size_t>(needed));
+    AppendNarrow(out, text);
 }
 
-void AppendPadded(std::u16string& out, const Conversion& conversion, std::u16string_view text) {
+void AppendPadded(FormattedText& out, const Conversion& conversion, std::u16string_view text) {
     if (conversion.precision >= 0 && text.size() > static_cast<size_t>(conversion.precision)) {
         text = text.substr(0, static_cast<size_t>(conversion.precision));
     }
     const size_t padding =
         conversion.width > 0 && static_cast<size_t>(conversion.width) > text.size() ? conversion.width - text.size() : 0;
-    if (!conversion.leftAlign) {
-        out.append(padding, u' ');
+    if (!conversion.minus && padding > 0) {
+        out.Append(padding, u' ');
     }
-    out += text;
-    if (conversion.leftAlign) {
-        out.append(padding, u' ');
+    out.Append(text);
+    if (conversion.minus && padding > 0) {
+        out.Append(padding, u' ');
     }
 }
 
 std::u16string_view WideArgument(const char16_t* text) {
-    return text == nullptr ? std::u16string_view(u"(null)") : std::u16string_view(text);
+    return text == nullptr ? std::u16string_view(u"(null)") : std::u16string_view(text, wcslen(text));
 }
 
 std::u16string NarrowArgument(const char* text) {
@@ -102,7 +144,7 @@ std::u16string NarrowArgument(const char* text) {
 
 // Integers: the device's long is 32 bits, so %ld reads a host long (what a
 // caller passing `long` pushes) and keeps its low 32 bits.
-void AppendInteger(std::u16string& out, const Conversion& conversion, char type, FormatArguments& arguments) {
+void AppendInteger(FormattedText& out, const Conversion& conversion, char type, FormatArguments& arguments) {
     const bool isSigned = type == 'd' || type == 'i';
     switch (conversion.size) {
         case Size::LongLong:
@@ -142,17 +184,23 @@ const char16_t* ReadConversion(const char16_t* cursor, Conversion& conversion, F
     for (;; ++cursor) {
         const char16_t flag = *cursor;
         if (flag == u'-') {
-            conversion.leftAlign = true;
-        } else if (flag != u'+' && flag != u'0' && flag != u' ' && flag != u'#') {
+            conversion.minus = true;
+        } else if (flag == u'+') {
+            conversion.plus = true;
+        } else if (flag == u'0') {
+            conversion.zero = true;
+        } else if (flag == u' ') {
+            conversion.space = true;
+        } else if (flag == u'#') {
+            conversion.hash = true;
+        } else {
             break;
         }
-        conversion.flags += static_cast<char>(flag);
     }
     if (*cursor == u'*') {
         conversion.width = arguments.Int();
         if (conversion.width < 0) {
-            conversion.leftAlign = true;
-            conversion.flags += '-';
+            conversion.minus = true;
             conversion.width = conversion.width == INT32_MIN ? 0 : -conversion.width;
         }
         conversion.width = std::min(conversion.width, kLargestWidth);
@@ -200,23 +248,43 @@ const char16_t* ReadConversion(const char16_t* cursor, Conversion& conversion, F
 
 }  // namespace
 
-std::u16string FormatWide(const char16_t* format, va_list arguments) {
-    VariableArguments source(arguments);
-    return FormatWide(format, source);
+void FormattedText::AppendLong(std::u16string_view text) {
+    if (!spilled_) Spill(text.size());
+    long_.append(text);
 }
 
-std::u16string FormatWide(const char16_t* format, FormatArguments& remaining) {
-    std::u16string out;
-    // Room for what programs usually format (their texts hold 255 units), so
-    // that appending seldom moves it.
-    out.reserve(256);
+void FormattedText::Append(size_t count, char16_t unit) {
+    if (!spilled_ && size_ + count <= kShortRoom) {
+        std::fill_n(short_ + size_, count, unit);
+        size_ += count;
+        return;
+    }
+    if (!spilled_) Spill(count);
+    long_.append(count, unit);
+}
+
+void FormattedText::Spill(size_t more) {
+    long_.reserve(size_ + more);
+    long_.assign(short_, size_);
+    spilled_ = true;
+}
+
+namespace {
+
+void Format(FormattedText& out, const char16_t* format, FormatArguments& remaining) {
     for (const char16_t* cursor = format; *cursor != 0; ++cursor) {
         if (*cursor != u'%') {
             // The literal text up to the next conversion, at once.
             const char16_t* end = cursor;
             while (*end != 0 && *end != u'%') ++end;
-            out.append(cursor, size_t(end - cursor));
+            out.Append(std::u16string_view(cursor, size_t(end - cursor)));
             cursor = end - 1;
+            continue;
+        }
+        if (cursor[1] == u's') {
+            // A plain %s, the most common conversion: nothing to read or pad.
+            out.Append(WideArgument(remaining.WideText()));
+            ++cursor;
             continue;
         }
         Conversion conversion;
@@ -227,7 +295,7 @@ std::u16string FormatWide(const char16_t* format, FormatArguments& remaining) {
                 --cursor;  // a lone '%' at the end prints nothing
                 break;
             case u'%':
-                out += u'%';
+                out.Append(u'%');
                 break;
             case u's':
             case u'S':
@@ -251,7 +319,7 @@ std::u16string FormatWide(const char16_t* format, FormatArguments& remaining) {
                 break;
             case u'p': {
                 conversion.precision = static_cast<int>(2 * sizeof(void*));
-                conversion.flags.clear();
+                conversion.minus = conversion.plus = conversion.zero = conversion.space = conversion.hash = false;
                 const auto address = reinterpret_cast<uintptr_t>(remaining.Pointer());
                 AppendNumber(out, conversion, "ll", 'X', static_cast<unsigned long long>(address));
                 break;
@@ -261,11 +329,29 @@ std::u16string FormatWide(const char16_t* format, FormatArguments& remaining) {
                 break;
             default:
                 // An unknown conversion prints its letter, as the platform does.
-                out += type;
+                out.Append(type);
                 break;
         }
     }
-    return out;
+}
+
+}  // namespace
+
+void FormatWide(FormattedText& out, const char16_t* format, va_list arguments) {
+    VariableArguments source(arguments);
+    Format(out, format, source);
+}
+
+std::u16string FormatWide(const char16_t* format, va_list arguments) {
+    FormattedText out;
+    FormatWide(out, format, arguments);
+    return std::u16string(out.View());
+}
+
+std::u16string FormatWide(const char16_t* format, FormatArguments& arguments) {
+    FormattedText out;
+    Format(out, format, arguments);
+    return std::u16string(out.View());
 }
 
 }  // namespace ppc::kernel

@@ -1,6 +1,6 @@
 // The wsprintf family: the same formatting, different limits on the result.
 #include <algorithm>
-#include <string>
+#include <string_view>
 
 #include "ce/wstring.h"
 #include "kernel/wide_format.h"
@@ -19,8 +19,12 @@ size_t CopyAtMost(WCHAR* buffer, std::u16string_view text, size_t room) {
 
 }  // namespace
 
+// Each formats whole before writing, so an argument may be the buffer itself;
+// a short result is formatted without allocating.
 int wvsprintf(WCHAR* buffer, const WCHAR* format, va_list arguments) {
-    const std::u16string text = ppc::kernel::FormatWide(format, arguments);
+    ppc::kernel::FormattedText formatted;
+    ppc::kernel::FormatWide(formatted, format, arguments);
+    const std::u16string_view text = formatted.View();
     const size_t count = CopyAtMost(buffer, text, kWsprintfLimit);
     buffer[count] = 0;
     return static_cast<int>(count);
@@ -36,7 +40,9 @@ int wsprintf(WCHAR* buffer, const WCHAR* format, ...) {
 
 // Always terminated when size > 0; -1 when the text did not fit.
 int vswprintf(WCHAR* buffer, size_t size, const WCHAR* format, va_list arguments) {
-    const std::u16string text = ppc::kernel::FormatWide(format, arguments);
+    ppc::kernel::FormattedText formatted;
+    ppc::kernel::FormatWide(formatted, format, arguments);
+    const std::u16string_view text = formatted.View();
     if (size == 0) {
         return -1;
     }
@@ -58,8 +64,10 @@ int swprintf(WCHAR* buffer, size_t size, const WCHAR* format, ...) {
 int _snwprintf(WCHAR* buffer, size_t size, const WCHAR* format, ...) {
     va_list arguments;
     va_start(arguments, format);
-    const std::u16string text = ppc::kernel::FormatWide(format, arguments);
+    ppc::kernel::FormattedText formatted;
+    ppc::kernel::FormatWide(formatted, format, arguments);
     va_end(arguments);
+    const std::u16string_view text = formatted.View();
     const size_t count = CopyAtMost(buffer, text, size);
     if (count < size) {
         buffer[count] = 0;

@@ -1,17 +1,61 @@
 // Copying, comparing and searching 16-bit strings.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "ce/wstring.h"
 
-size_t wcslen(const WCHAR* text) {
-    const WCHAR* end = text;
-    while (*end != 0) {
-        ++end;
+namespace {
+
+// How many units come before the terminator, at most `limit`.
+#if defined(__SSE2__)
+// Eight units at a time. A 16-byte load from a 16-byte boundary never
+// crosses into another page, so reading the block's units beyond the
+// terminator (or the limit) is harmless; the address sanitizer would still
+// call it an overflow, so it does not look here.
+__attribute__((no_sanitize_address)) size_t UnitsBefore(const WCHAR* text, size_t limit) {
+    const auto address = reinterpret_cast<uintptr_t>(text);
+    if (limit == 0) return 0;
+    if (address % sizeof(WCHAR) != 0) {
+        size_t index = 0;
+        while (index < limit && text[index] != 0) ++index;
+        return index;
     }
-    return static_cast<size_t>(end - text);
+    const auto* block = reinterpret_cast<const __m128i*>(address & ~uintptr_t(15));
+    const __m128i zero = _mm_setzero_si128();
+    // Bytes of the first block before the text are not the text's.
+    const unsigned skipped = unsigned(address & 15);
+    unsigned found = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_load_si128(block), zero))) >> skipped;
+    size_t index = 0;  // units of the text before the current block's rest
+    if (found == 0) {
+        index = (16 - skipped) / sizeof(WCHAR);
+        for (;;) {
+            if (index >= limit) return limit;
+            ++block;
+            found = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_load_si128(block), zero)));
+            if (found != 0) break;
+            index += 8;
+        }
+    }
+    index += unsigned(__builtin_ctz(found)) / sizeof(WCHAR);
+    return index < limit ? index : limit;
 }
+#else
+size_t UnitsBefore(const WCHAR* text, size_t limit) {
+    size_t index = 0;
+    while (index < limit && text[index] != 0) ++index;
+    return index;
+}
+#endif
+
+}  // namespace
+
+size_t wcslen(const WCHAR* text) { return UnitsBefore(text, SIZE_MAX); }
 
 WCHAR* wcscpy(WCHAR* destination, const WCHAR* source) {
     WCHAR* out = destination;
@@ -21,11 +65,9 @@ WCHAR* wcscpy(WCHAR* destination, const WCHAR* source) {
 }
 
 WCHAR* wcsncpy(WCHAR* destination, const WCHAR* source, size_t count) {
-    size_t index = 0;
-    for (; index < count && source[index] != 0; ++index) {
-        destination[index] = source[index];
-    }
-    std::fill(destination + index, destination + count, WCHAR(0));
+    const size_t length = UnitsBefore(source, count);
+    std::copy_n(source, length, destination);
+    std::fill(destination + length, destination + count, WCHAR(0));
     return destination;
 }
 
@@ -81,13 +123,24 @@ WCHAR* wcsrchr(const WCHAR* text, WCHAR character) {
 }
 
 WCHAR* wcsstr(const WCHAR* text, const WCHAR* part) {
-    const size_t partLength = wcslen(part);
-    for (; ; ++text) {
-        if (wcsncmp(text, part, partLength) == 0) {
-            return const_cast<WCHAR*>(text);
+    if (*part == 0) {
+        return const_cast<WCHAR*>(text);
+    }
+    for (;; ++text) {
+        // To the next place the part's first unit is, then the rest there; a
+        // unit of the part never matches the text's terminator.
+        while (*text != *part) {
+            if (*text == 0) {
+                return nullptr;
+            }
+            ++text;
         }
-        if (*text == 0) {
-            return nullptr;
+        size_t index = 1;
+        while (part[index] != 0 && text[index] == part[index]) {
+            ++index;
+        }
+        if (part[index] == 0) {
+            return const_cast<WCHAR*>(text);
         }
     }
 }

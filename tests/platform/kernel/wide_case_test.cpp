@@ -2,10 +2,15 @@
 // whatever the host's locale.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <clocale>
 #include <string>
 
 #include "ce/wstring.h"
+#include "kernel/unicode_text.h"
 
 namespace {
 
@@ -15,6 +20,9 @@ TEST(WideCaseTest, MapsSingleUnits) {
     } pairs[] = {
         {u'a', u'A'}, {u'z', u'Z'}, {u'\u00E9', u'\u00C9'}, {u'\u00FF', u'\u0178'}, {u'\u0101', u'\u0100'},
         {u'\u03C3', u'\u03A3'}, {u'\u0436', u'\u0416'}, {u'\uFF41', u'\uFF21'}, {u'\u01C6', u'\u01C4'},
+        // Across pages of 256 units, and in pages far apart.
+        {u'\u0250', u'\u2C6F'}, {u'\u0561', u'\u0531'}, {u'\u2170', u'\u2160'}, {u'\u24D0', u'\u24B6'},
+        {u'\uA641', u'\uA640'}, {u'\u0101', u'\u0100'},
     };
     for (const auto& pair : pairs) {
         EXPECT_EQ(towupper(pair.lower), pair.upper) << std::hex << +pair.lower;
@@ -68,6 +76,62 @@ TEST(WideStringTest, CopiesAndSearchesWithinBounds) {
     char16_t* copy = _wcsdup(u"dup");
     EXPECT_EQ(std::u16string(copy), u"dup");
     free(copy);
+
+    const struct {
+        const char16_t* text;
+        const char16_t* part;
+        int at;  // -1: not found
+    } searches[] = {
+        {u"aaab", u"aab", 1}, {u"abab", u"bab", 1}, {u"ab", u"abc", -1}, {u"", u"a", -1},
+        {u"", u"", 0},        {u"xyz", u"z", 2},    {u"xyz", u"xz", -1},
+    };
+    for (const auto& search : searches) {
+        const char16_t* found = wcsstr(search.text, search.part);
+        EXPECT_EQ(found ? int(found - search.text) : -1, search.at) << ppc::kernel::ToUtf8(search.text);
+    }
+}
+
+// Every start and length around the host's blocks of 8 and 16 units, and
+// texts whose last unit ends a readable page.
+TEST(WideStringTest, MeasuresAndCopiesAtEveryPlace) {
+    alignas(64) char16_t text[128];
+    alignas(64) char16_t copy[128];
+    for (size_t start = 0; start < 17; ++start) {
+        for (size_t length = 0; length < 40; ++length) {
+            std::fill(std::begin(text), std::end(text), u'x');
+            text[start + length] = 0;
+            ASSERT_EQ(wcslen(text + start), length) << start;
+            for (const size_t count : {size_t(0), length / 2, length, length + 1, length + 9}) {
+                std::fill(std::begin(copy), std::end(copy), u'#');
+                wcsncpy(copy, text + start, count);
+                const size_t copied = std::min(count, length);
+                ASSERT_EQ(std::u16string(copy, copied), std::u16string(copied, u'x')) << start << " " << count;
+                ASSERT_EQ(std::u16string(copy + copied, count - copied), std::u16string(count - copied, u'\0'));
+                ASSERT_EQ(copy[count], u'#');
+            }
+        }
+    }
+    // A unit that starts at an odd address.
+    alignas(16) char bytes[64] = {};
+    for (int index = 1; index < 21; ++index) bytes[index] = 'a';
+    char16_t* odd = reinterpret_cast<char16_t*>(bytes + 1);
+    EXPECT_EQ(wcslen(odd), 10u);
+
+    // Nothing past the last unit is read: the next page cannot be.
+    const long page = sysconf(_SC_PAGESIZE);
+    void* pages = mmap(nullptr, size_t(page) * 2, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(pages, MAP_FAILED);
+    ASSERT_EQ(mprotect(static_cast<char*>(pages) + page, size_t(page), PROT_NONE), 0);
+    auto* end = reinterpret_cast<char16_t*>(static_cast<char*>(pages) + page);
+    for (size_t length = 1; length < 20; ++length) {
+        std::fill(end - length, end, u'y');
+        end[-1] = 0;
+        EXPECT_EQ(wcslen(end - length), length - 1);
+        end[-1] = u'y';
+        wcsncpy(copy, end - length, length);  // no terminator within the count
+        EXPECT_EQ(std::u16string(copy, length), std::u16string(length, u'y'));
+    }
+    munmap(pages, size_t(page) * 2);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // overstepped.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,49 @@ TEST(WidePrintfTest, FormatsConversions) {
           "1.500000 3.14 1.234500e+04 0.0001   -2.000");
     check(wsprintf(buffer, u"100%% %y"), "100% y");
     check(wsprintf(buffer, u"%*.*s|", -4, 1, u"abc"), "a   |");
+}
+
+// wsprintf's result, as UTF-8.
+template <typename... Arguments>
+std::string Formatted(const char16_t* format, Arguments... arguments) {
+    char16_t buffer[256];
+    wsprintf(buffer, format, arguments...);
+    return Utf8(buffer);
+}
+
+TEST(WidePrintfTest, FormatsExtremeNumbersWithAndWithoutFlags) {
+    const struct {
+        std::string text;
+        const char* expected;
+    } cases[] = {
+        {Formatted(u"%d|%d|%i", INT32_MIN, INT32_MAX, 0), "-2147483648|2147483647|0"},
+        {Formatted(u"%u|%x|%X|%o", UINT32_MAX, UINT32_MAX, 0xABCDEFu, 8u), "4294967295|ffffffff|ABCDEF|10"},
+        {Formatted(u"%lld|%llX|%I64u", INT64_MIN, UINT64_MAX, UINT64_MAX),
+         "-9223372036854775808|FFFFFFFFFFFFFFFF|18446744073709551615"},
+        {Formatted(u"%ld|%lx|%hd|%hx", -1L, -1L, -1, -1), "-1|ffffffff|-1|ffff"},
+        {Formatted(u"%-+5d|%#X|%#o|% 05d", 7, 255u, 8u, -3), "+7   |0XFF|010|-0003"},
+        {Formatted(u"%--5d|%00d|%++d", 7, 3, 3), "7    |3|+3"},
+    };
+    for (const auto& entry : cases) EXPECT_EQ(entry.text, entry.expected);
+}
+
+TEST(WidePrintfTest, TheBufferMayBeAnArgumentAndResultsMayBeLong) {
+    char16_t buffer[2048] = u"abc";
+    EXPECT_EQ(wsprintf(buffer, u"[%s]%s", buffer, buffer), 8);
+    EXPECT_EQ(Utf8(buffer), "[abc]abc");
+    std::fill_n(buffer, 4, u'x');
+    buffer[4] = 0;
+    EXPECT_EQ(_snwprintf(buffer, 2047, u"%s-%s", buffer, buffer), 9);
+    EXPECT_EQ(Utf8(buffer), "xxxx-xxxx");
+
+    // Results beyond any short room: texts, padding and a wide number.
+    const std::u16string half(400, u'h');
+    EXPECT_EQ(swprintf(buffer, 2048, u"%s|%s", half.c_str(), half.c_str()), 801);
+    EXPECT_EQ(std::u16string(buffer), half + u"|" + half);
+    EXPECT_EQ(swprintf(buffer, 2048, u"%s%700s", half.c_str(), u"e"), 1100);
+    EXPECT_EQ(std::u16string(buffer), half + std::u16string(699, u' ') + u"e");
+    EXPECT_EQ(swprintf(buffer, 2048, u"%s%0600d", half.c_str(), 42), 1000);
+    EXPECT_EQ(std::u16string(buffer), half + std::u16string(598, u'0') + u"42");
 }
 
 TEST(WidePrintfTest, WidthsFromArgumentsAreHeldLikeWrittenOnes) {
