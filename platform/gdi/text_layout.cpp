@@ -8,20 +8,14 @@ namespace {
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
 // Splits at CR-LF, CR and LF. A break at the very end starts no further line.
-std::vector<std::u16string> Paragraphs(std::u16string_view text, bool singleLine) {
-    if (singleLine) {
-        // Line breaks show as nothing on a single line.
-        std::u16string joined;
-        for (char16_t c : text)
-            if (c != u'\r' && c != u'\n') joined.push_back(c);
-        return {joined};
-    }
-    std::vector<std::u16string> paragraphs;
+// The paragraphs are views of `text`.
+std::vector<std::u16string_view> Paragraphs(std::u16string_view text) {
+    std::vector<std::u16string_view> paragraphs;
     size_t start = 0;
     do {
         size_t end = start;
         while (end < text.size() && text[end] != u'\r' && text[end] != u'\n') ++end;
-        paragraphs.emplace_back(text.substr(start, end - start));
+        paragraphs.push_back(text.substr(start, end - start));
         if (end < text.size()) end += (text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n') ? 2 : 1;
         start = end;
     } while (start < text.size());
@@ -31,6 +25,11 @@ std::vector<std::u16string> Paragraphs(std::u16string_view text, bool singleLine
 // "&x" marks x to be underlined, "&&" is a plain "&", a final "&" shows as nothing.
 LayoutLine StripPrefixes(std::u16string_view paragraph) {
     LayoutLine line;
+    if (paragraph.find(u'&') == std::u16string_view::npos) {
+        line.text.assign(paragraph);
+        return line;
+    }
+    line.text.reserve(paragraph.size());
     for (size_t i = 0; i < paragraph.size(); ++i) {
         if (paragraph[i] != u'&') {
             line.text.push_back(paragraph[i]);
@@ -43,19 +42,30 @@ LayoutLine StripPrefixes(std::u16string_view paragraph) {
     return line;
 }
 
-LayoutLine Slice(const LayoutLine& whole, size_t start, size_t end, const TextMeasure& measure) {
+// Part of a line whose width is known.
+LayoutLine Slice(const LayoutLine& whole, size_t start, size_t end, int width) {
     LayoutLine line;
     line.text = whole.text.substr(start, end - start);
     if (whole.underlined >= int(start) && whole.underlined < int(end)) line.underlined = whole.underlined - int(start);
-    line.width = LineWidth(line.text, measure);
+    line.width = width;
     return line;
 }
 
 // Greedy wrapping between words: a line takes words while they fit; the
 // blanks where it breaks are dropped; a word wider than the line stands alone
 // on its line, unsplit.
-void Wrap(const LayoutLine& paragraph, int maxWidth, const TextMeasure& measure, std::vector<LayoutLine>& lines) {
+void Wrap(LayoutLine& paragraph, int maxWidth, const TextMeasure& measure, std::vector<LayoutLine>& lines) {
     const std::u16string& text = paragraph.text;
+    if (measure.tabStop <= 0) {
+        // Widths add up, so a text no wider than the line is the line whole:
+        // one measure instead of one a word (what most list entries need).
+        const int width = measure.runWidth(text);
+        if (width <= maxWidth) {
+            paragraph.width = width;
+            lines.push_back(std::move(paragraph));
+            return;
+        }
+    }
     size_t lineStart = 0;
     while (true) {
         size_t fitted = lineStart;  // end of the last word on this line
@@ -83,10 +93,14 @@ void Wrap(const LayoutLine& paragraph, int maxWidth, const TextMeasure& measure,
             fittedWidth = width;
         }
         if (!broke) {
-            lines.push_back(Slice(paragraph, lineStart, text.size(), measure));
+            // The blanks after the last word belong to the last line.
+            std::u16string_view all(text);
+            const int width = measure.tabStop > 0 ? LineWidth(all.substr(lineStart), measure)
+                                                  : fittedWidth + measure.runWidth(all.substr(fitted));
+            lines.push_back(Slice(paragraph, lineStart, text.size(), width));
             return;
         }
-        lines.push_back(Slice(paragraph, lineStart, fitted, measure));
+        lines.push_back(Slice(paragraph, lineStart, fitted, fittedWidth));
         lineStart = next;
     }
 }
@@ -124,10 +138,23 @@ int LineWidth(std::u16string_view line, const TextMeasure& measure) {
 std::vector<LayoutLine> LayoutText(std::u16string_view text, UINT format, int maxWidth, const TextMeasure& measure) {
     bool singleLine = format & DT_SINGLELINE;
     std::vector<LayoutLine> lines;
-    for (const std::u16string& paragraph : Paragraphs(text, singleLine)) {
+    // Line breaks show as nothing on a single line.
+    std::u16string joined;
+    std::vector<std::u16string_view> paragraphs;
+    if (singleLine) {
+        if (text.find_first_of(u"\r\n") != std::u16string_view::npos) {
+            for (char16_t c : text)
+                if (c != u'\r' && c != u'\n') joined.push_back(c);
+            text = joined;
+        }
+        paragraphs.push_back(text);
+    } else {
+        paragraphs = Paragraphs(text);
+    }
+    for (const std::u16string_view paragraph : paragraphs) {
         LayoutLine whole;
         if (format & DT_NOPREFIX)
-            whole.text = paragraph;
+            whole.text.assign(paragraph);
         else
             whole = StripPrefixes(paragraph);
         if ((format & DT_WORDBREAK) && !singleLine) {

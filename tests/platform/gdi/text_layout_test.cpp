@@ -95,6 +95,38 @@ TEST(PrefixTest, UnderlineFollowsItsCharacterOntoAWrappedLine) {
     EXPECT_EQ(lines[1].underlined, 1);
 }
 
+// Each line's width is its whole text's, trailing blanks included, whether
+// the text fits at once or wraps; with tabs expanded too.
+TEST(WrapTest, EachLineHasItsOwnWidth) {
+    struct Line {
+        std::u16string text;
+        int width;
+        bool operator==(const Line&) const = default;
+    };
+    const struct {
+        std::u16string text;
+        int maxWidth;
+        int tabStop;
+        std::vector<Line> expected;
+    } cases[] = {
+        {u"aa bb", 5, 0, {{u"aa bb", 5}}},
+        {u"aa bb", 9, 0, {{u"aa bb", 5}}},
+        {u"ab cd  ", 6, 0, {{u"ab cd  ", 7}}},
+        {u"aaa bbb ccc  ", 7, 0, {{u"aaa bbb", 7}, {u"ccc  ", 5}}},
+        {u"aaa bbb", 0, 0, {{u"aaa", 3}, {u"bbb", 3}}},
+        {u"  ", 1, 0, {{u"  ", 2}}},
+        {u"a\tb cc", 6, 4, {{u"a\tb", 5}, {u"cc", 2}}},
+        {u"a\tb ", 9, 4, {{u"a\tb ", 6}}},
+    };
+    for (const auto& entry : cases) {
+        std::vector<Line> lines;
+        const UINT format = DT_WORDBREAK | (entry.tabStop > 0 ? DT_EXPANDTABS : 0);
+        for (const LayoutLine& line : LayoutText(entry.text, format, entry.maxWidth, OneUnitEach(entry.tabStop)))
+            lines.push_back({line.text, line.width});
+        EXPECT_TRUE(lines == entry.expected) << std::string(entry.text.begin(), entry.text.end());
+    }
+}
+
 TEST(TabTest, ExpandedTabsJumpToTheNextStop) {
     TextMeasure measure = OneUnitEach(4);
     EXPECT_EQ(LineWidth(u"a\tb", measure), 5);
