@@ -717,6 +717,20 @@ HRESULT Store::InsertEach(const std::function<bool(ItemRecord& record)>& next, u
     return S_OK;
 }
 
+HRESULT Store::SaveByUid(ItemRecord& record, size_t& found) {
+    if (record.oid == 0 && !record.uid.empty()) {
+        // An item that could not be looked up would be added a second time.
+        HRESULT lookup = S_OK;
+        if (const auto oid = FindUid(record.kind, record.uid, &lookup)) {
+            record.oid = *oid;
+            ++found;
+        } else if (FAILED(lookup)) {
+            return lookup;
+        }
+    }
+    return record.oid == 0 ? Insert(record) : Update(record, Occurrences::Replace);
+}
+
 HRESULT Store::SaveAllByUid(std::span<ItemRecord> records, size_t* replaced) {
     Transaction transaction(connection_);
     if (transaction.Began() != SQLITE_OK) {
@@ -725,18 +739,7 @@ HRESULT Store::SaveAllByUid(std::span<ItemRecord> records, size_t* replaced) {
     std::vector<ItemRecord> saved(records.begin(), records.end());
     size_t found = 0;
     for (ItemRecord& record : saved) {
-        if (record.oid == 0 && !record.uid.empty()) {
-            // An item that could not be looked up would be added a second time.
-            HRESULT lookup = S_OK;
-            if (const auto oid = FindUid(record.kind, record.uid, &lookup)) {
-                record.oid = *oid;
-                ++found;
-            } else if (FAILED(lookup)) {
-                return lookup;
-            }
-        }
-        const HRESULT written = record.oid == 0 ? Insert(record) : Update(record, Occurrences::Replace);
-        if (FAILED(written)) {
+        if (const HRESULT written = SaveByUid(record, found); FAILED(written)) {
             return written;
         }
     }
@@ -746,6 +749,33 @@ HRESULT Store::SaveAllByUid(std::span<ItemRecord> records, size_t* replaced) {
     for (size_t index = 0; index < records.size(); ++index) {
         records[index].oid = saved[index].oid;
         records[index].uid = saved[index].uid;
+    }
+    if (replaced != nullptr) {
+        *replaced = found;
+    }
+    return S_OK;
+}
+
+HRESULT Store::SaveEachByUid(const std::function<void(const SaveOne& save)>& produce, size_t* replaced) {
+    Transaction transaction(connection_);
+    if (transaction.Began() != SQLITE_OK) {
+        return ResultOfSqlite(transaction.Began());
+    }
+    size_t found = 0;
+    HRESULT failure = S_OK;
+    const SaveOne save = [&](ItemRecord& record) {
+        // After a failure nothing more is saved: the batch is taken back whole.
+        if (FAILED(failure)) return failure;
+        const size_t before = found;
+        failure = SaveByUid(record, found);
+        return SUCCEEDED(failure) && found != before ? S_FALSE : failure;
+    };
+    produce(save);  // what it throws takes the transaction back with it
+    if (FAILED(failure)) {
+        return failure;
+    }
+    if (const int result = transaction.Commit(); result != SQLITE_OK) {
+        return ResultOfSqlite(result);
     }
     if (replaced != nullptr) {
         *replaced = found;
@@ -921,13 +951,21 @@ std::optional<uint32_t> Store::FindUid(ItemKind kind, std::u16string_view uid, H
     if (uid.empty()) {
         return std::nullopt;
     }
-    Statement statement(connection_, "SELECT oid FROM items WHERE kind = ?1 AND uid = ?2 ORDER BY oid LIMIT 1");
-    if (!statement.Valid()) {
+    // Prepared once: an import looks up every item it reads.
+    if (!findUid_.Valid()) {
+        findUid_ = Statement(connection_, "SELECT oid FROM items WHERE kind = ?1 AND uid = ?2 ORDER BY oid LIMIT 1");
+    }
+    if (!findUid_.Valid()) {
         if (failure != nullptr) {
             *failure = E_FAIL;
         }
         return std::nullopt;
     }
+    Statement& statement = findUid_;
+    struct ResetOnExit {
+        Statement& statement;
+        ~ResetOnExit() { statement.Reset(); }
+    } resetOnExit{statement};
     statement.BindInteger(1, int(kind));
     statement.BindText(2, uid);
     const int result = statement.Step();

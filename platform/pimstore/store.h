@@ -86,6 +86,15 @@ public:
     // that item (which keeps its oid), deleted and changed occurrences
     // included; the others are added. `replaced` counts the replaced ones.
     HRESULT SaveAllByUid(std::span<ItemRecord> records, size_t* replaced);
+    // The same for items that `produce` hands to `save` one at a time, as it
+    // reads them, so that a large import never holds more than one; `save`
+    // leaves the record with its oid and gives S_OK for an added item,
+    // S_FALSE for one that replaced the item of its UID (one saved earlier
+    // in the same batch included). All of them are one transaction: a
+    // failed save (which `save` returns, and every later one too) or an
+    // exception out of `produce` takes back every item of the batch.
+    using SaveOne = std::function<HRESULT(ItemRecord& record)>;
+    HRESULT SaveEachByUid(const std::function<void(const SaveOne& save)>& produce, size_t* replaced);
     // The changed occurrence of a series on the day it originally fell on,
     // or nothing when that day's occurrence is as the pattern makes it.
     HRESULT ReadException(uint32_t series, int64_t day, std::optional<OccurrenceException>& exception);
@@ -127,6 +136,9 @@ private:
     enum class Occurrences { KeepStored, Replace };
     HRESULT Insert(ItemRecord& record);
     HRESULT Update(ItemRecord& record, Occurrences occurrences);
+    // Replaces the item of the record's UID, or adds the record; `found`
+    // counts the replaced.
+    HRESULT SaveByUid(ItemRecord& record, size_t& found);
     // Replaces the stored exceptions of the record's series with its own.
     HRESULT WriteExceptions(ItemRecord& record);
     HRESULT WriteException(uint32_t series, const OccurrenceException& exception);
@@ -137,6 +149,7 @@ private:
     // Prepared at the first insert and kept: a transaction of many inserts
     // prepares each once.
     Statement nextOid_, advanceOid_, insertItem_;
+    Statement findUid_;
 };
 
 // The columns every item query selects, in the order RecordOfRow reads them.

@@ -11,24 +11,28 @@ bool IsNameCharacter(char character) {
            (character >= '0' && character <= '9') || character == '-' || character == '_';
 }
 
-struct PhysicalLine {
-    std::string_view text;
-    int number;
-};
-
-std::vector<PhysicalLine> PhysicalLines(std::string_view text) {
-    std::vector<PhysicalLine> lines;
-    size_t at = 0;
-    int number = 1;
-    while (at < text.size()) {
-        size_t end = text.find_first_of("\r\n", at);
-        if (end == std::string_view::npos) end = text.size();
-        lines.push_back({text.substr(at, end - at), number++});
-        if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
-        at = end + 1;
+// The file's lines one at a time, each with its number; "\r\n", "\r" and
+// "\n" each end one.
+class PhysicalLines {
+public:
+    explicit PhysicalLines(std::string_view text) : text_(text) {}
+    // False after the last line.
+    bool Next(std::string_view& line, int& number) {
+        if (at_ >= text_.size()) return false;
+        size_t end = text_.find_first_of("\r\n", at_);
+        if (end == std::string_view::npos) end = text_.size();
+        line = text_.substr(at_, end - at_);
+        number = number_++;
+        if (end < text_.size() && text_[end] == '\r' && end + 1 < text_.size() && text_[end + 1] == '\n') ++end;
+        at_ = end + 1;
+        return true;
     }
-    return lines;
-}
+
+private:
+    std::string_view text_;
+    size_t at_ = 0;
+    int number_ = 1;
+};
 
 // Whether the part before the value names quoted-printable (an ENCODING
 // parameter or 2.1's bare word).
@@ -144,37 +148,47 @@ bool ContentLine::HasType(std::string_view type) const {
     return false;
 }
 
-std::vector<ContentLine> ReadContentLines(std::string_view text, bool quotedPrintableSoftBreaks) {
-    const std::vector<PhysicalLine> physical = PhysicalLines(text);
-    std::vector<ContentLine> lines;
+void ForEachContentLine(std::string_view text, bool quotedPrintableSoftBreaks,
+                        const std::function<void(ContentLine&)>& each) {
+    PhysicalLines physical(text);
     std::string logical;
     int first = 0;
     bool softBreak = false;
     auto finish = [&] {
-        if (!logical.empty()) lines.push_back(ParseLine(logical, first));
+        if (!logical.empty()) {
+            ContentLine line = ParseLine(logical, first);
+            each(line);
+        }
         logical.clear();
     };
-    for (const PhysicalLine& line : physical) {
+    std::string_view line;
+    int number = 0;
+    while (physical.Next(line, number)) {
         if (softBreak) {
             logical.pop_back();  // the "=" of the soft break
-            logical += line.text;
-        } else if (!line.text.empty() && (line.text[0] == ' ' || line.text[0] == '\t')) {
+            logical += line;
+        } else if (!line.empty() && (line[0] == ' ' || line[0] == '\t')) {
             if (logical.empty()) {
-                if (line.text.find_first_not_of(" \t") == std::string_view::npos) continue;
-                throw InputError(line.number, "a folded line continues nothing");
+                if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
+                throw InputError(number, "a folded line continues nothing");
             }
-            logical += line.text.substr(1);
+            logical += line.substr(1);
         } else {
             finish();
-            if (line.text.empty()) continue;
-            logical = line.text;
-            first = line.number;
+            if (line.empty()) continue;
+            logical = line;
+            first = number;
         }
         softBreak = quotedPrintableSoftBreaks && !logical.empty() && logical.back() == '=' &&
                     NamesQuotedPrintable(logical);
     }
     if (softBreak) logical.pop_back();
     finish();
+}
+
+std::vector<ContentLine> ReadContentLines(std::string_view text, bool quotedPrintableSoftBreaks) {
+    std::vector<ContentLine> lines;
+    ForEachContentLine(text, quotedPrintableSoftBreaks, [&](ContentLine& line) { lines.push_back(std::move(line)); });
     return lines;
 }
 

@@ -3,6 +3,7 @@
 // file line it began on.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,10 @@ struct ContentLine {
 // VOICE", "QUOTED-PRINTABLE") come out as TYPE and ENCODING. Blank lines
 // are passed over. Throws InputError for a line that is not a content line.
 std::vector<ContentLine> ReadContentLines(std::string_view text, bool quotedPrintableSoftBreaks);
+// The same, handing each line to `each` as it is read: a large file is never
+// held as lines.
+void ForEachContentLine(std::string_view text, bool quotedPrintableSoftBreaks,
+                        const std::function<void(ContentLine&)>& each);
 
 // Backslash escapes of text values (\\, \, \; \n \N) undone.
 std::string Unescape(std::string_view value);

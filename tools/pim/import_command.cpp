@@ -1,10 +1,11 @@
 #include "import_command.h"
 
 #include <algorithm>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <sstream>
+#include <unordered_map>
 
 #include <pimstore.h>
 
@@ -30,12 +31,16 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string ReadBytes(const fs::path& file) {
-    std::ifstream stream(file, std::ios::binary);
+    std::ifstream stream(file, std::ios::binary | std::ios::ate);
     if (!stream) throw StoreError("cannot read " + file.string());
-    std::ostringstream bytes;
-    bytes << stream.rdbuf();
-    if (stream.bad()) throw StoreError("cannot read " + file.string());
-    return bytes.str();
+    // Read straight into its string: a large file is held once, not twice.
+    const std::streamoff size = stream.tellg();
+    if (size < 0) throw StoreError("cannot read " + file.string());
+    std::string bytes(size_t(size), '\0');
+    stream.seekg(0);
+    stream.read(bytes.data(), std::streamsize(bytes.size()));
+    if (!stream) throw StoreError("cannot read " + file.string());
+    return bytes;
 }
 
 bool IsItemFileName(const fs::path& file) {
@@ -44,68 +49,100 @@ bool IsItemFileName(const fs::path& file) {
            extension == ".IFB";
 }
 
-ReadFile ReadItems(const std::string& bytes) {
+// Hands each item of the file to `each` as it is read: cards one at a time;
+// an iCalendar file's items once libical has read it whole (a changed
+// occurrence may come before its series). Notes go to `notes`.
+void ForEachItem(const std::string& bytes, ImportNotes& notes, const std::function<void(ReadItem& item)>& each) {
     if (LooksLikeVCard(bytes)) {
-        ReadFile file;
-        for (const VCard& card : ReadVCards(bytes)) {
-            file.items.push_back({ContactOfVCard(card, file.notes), card.line});
-        }
-        return file;
+        ForEachVCard(bytes, [&](VCard& card) {
+            ReadItem item{ContactOfVCard(card, notes), card.line};
+            each(item);
+        });
+        return;
     }
-    if (LooksLikeCalendar(bytes)) return ReadCalendar(bytes);
-    throw InputError(1, "not a vCard or iCalendar file (it begins with neither BEGIN:VCARD nor BEGIN:VCALENDAR)");
+    ReadFile file = ReadCalendar(bytes);
+    notes = std::move(file.notes);
+    for (ReadItem& item : file.items) {
+        ReadItem one = std::move(item);  // freed once stored
+        each(one);
+    }
 }
 
-// Reads and stores one file; false when it was refused.
-// The store is opened at the first file that has something to store, so
-// that refused files alone leave no store behind.
+// What --strict refuses: a file the store cannot keep all of.
+struct StrictRefusal {};
+// A save the store refused: it ends the file's batch.
+struct SaveFailure {
+    HRESULT result;
+};
+
+// Reads and stores one file, its items one at a time in one transaction;
+// false when it was refused. The store is opened at the first file that
+// looks like a vCard or iCalendar file, so that other files alone leave no
+// store behind.
 bool ImportFile(std::shared_ptr<pimstore::Store>& store, const fs::path& path, bool strict) {
     const std::string name = path.string();
-    ReadFile file;
-    try {
-        file = ReadItems(ReadBytes(path));
-    } catch (const InputError& error) {
+    const std::string bytes = ReadBytes(path);
+    auto refuse = [&](const InputError& error) {
         std::cerr << name << ":" << error.line << ": " << error.what() << "\n";
         std::cerr << name << ": refused, nothing of it was stored\n";
         return false;
+    };
+    if (!LooksLikeVCard(bytes) && !LooksLikeCalendar(bytes)) {
+        return refuse(InputError(
+            1, "not a vCard or iCalendar file (it begins with neither BEGIN:VCARD nor BEGIN:VCALENDAR)"));
     }
-    // The same UID twice in one file: the later item is the one kept.
-    std::vector<ReadItem> items;
-    for (ReadItem& item : file.items) {
-        auto same = std::find_if(items.begin(), items.end(), [&](const ReadItem& kept) {
-            return kept.record.kind == item.record.kind && kept.record.uid == item.record.uid;
-        });
-        if (same != items.end()) {
-            file.notes.Add(item.line, "an item with the UID of the one on line " + std::to_string(same->line) +
-                                          " replaces it");
-            *same = std::move(item);
-        } else {
-            items.push_back(std::move(item));
+    if (!store) store = OpenStore();
+    ImportNotes notes;
+    size_t counts[4] = {};
+    size_t stored = 0, updated = 0;
+    auto tell = [&] {
+        for (const auto& [message, note] : notes.InOrder()) {
+            std::cerr << name << ":" << note.firstLine << ": " << (strict ? "" : "note: ") << message;
+            if (note.count > 1) std::cerr << " (" << note.count << " times)";
+            std::cerr << "\n";
         }
-    }
-    for (const auto& [message, note] : file.notes.InOrder()) {
-        std::cerr << name << ":" << note.firstLine << ": " << (strict ? "" : "note: ") << message;
-        if (note.count > 1) std::cerr << " (" << note.count << " times)";
-        std::cerr << "\n";
-    }
-    if (strict && !file.notes.Empty()) {
+    };
+    HRESULT result = S_OK;
+    try {
+        result = store->SaveEachByUid(
+            [&](const pimstore::Store::SaveOne& save) {
+                // The line each saved item began on, by oid: an item whose
+                // UID came earlier in the file is saved over that one.
+                std::unordered_map<uint32_t, int> lineOfSaved;
+                ForEachItem(bytes, notes, [&](ReadItem& item) {
+                    item.record.oid = 0;
+                    const HRESULT saved = save(item.record);
+                    if (FAILED(saved)) throw SaveFailure{saved};
+                    const auto [earlier, first] = lineOfSaved.try_emplace(item.record.oid, item.line);
+                    if (!first) {
+                        // The later item is the one kept, in the place of the first.
+                        notes.Add(item.line, "an item with the UID of the one on line " +
+                                                 std::to_string(earlier->second) + " replaces it");
+                        return;
+                    }
+                    if (saved == S_FALSE) ++updated;
+                    ++counts[int(item.record.kind)];
+                    ++stored;
+                });
+                if (strict && !notes.Empty()) throw StrictRefusal();
+            },
+            nullptr);
+    } catch (const InputError& error) {
+        return refuse(error);
+    } catch (const SaveFailure& failure) {
+        result = failure.result;
+    } catch (const StrictRefusal&) {
+        tell();
         std::cerr << name << ": refused (--strict): the store cannot keep all of it; nothing of it was stored\n";
         return false;
     }
-    std::vector<pimstore::ItemRecord> records;
-    records.reserve(items.size());
-    for (ReadItem& item : items) records.push_back(std::move(item.record));
-    size_t replaced = 0;
-    if (!store) store = OpenStore();
-    const HRESULT result = store->SaveAllByUid(records, &replaced);
     if (result == E_POOM_FULL) throw StoreError("the store has no object identifiers left for " + name);
     Check(result, "storing " + name);
-    size_t counts[4] = {};
-    for (const pimstore::ItemRecord& record : records) ++counts[int(record.kind)];
+    tell();
     std::cout << name << ": " << counts[int(pimstore::ItemKind::Contact)] << " contacts, "
               << counts[int(pimstore::ItemKind::Appointment)] << " appointments, "
-              << counts[int(pimstore::ItemKind::Task)] << " tasks (" << records.size() - replaced << " new, "
-              << replaced << " updated)\n";
+              << counts[int(pimstore::ItemKind::Task)] << " tasks (" << stored - updated << " new, " << updated
+              << " updated)\n";
     return true;
 }
 

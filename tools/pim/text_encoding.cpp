@@ -85,11 +85,22 @@ std::optional<size_t> InvalidUtf8At(std::string_view text) {
     return std::nullopt;
 }
 
+std::optional<std::string_view> TextOfFileBytes(std::string_view bytes, std::string& converted) {
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return bytes.substr(3);
+    if (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF") {
+        auto text = Utf16ToUtf8(bytes.substr(2), bytes[0] == '\xFE');
+        if (!text) return std::nullopt;
+        converted = std::move(*text);
+        return std::string_view(converted);
+    }
+    return bytes;
+}
+
 std::optional<std::string> TextOfFileBytes(std::string_view bytes) {
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return std::string(bytes.substr(3));
-    if (bytes.substr(0, 2) == "\xFF\xFE") return Utf16ToUtf8(bytes.substr(2), false);
-    if (bytes.substr(0, 2) == "\xFE\xFF") return Utf16ToUtf8(bytes.substr(2), true);
-    return std::string(bytes);
+    std::string converted;
+    const auto text = TextOfFileBytes(bytes, converted);
+    if (!text) return std::nullopt;
+    return text->data() == converted.data() ? std::move(converted) : std::string(*text);
 }
 
 std::optional<std::string> ToUtf8(std::string_view bytes, std::string_view charset) {

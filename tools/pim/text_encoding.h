@@ -17,6 +17,9 @@ std::optional<size_t> InvalidUtf8At(std::string_view text);
 // UTF-16 one (either order) converts the rest. Nothing for UTF-16 that does
 // not decode.
 std::optional<std::string> TextOfFileBytes(std::string_view bytes);
+// The same without a copy of UTF-8: a view into `bytes`, or into `converted`
+// when the file was UTF-16.
+std::optional<std::string_view> TextOfFileBytes(std::string_view bytes, std::string& converted);
 
 // Bytes in the named character set (as a CHARSET parameter names it,
 // without regard to case) as UTF-8; nothing when the set is not one we know

@@ -1,5 +1,7 @@
 #include "vcard_reader.h"
 
+#include <optional>
+
 #include "import_notes.h"
 #include "text_encoding.h"
 
@@ -66,56 +68,65 @@ bool LooksLikeVCard(std::string_view fileBytes) {
     return start != std::string::npos && UpperAscii(text->substr(start, 11)) == "BEGIN:VCARD";
 }
 
-std::vector<VCard> ReadVCards(std::string_view fileBytes) {
-    const auto text = TextOfFileBytes(fileBytes);
+void ForEachVCard(std::string_view fileBytes, const std::function<void(VCard&)>& each) {
+    std::string converted;
+    const auto text = TextOfFileBytes(fileBytes, converted);
     if (!text) throw InputError(1, "the file begins as UTF-16 but does not decode as it");
-    std::vector<ContentLine> lines = ReadContentLines(*text, true);
-    if (lines.empty()) throw InputError(1, "the file is empty: it holds no vCard");
-    std::vector<VCard> cards;
-    VCard* card = nullptr;
+    bool anyLine = false;
+    size_t cardsRead = 0;
+    std::optional<VCard> card;
     int depth = 0;  // cards nested in the current one
-    for (ContentLine& line : lines) {
+    ForEachContentLine(*text, true, [&](ContentLine& line) {
+        anyLine = true;
         const bool begin = line.name == "BEGIN", end = line.name == "END";
         const bool vcardValue = EqualsIgnoringCase(line.value, "VCARD");
-        if (card == nullptr) {
+        if (!card) {
             if (!begin || !vcardValue) {
-                throw InputError(line.line, cards.empty() ? "not a vCard file: it must begin with BEGIN:VCARD"
-                                                          : line.name + " outside a vCard (after its END:VCARD)");
+                throw InputError(line.line, cardsRead == 0 ? "not a vCard file: it must begin with BEGIN:VCARD"
+                                                           : line.name + " outside a vCard (after its END:VCARD)");
             }
-            cards.push_back({line.line, "", {}, {}});
-            card = &cards.back();
-            continue;
+            card.emplace();
+            card->line = line.line;
+            return;
         }
         if (begin) {
             if (!vcardValue) throw InputError(line.line, "BEGIN:" + line.value + " inside a vCard");
             ++depth;
             card->nestedCardLines.push_back(line.line);
-            continue;
+            return;
         }
         if (end) {
             if (!vcardValue) throw InputError(line.line, "END:" + line.value + " inside a vCard");
             if (depth > 0) {
                 --depth;
-                continue;
+                return;
             }
             if (card->version.empty()) card->version = "3.0";  // often left out; 3.0 reads the others' values too
-            card = nullptr;
-            continue;
+            ++cardsRead;
+            each(*card);
+            card.reset();
+            return;
         }
-        if (depth > 0) continue;
+        if (depth > 0) return;
         if (line.name == "VERSION") {
             if (line.value != "2.1" && line.value != "3.0" && line.value != "4.0") {
                 throw InputError(line.line, "vCard version " + line.value + " is not known (2.1, 3.0 and 4.0 are)");
             }
             card->version = line.value;
-            continue;
+            return;
         }
         DecodeValue(line);
         card->properties.push_back(std::move(line));
-    }
-    if (card != nullptr) {
+    });
+    if (!anyLine) throw InputError(1, "the file is empty: it holds no vCard");
+    if (card) {
         throw InputError(card->line, "the vCard that begins here has no END:VCARD");
     }
+}
+
+std::vector<VCard> ReadVCards(std::string_view fileBytes) {
+    std::vector<VCard> cards;
+    ForEachVCard(fileBytes, [&](VCard& card) { cards.push_back(std::move(card)); });
     return cards;
 }
 

@@ -3,6 +3,7 @@
 // into UTF-8 and still escaped as its version escapes it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,10 @@ struct VCard {
 // unknown version or character set, bad quoted-printable, or text that is
 // not valid in its character set.
 std::vector<VCard> ReadVCards(std::string_view fileBytes);
+// The same, handing each card to `each` as soon as it ends, before what
+// follows it is read: a large file is never held as cards. A fault later in
+// the file throws after the cards before it were handed over.
+void ForEachVCard(std::string_view fileBytes, const std::function<void(VCard&)>& each);
 
 // Whether the bytes look like a vCard file (its first line opens a card).
 bool LooksLikeVCard(std::string_view fileBytes);

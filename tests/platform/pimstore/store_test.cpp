@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "com/automation_date.h"
+#include "kernel/unicode_text.h"
 #include "pimstore/failure_text.h"
 
 namespace ppc::pimstore::testing {
@@ -346,6 +347,54 @@ TEST_F(StoreTest, InsertEachAddsItemsInOrderAllOrNone) {
     EXPECT_EQ(WalkOids(*store, ItemKind::Appointment, u"[Oid] <> 0"), (std::vector<uint32_t>{1, 3, 4}));
 }
 
+// Items saved one at a time by UID: one whose UID is stored (or was saved
+// earlier in the batch) replaces that item; an exception out of the
+// producer takes back the whole batch.
+TEST_F(StoreTest, SaveEachByUidReplacesByUidAndIsTakenBackWhole) {
+    auto store = OpenStore();
+    ItemRecord stored = Contact(u"Stored");
+    stored.uid = u"kept";
+    ASSERT_EQ(store->Save(stored), S_OK);
+    size_t replaced = 99;
+    ASSERT_EQ(store->SaveEachByUid(
+                  [](const Store::SaveOne& save) {
+                      const struct {
+                          const char16_t* uid;
+                          const char16_t* name;
+                          HRESULT expected;
+                      } items[] = {{u"kept", u"Replaced", S_FALSE}, {u"new", u"Added", S_OK}, {u"new", u"Again", S_FALSE}};
+                      for (const auto& item : items) {
+                          ItemRecord record = Contact(item.name);
+                          record.uid = item.uid;
+                          EXPECT_EQ(save(record), item.expected) << kernel::ToUtf8(item.name);
+                          EXPECT_NE(record.oid, 0u);
+                      }
+                  },
+                  &replaced),
+              S_OK);
+    EXPECT_EQ(replaced, 2u);
+    EXPECT_EQ(WalkOids(*store, ItemKind::Contact, u"[Oid] <> 0"), (std::vector<uint32_t>{stored.oid, stored.oid + 1}));
+    ItemRecord record;
+    ASSERT_EQ(store->Read(stored.oid, record), S_OK);
+    EXPECT_EQ(record.Text(TextField::FirstName), u"Replaced");
+    ASSERT_EQ(store->Read(stored.oid + 1, record), S_OK);
+    EXPECT_EQ(record.Text(TextField::FirstName), u"Again");
+
+    const std::string before = Dump(StoreFile());
+    struct Thrown {};
+    EXPECT_THROW(store->SaveEachByUid(
+                     [](const Store::SaveOne& save) {
+                         ItemRecord record = Contact(u"Lost");
+                         EXPECT_EQ(save(record), S_OK);
+                         throw Thrown();
+                     },
+                     nullptr),
+                 Thrown);
+    EXPECT_EQ(Dump(StoreFile()), before) << "nothing of the batch is kept";
+    ItemRecord later = Contact(u"Later");
+    EXPECT_EQ(store->Save(later), S_OK) << "the store goes on after the batch";
+}
+
 TEST_F(StoreTest, AWriteRefusedMidwayLeavesTheStoreAsItWas) {
     const RefusedWrite cases[] = {
         {"a new pattern whose dropped change cannot be removed",
@@ -367,6 +416,23 @@ TEST_F(StoreTest, AWriteRefusedMidwayLeavesTheStoreAsItWas) {
              records[1].oid = 0;  // found again by its UID
              records[1].Text(TextField::Subject) = u"Imported";
              return store.SaveAllByUid(records, nullptr);
+         },
+         E_FAIL},
+        {"an import one item at a time whose series' changes cannot be written",
+         "CREATE TRIGGER refuse BEFORE INSERT ON exceptions BEGIN SELECT RAISE(ABORT, 'refused'); END",
+         [](Store& store, ItemRecord& series) {
+             return store.SaveEachByUid(
+                 [&](const Store::SaveOne& save) {
+                     ItemRecord contact = Contact(u"New");
+                     EXPECT_EQ(save(contact), S_OK);
+                     ItemRecord imported = series;
+                     imported.oid = 0;  // found again by its UID
+                     imported.Text(TextField::Subject) = u"Imported";
+                     EXPECT_EQ(save(imported), E_FAIL);
+                     ItemRecord after = Contact(u"After");
+                     EXPECT_EQ(save(after), E_FAIL) << "nothing is saved after a failure";
+                 },
+                 nullptr);
          },
          E_FAIL},
         {"a store that cannot be written", "PRAGMA query_only = ON",

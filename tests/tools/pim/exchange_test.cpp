@@ -470,6 +470,55 @@ TEST(Exchange, ComponentsOfUnknownKindsAreReportedAndTheItemsAroundThemStored) {
     }
 }
 
+// Items are stored as they are read: an item whose UID came earlier in the
+// same file replaces that one in its place, and counts once.
+TEST(Exchange, AnItemWhoseUidCameEarlierInTheFileReplacesThatOne) {
+    auto card = [](const char* uid, const char* name) {
+        return std::string("BEGIN:VCARD\r\nVERSION:3.0\r\nUID:") + uid + "\r\nN:" + name + ";;;;\r\nEND:VCARD\r\n";
+    };
+    PimFolder folder;
+    const std::filesystem::path file = folder.root / "repeated.vcf";
+    std::ofstream(file, std::ios::binary) << card("a", "First") + card("b", "Other") + card("a", "Second") +
+                                                 card("a", "Third");
+    const struct {
+        const char* what;
+        const char* counts;
+    } runs[] = {
+        {"into a new store", "2 contacts, 0 appointments, 0 tasks (2 new, 0 updated)"},
+        {"over the items it stored before", "2 contacts, 0 appointments, 0 tasks (0 new, 2 updated)"},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.what);
+        const PimResult result = folder.Run({"import", file.string()});
+        EXPECT_EQ(result.exitCode, 0) << result.errors;
+        EXPECT_NE(result.output.find(run.counts), std::string::npos) << result.output;
+        EXPECT_NE(result.errors.find("repeated.vcf:11: note: an item with the UID of the one on line 1 replaces it (2 times)"),
+                  std::string::npos)
+            << result.errors;
+        const auto items = folder.Items();
+        ASSERT_EQ(items.size(), 2u);
+        EXPECT_EQ(items[0].uid, u"a");
+        EXPECT_EQ(items[0].Text(TextField::LastName), u"Third");
+        EXPECT_EQ(items[1].Text(TextField::LastName), u"Other");
+    }
+}
+
+// A UTF-16 file is converted once and read as the others are.
+TEST(Exchange, AUtf16FileIsReadLikeAUtf8One) {
+    const std::u16string text = u"BEGIN:VCARD\r\nVERSION:3.0\r\nN:Łukasiewicz;Zoë;;;\r\nEND:VCARD\r\n";
+    PimFolder folder;
+    const std::filesystem::path file = folder.root / "wide.vcf";
+    std::string bytes = "\xFF\xFE";
+    for (char16_t unit : text) bytes += {char(unit & 0xFF), char(unit >> 8)};
+    std::ofstream(file, std::ios::binary) << bytes;
+    const PimResult result = folder.Run({"import", file.string()});
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    const auto items = folder.Items();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].Text(TextField::LastName), u"Łukasiewicz");
+    EXPECT_EQ(items[0].Text(TextField::FirstName), u"Zoë");
+}
+
 TEST(Exchange, AFileIsStoredWholeOrNotAtAllAndOtherFilesGoOn) {
     PimFolder folder;
     // The oid space runs out at the second contact: the first goes too.
