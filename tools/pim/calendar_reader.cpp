@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <optional>
+#include <set>
 
 #include "com/automation_date.h"
 #include "content_lines.h"
@@ -38,43 +40,106 @@ struct ComponentFree {
 };
 using Component = std::unique_ptr<icalcomponent, ComponentFree>;
 
-// Where each item component and its own properties stand in the file, in
+// Where an item component and its own properties stand in the file, in
 // the order libical keeps them.
 struct ItemLines {
     int begin = 0;
     std::vector<std::pair<std::string, int>> properties;  // name, line
 };
 
-// Checks the nesting of BEGIN and END and notes the lines of each VEVENT's
-// and VTODO's own properties (not those of its VALARMs).
-std::vector<ItemLines> CheckStructure(const std::vector<ContentLine>& lines) {
-    std::vector<ItemLines> items;
-    std::vector<std::pair<std::string, int>> open;  // component, its BEGIN line
-    for (const ContentLine& line : lines) {
-        if (open.empty() && !(line.name == "BEGIN" && EqualsIgnoringCase(line.value, "VCALENDAR"))) {
-            throw InputError(line.line, items.empty() && line.line == lines.front().line
-                                            ? "not an iCalendar file: it must begin with BEGIN:VCALENDAR"
-                                            : line.name + " outside a VCALENDAR");
+// Follows the nesting of BEGIN and END over the content lines, as both
+// readings of the file do: a fault in it refuses the file.
+class Nesting {
+public:
+    // The component a BEGIN opened, with its line.
+    struct Open {
+        std::string component;
+        int line;
+        size_t begin;  // in the text
+    };
+
+    void Take(const ContentLine& line) {
+        if (!started_) {
+            started_ = true;
+            firstLine_ = line.line;
+        }
+        closed_.reset();
+        if (open_.empty() && !(line.name == "BEGIN" && EqualsIgnoringCase(line.value, "VCALENDAR"))) {
+            throw InputError(line.line, line.line == firstLine_ ? "not an iCalendar file: it must begin with BEGIN:VCALENDAR"
+                                                                : line.name + " outside a VCALENDAR");
         }
         if (line.name == "BEGIN") {
-            const std::string component = UpperAscii(line.value);
+            std::string component = UpperAscii(line.value);
             if (component.empty()) throw InputError(line.line, "BEGIN names no component");
-            if (open.size() == 1 && (component == "VEVENT" || component == "VTODO")) items.push_back({line.line, {}});
-            open.emplace_back(component, line.line);
+            open_.push_back({std::move(component), line.line, line.begin});
         } else if (line.name == "END") {
-            if (UpperAscii(line.value) != open.back().first) {
-                throw InputError(line.line, "END:" + line.value + " closes the " + open.back().first +
-                                                " that begins on line " + std::to_string(open.back().second));
+            if (UpperAscii(line.value) != open_.back().component) {
+                throw InputError(line.line, "END:" + line.value + " closes the " + open_.back().component +
+                                                " that begins on line " + std::to_string(open_.back().line));
             }
-            open.pop_back();
-        } else if (open.size() == 2 && (open.back().first == "VEVENT" || open.back().first == "VTODO")) {
-            items.back().properties.emplace_back(line.name, line.line);
+            closed_ = std::move(open_.back());
+            open_.pop_back();
         }
     }
-    if (!open.empty()) {
-        throw InputError(open.back().second, "the " + open.back().first + " that begins here has no END");
+    void Finish() const {
+        if (!started_) throw InputError(1, "the file is empty: it holds no VCALENDAR");
+        if (!open_.empty()) {
+            throw InputError(open_.back().line, "the " + open_.back().component + " that begins here has no END");
+        }
     }
-    return items;
+    // How many components are open after the line: 1 inside a VCALENDAR, 2
+    // inside one of its components.
+    size_t Depth() const { return open_.size(); }
+    const Open& Innermost() const { return open_.back(); }
+    // The component the line ended, if it was an END.
+    const std::optional<Open>& Closed() const { return closed_; }
+    int FirstLine() const { return firstLine_; }
+
+private:
+    std::vector<Open> open_;
+    std::optional<Open> closed_;
+    bool started_ = false;
+    int firstLine_ = 0;
+};
+
+bool IsItem(std::string_view component) { return component == "VEVENT" || component == "VTODO"; }
+
+// What a first reading of the file's lines finds before any item is read:
+// its nesting checked, each calendar's time zones (a VTIMEZONE may follow
+// the events that name it), and the UIDs of series that have changed
+// occurrences in the file (which may come before their series).
+struct CalendarOutline {
+    std::vector<std::string> zones;  // each calendar's VTIMEZONEs, as written
+    std::set<std::string> changedSeries;
+};
+
+CalendarOutline Outline(std::string_view text) {
+    CalendarOutline outline;
+    Nesting nesting;
+    std::string uid;
+    bool changesOccurrence = false;
+    ForEachContentLine(text, false, [&](ContentLine& line) {
+        nesting.Take(line);
+        if (line.name == "BEGIN" && nesting.Depth() == 1) outline.zones.emplace_back();
+        if (line.name == "BEGIN" && nesting.Depth() == 2) {
+            uid.clear();
+            changesOccurrence = false;
+        }
+        if (nesting.Depth() == 2 && nesting.Innermost().component == "VEVENT") {
+            if (line.name == "UID") uid = Unescape(line.value);
+            if (line.name == "RECURRENCE-ID") changesOccurrence = true;
+        }
+        const auto& closed = nesting.Closed();
+        if (closed && nesting.Depth() == 1) {
+            if (closed->component == "VTIMEZONE") {
+                outline.zones.back() += text.substr(closed->begin, line.end - closed->begin);
+                outline.zones.back() += "\r\n";
+            }
+            if (closed->component == "VEVENT" && changesOccurrence) outline.changedSeries.insert(uid);
+        }
+    });
+    nesting.Finish();
+    return outline;
 }
 
 // The device's time (the host's local time) of an iCalendar time: dates as
@@ -97,8 +162,8 @@ std::optional<double> DeviceTime(icaltimetype time, icaltimezone* zone) {
 
 class ItemReader {
 public:
-    ItemReader(icalcomponent* calendar, icalcomponent* item, const ItemLines& lines, ReadFile& file)
-        : calendar_(calendar), item_(item), lines_(lines), file_(file) {}
+    ItemReader(icalcomponent* calendar, icalcomponent* item, const ItemLines& lines, ImportNotes& notes)
+        : calendar_(calendar), item_(item), lines_(lines), notes_(notes) {}
 
     // The item; for one changed occurrence of a series (RECURRENCE-ID), what
     // the occurrence is.
@@ -115,7 +180,7 @@ private:
     icalcomponent* calendar_;
     icalcomponent* item_;
     const ItemLines& lines_;
-    ReadFile& file_;
+    ImportNotes& notes_;
     std::vector<std::pair<icalproperty*, int>> propertyLines_;
 
     int LineOf(icalproperty* property) const {
@@ -132,7 +197,7 @@ private:
         const char* text = icalproperty_get_value_as_string(property);
         return text != nullptr ? text : "";
     }
-    void Note(icalproperty* property, const std::string& message) { file_.notes.Add(LineOf(property), message); }
+    void Note(icalproperty* property, const std::string& message) { notes_.Add(LineOf(property), message); }
 };
 
 // Pairs libical's properties with the file's lines. libical keeps them in
@@ -201,22 +266,22 @@ std::string ContentUid(icalcomponent* item) {
 // The first alarm shown a while before the event's start becomes its reminder.
 void ItemReader::ReadReminder(icalcomponent* alarm, ItemRecord& record, bool& found) {
     if (found) {
-        file_.notes.Add(lines_.begin, "a second reminder (VALARM) is not kept (the store holds one)");
+        notes_.Add(lines_.begin, "a second reminder (VALARM) is not kept (the store holds one)");
         return;
     }
     icalproperty* trigger = icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY);
     if (trigger == nullptr) {
-        file_.notes.Add(lines_.begin, "a reminder (VALARM) without a TRIGGER is not kept");
+        notes_.Add(lines_.begin, "a reminder (VALARM) without a TRIGGER is not kept");
         return;
     }
     const icaltriggertype when = icalproperty_get_trigger(trigger);
     icalparameter* related = icalproperty_get_first_parameter(trigger, ICAL_RELATED_PARAMETER);
     if (!icaltime_is_null_time(when.time)) {
-        file_.notes.Add(lines_.begin, "a reminder (VALARM) at a fixed time is not kept (the store's are before the start)");
+        notes_.Add(lines_.begin, "a reminder (VALARM) at a fixed time is not kept (the store's are before the start)");
         return;
     }
     if (related != nullptr && icalparameter_get_related(related) == ICAL_RELATED_END) {
-        file_.notes.Add(lines_.begin, "a reminder (VALARM) before the end is not kept (the store's are before the start)");
+        notes_.Add(lines_.begin, "a reminder (VALARM) before the end is not kept (the store's are before the start)");
         return;
     }
     const icaldurationtype before = when.duration;
@@ -224,11 +289,11 @@ void ItemReader::ReadReminder(icalcomponent* alarm, ItemRecord& record, bool& fo
     const double minutes = double(before.weeks) * 7 * 1440 + double(before.days) * 1440 + double(before.hours) * 60 +
                            double(before.minutes) + double(before.seconds) / 60;
     if (!before.is_neg && minutes > 0) {
-        file_.notes.Add(lines_.begin, "a reminder (VALARM) after the start is not kept (the store's are before it)");
+        notes_.Add(lines_.begin, "a reminder (VALARM) after the start is not kept (the store's are before it)");
         return;
     }
     if (minutes > pimstore::MostReminderMinutes) {
-        file_.notes.Add(lines_.begin, "a reminder (VALARM) more than a year before the start is not kept");
+        notes_.Add(lines_.begin, "a reminder (VALARM) more than a year before the start is not kept");
         return;
     }
     record.reminderSet = true;
@@ -256,7 +321,7 @@ ItemRecord ItemReader::Read() {
                                       [at](const auto& entry) { return entry.second == at; });
         const std::string name = own != lines_.properties.end() ? own->first : "a property";
         if (unknownName) {
-            file_.notes.Add(line, "unknown property " + name + " is not kept");
+            notes_.Add(line, "unknown property " + name + " is not kept");
             continue;
         }
         if (message.rfind("No value for", 0) == 0) continue;  // "SUMMARY:", as some programs write: empty
@@ -384,7 +449,7 @@ ItemRecord ItemReader::Read() {
             ReadReminder(inner, record, reminder);
             continue;
         }
-        file_.notes.Add(lines_.begin, alarm ? "reminders (VALARM) of a task are not kept (the store has none)"
+        notes_.Add(lines_.begin, alarm ? "reminders (VALARM) of a task are not kept (the store has none)"
                                             : ComponentName(inner) +
                                                   " inside a " + kind + " is not kept");
     }
@@ -447,27 +512,29 @@ struct ChangedOccurrence {
 };
 
 // Makes each changed occurrence an exception (or, cancelled, a deleted
-// occurrence) of its series in the file, found by its UID.
-void ApplyChangedOccurrences(std::vector<ChangedOccurrence>& changes, ReadFile& file) {
+// occurrence) of its series in the file, found by its UID among the series
+// held back for them.
+void ApplyChangedOccurrences(std::vector<ChangedOccurrence>& changes, std::vector<ReadItem>& series,
+                             ImportNotes& notes) {
     for (ChangedOccurrence& change : changes) {
-        auto series = std::find_if(file.items.begin(), file.items.end(), [&](const ReadItem& item) {
+        auto found = std::find_if(series.begin(), series.end(), [&](const ReadItem& item) {
             return item.record.kind == ItemKind::Appointment && item.record.uid == change.record.uid;
         });
-        if (series == file.items.end()) {
-            file.notes.Add(change.line, "a changed occurrence (RECURRENCE-ID) whose series is not in the file is not kept");
+        if (found == series.end()) {
+            notes.Add(change.line, "a changed occurrence (RECURRENCE-ID) whose series is not in the file is not kept");
             continue;
         }
-        ItemRecord& master = series->record;
+        ItemRecord& master = found->record;
         const int64_t day = com::DayOfDate(change.recurrenceId);
         if (!master.recurrence || !master.start) {
-            file.notes.Add(change.line, "a changed occurrence of an event kept without its rule is not kept");
+            notes.Add(change.line, "a changed occurrence of an event kept without its rule is not kept");
             continue;
         }
         pimstore::Recurrence& pattern = *master.recurrence;
         auto& deleted = pattern.deletedDays;
         if (std::binary_search(deleted.begin(), deleted.end(), day) ||
             !pimstore::PatternOccurrenceOn(pattern, *master.start, day)) {
-            file.notes.Add(change.line, "a changed occurrence on a day its series does not have is not kept");
+            notes.Add(change.line, "a changed occurrence on a day its series does not have is not kept");
             continue;
         }
         std::erase_if(pattern.exceptions,
@@ -478,7 +545,7 @@ void ApplyChangedOccurrences(std::vector<ChangedOccurrence>& changes, ReadFile& 
         }
         const std::u16string& categories = change.record.Text(TextField::Categories);
         if (!categories.empty() && categories != master.Text(TextField::Categories)) {
-            file.notes.Add(change.line, "CATEGORIES of a changed occurrence are not kept (its series' hold)");
+            notes.Add(change.line, "CATEGORIES of a changed occurrence are not kept (its series' hold)");
         }
         if (auto exception = pimstore::ExceptionOf(master, day, change.record)) {
             const auto at = std::find_if(pattern.exceptions.begin(), pattern.exceptions.end(),
@@ -497,8 +564,9 @@ bool LooksLikeCalendar(std::string_view fileBytes) {
     return start != std::string::npos && UpperAscii(text->substr(start, 15)) == "BEGIN:VCALENDAR";
 }
 
-ReadFile ReadCalendar(std::string_view fileBytes) {
-    const auto text = TextOfFileBytes(fileBytes);
+void ForEachCalendarItem(std::string_view fileBytes, ImportNotes& notes, const std::function<void(ReadItem&)>& each) {
+    std::string converted;
+    const auto text = TextOfFileBytes(fileBytes, converted);
     if (!text) throw InputError(1, "the file begins as UTF-16 but does not decode as it");
     if (const auto bad = InvalidUtf8At(*text)) {
         const int line = 1 + int(std::count(text->begin(), text->begin() + long(*bad), '\n'));
@@ -508,54 +576,70 @@ ReadFile ReadCalendar(std::string_view fileBytes) {
         const int line = 1 + int(std::count(text->begin(), text->begin() + long(text->find('\0')), '\n'));
         throw InputError(line, "the text holds a NUL character, which the store cannot keep");
     }
-    const std::vector<ContentLine> lines = ReadContentLines(*text, false);
-    if (lines.empty()) throw InputError(1, "the file is empty: it holds no VCALENDAR");
-    const std::vector<ItemLines> itemLines = CheckStructure(lines);
+    const CalendarOutline outline = Outline(*text);
 
     // A value of the wrong kind is a refusal of the file, never an abort.
     icalerror_set_errors_are_fatal(0);
-    ReadFile file;
-    Component root(icalparser_parse_string(text->c_str()));
-    if (!root) throw InputError(1, "libical cannot read the file");
-    std::vector<icalcomponent*> calendars;
-    if (icalcomponent_isa(root.get()) == ICAL_VCALENDAR_COMPONENT) {
-        calendars.push_back(root.get());
-    } else {
-        for (icalcomponent* each = icalcomponent_get_first_component(root.get(), ICAL_VCALENDAR_COMPONENT);
-             each != nullptr; each = icalcomponent_get_next_component(root.get(), ICAL_VCALENDAR_COMPONENT)) {
-            calendars.push_back(each);
-        }
-    }
-    size_t index = 0;
+    // Each component of a calendar is read by libical on its own, as it
+    // ends, so that a large file is never held as components; the
+    // calendar's time zones stand beside it.
+    Component calendar;
+    size_t calendars = 0;
+    Nesting nesting;
+    ItemLines where;
     std::vector<ChangedOccurrence> changes;
-    for (icalcomponent* calendar : calendars) {
-        for (icalcomponent* item = icalcomponent_get_first_component(calendar, ICAL_ANY_COMPONENT); item != nullptr;
-             item = icalcomponent_get_next_component(calendar, ICAL_ANY_COMPONENT)) {
-            const icalcomponent_kind kind = icalcomponent_isa(item);
-            if (kind != ICAL_VEVENT_COMPONENT && kind != ICAL_VTODO_COMPONENT) {
-                if (kind != ICAL_VTIMEZONE_COMPONENT) {
-                    file.notes.Add(lines.front().line, ComponentName(item) +
-                                                           " is not kept (the store has appointments and tasks)");
-                }
-                continue;
-            }
-            if (index >= itemLines.size()) throw InputError(1, "libical found more items than the file holds");
-            const ItemLines& where = itemLines[index++];
-            if (kind == ICAL_VTODO_COMPONENT && icalcomponent_get_first_property(item, ICAL_RECURRENCEID_PROPERTY) != nullptr) {
-                file.notes.Add(where.begin, "a changed occurrence of a task (RECURRENCE-ID) is not kept (the store's tasks do not repeat)");
-                continue;
-            }
-            ItemReader reader(calendar, item, where, file);
-            ItemRecord record = reader.Read();
-            if (const auto recurrenceId = reader.RecurrenceId()) {
-                changes.push_back({std::move(record), *recurrenceId, reader.Cancelled(), where.begin});
-            } else {
-                file.items.push_back({std::move(record), where.begin});
-            }
+    std::vector<ReadItem> changedSeries;
+    ForEachContentLine(*text, false, [&](ContentLine& line) {
+        nesting.Take(line);
+        if (line.name == "BEGIN" && nesting.Depth() == 1) {
+            const std::string zones = "BEGIN:VCALENDAR\r\n" + outline.zones.at(calendars++) + "END:VCALENDAR\r\n";
+            calendar.reset(icalparser_parse_string(zones.c_str()));
+            if (!calendar) throw InputError(line.line, "libical cannot read the time zones of this VCALENDAR");
         }
-    }
-    // A series may come after its changed occurrences.
-    ApplyChangedOccurrences(changes, file);
+        if (line.name == "BEGIN" && nesting.Depth() == 2) where = {line.line, {}};
+        if (line.name != "BEGIN" && line.name != "END" && nesting.Depth() == 2 && IsItem(nesting.Innermost().component)) {
+            where.properties.emplace_back(line.name, line.line);
+        }
+        const auto& closed = nesting.Closed();
+        if (!closed || nesting.Depth() != 1 || closed->component == "VTIMEZONE") return;
+        const std::string componentText(text->substr(closed->begin, line.end - closed->begin));
+        Component component(icalparser_parse_string(componentText.c_str()));
+        if (!component) throw InputError(where.begin, "libical cannot read the " + closed->component + " that begins here");
+        const icalcomponent_kind kind = icalcomponent_isa(component.get());
+        if (kind != ICAL_VEVENT_COMPONENT && kind != ICAL_VTODO_COMPONENT) {
+            if (IsItem(closed->component)) {
+                throw InputError(where.begin, "libical cannot read the " + closed->component + " that begins here");
+            }
+            if (kind != ICAL_VTIMEZONE_COMPONENT) {
+                notes.Add(nesting.FirstLine(),
+                          ComponentName(component.get()) + " is not kept (the store has appointments and tasks)");
+            }
+            return;
+        }
+        if (kind == ICAL_VTODO_COMPONENT &&
+            icalcomponent_get_first_property(component.get(), ICAL_RECURRENCEID_PROPERTY) != nullptr) {
+            notes.Add(where.begin, "a changed occurrence of a task (RECURRENCE-ID) is not kept (the store's tasks do not repeat)");
+            return;
+        }
+        ItemReader reader(calendar.get(), component.get(), where, notes);
+        ReadItem item{reader.Read(), where.begin};
+        if (const auto recurrenceId = reader.RecurrenceId()) {
+            changes.push_back({std::move(item.record), *recurrenceId, reader.Cancelled(), where.begin});
+        } else if (item.record.kind == ItemKind::Appointment &&
+                   outline.changedSeries.contains(kernel::ToUtf8(item.record.uid))) {
+            changedSeries.push_back(std::move(item));  // handed over with its changes, at the end
+        } else {
+            each(item);
+        }
+    });
+    nesting.Finish();
+    ApplyChangedOccurrences(changes, changedSeries, notes);
+    for (ReadItem& series : changedSeries) each(series);
+}
+
+ReadFile ReadCalendar(std::string_view fileBytes) {
+    ReadFile file;
+    ForEachCalendarItem(fileBytes, file.notes, [&](ReadItem& item) { file.items.push_back(std::move(item)); });
     return file;
 }
 

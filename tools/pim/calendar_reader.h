@@ -4,6 +4,7 @@
 // a deleted one) of the series of its UID in the same file.
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 #include "import_notes.h"
@@ -15,6 +16,11 @@ namespace ppc::pim {
 // or a date beyond the store's range. A recurrence rule the store cannot
 // hold leaves the appointment's first occurrence, with a note.
 ReadFile ReadCalendar(std::string_view fileBytes);
+// The same, handing each item to `each` as soon as it is read, so that a
+// large file is never held as items; a series with changed occurrences in
+// the file comes last, with them. A fault later in the file throws after
+// the items before it were handed over.
+void ForEachCalendarItem(std::string_view fileBytes, ImportNotes& notes, const std::function<void(ReadItem&)>& each);
 
 bool LooksLikeCalendar(std::string_view fileBytes);
 

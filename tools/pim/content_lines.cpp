@@ -153,10 +153,13 @@ void ForEachContentLine(std::string_view text, bool quotedPrintableSoftBreaks,
     PhysicalLines physical(text);
     std::string logical;
     int first = 0;
+    size_t begin = 0, end = 0;  // where the logical line stands in the text
     bool softBreak = false;
     auto finish = [&] {
         if (!logical.empty()) {
             ContentLine line = ParseLine(logical, first);
+            line.begin = begin;
+            line.end = end;
             each(line);
         }
         logical.clear();
@@ -164,20 +167,25 @@ void ForEachContentLine(std::string_view text, bool quotedPrintableSoftBreaks,
     std::string_view line;
     int number = 0;
     while (physical.Next(line, number)) {
+        const size_t at = size_t(line.data() - text.data());
         if (softBreak) {
             logical.pop_back();  // the "=" of the soft break
             logical += line;
+            end = at + line.size();
         } else if (!line.empty() && (line[0] == ' ' || line[0] == '\t')) {
             if (logical.empty()) {
                 if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
                 throw InputError(number, "a folded line continues nothing");
             }
             logical += line.substr(1);
+            end = at + line.size();
         } else {
             finish();
             if (line.empty()) continue;
             logical = line;
             first = number;
+            begin = at;
+            end = at + line.size();
         }
         softBreak = quotedPrintableSoftBreaks && !logical.empty() && logical.back() == '=' &&
                     NamesQuotedPrintable(logical);

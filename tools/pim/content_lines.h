@@ -21,6 +21,9 @@ struct ContentLine {
     std::string name;   // upper case
     std::vector<ContentParameter> parameters;
     std::string value;  // as written: escapes and encodings still in it
+    // Where it stands in the text read: from its first character to the end
+    // of its last folded part, line breaks outside.
+    size_t begin = 0, end = 0;
 
     // The values of a parameter, or nothing.
     const std::vector<std::string>* Parameter(std::string_view name) const;

@@ -49,9 +49,7 @@ bool IsItemFileName(const fs::path& file) {
            extension == ".IFB";
 }
 
-// Hands each item of the file to `each` as it is read: cards one at a time;
-// an iCalendar file's items once libical has read it whole (a changed
-// occurrence may come before its series). Notes go to `notes`.
+// Hands each item of the file to `each` as it is read; notes go to `notes`.
 void ForEachItem(const std::string& bytes, ImportNotes& notes, const std::function<void(ReadItem& item)>& each) {
     if (LooksLikeVCard(bytes)) {
         ForEachVCard(bytes, [&](VCard& card) {
@@ -60,12 +58,7 @@ void ForEachItem(const std::string& bytes, ImportNotes& notes, const std::functi
         });
         return;
     }
-    ReadFile file = ReadCalendar(bytes);
-    notes = std::move(file.notes);
-    for (ReadItem& item : file.items) {
-        ReadItem one = std::move(item);  // freed once stored
-        each(one);
-    }
+    ForEachCalendarItem(bytes, notes, each);
 }
 
 // What --strict refuses: a file the store cannot keep all of.

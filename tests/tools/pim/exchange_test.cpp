@@ -379,6 +379,33 @@ TEST(Exchange, ChangedOccurrencesFromOtherCalendarsJoinTheirSeries) {
     EXPECT_EQ(moved.reminderSet, false);
 }
 
+// Each calendar of a file has its own time zones, which may follow the
+// events that name them.
+TEST(Exchange, EventsTakeTheirCalendarsTimeZoneWhereverItStands) {
+    auto zone = [](const char* offset) {
+        return std::string("BEGIN:VTIMEZONE\r\nTZID:Office\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n"
+                           "TZOFFSETFROM:") + offset + "\r\nTZOFFSETTO:" + offset + "\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+    };
+    auto event = [](const char* uid) {
+        return std::string("BEGIN:VEVENT\r\nUID:") + uid + "\r\nDTSTART;TZID=Office:20261207T090000\r\nSUMMARY:" + uid +
+               "\r\nEND:VEVENT\r\n";
+    };
+    PimFolder folder;
+    const std::filesystem::path file = folder.root / "offices.ics";
+    std::ofstream(file, std::ios::binary) << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + event("east") + zone("+0300") +
+                                                 "END:VCALENDAR\r\nBEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + zone("-0500") +
+                                                 event("west") + "END:VCALENDAR\r\n";
+    const PimResult result = folder.Run({"import", file.string()});
+    ASSERT_EQ(result.exitCode, 0) << result.errors;
+    const auto items = folder.Items();
+    ASSERT_EQ(items.size(), 2u);
+    // 09:00 at +03:00 is 07:00 in Berlin; at -05:00, 15:00.
+    EXPECT_EQ(items[0].uid, u"east");
+    EXPECT_NEAR(*items[0].start, At(2026, 12, 7, 7), 1e-6);
+    EXPECT_EQ(items[1].uid, u"west");
+    EXPECT_NEAR(*items[1].start, At(2026, 12, 7, 15), 1e-6);
+}
+
 struct BadInput {
     const char* what;
     const char* name;
