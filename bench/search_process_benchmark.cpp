@@ -2,7 +2,8 @@
 // the search, quit) on a headless device holding the sample store, beside
 // the plain search (programs/plain_search) as a process on the same file;
 // vesperon's start to quit beside a trivial C program; and `pim sample` of
-// 100,000 items beside the same items added by one prepared INSERT in one
+// 100,000 items, and `pim import` of the same items from vCard and
+// iCalendar files, beside the same items added by one prepared INSERT in one
 // transaction (programs/bulk_insert), each into a new store. Every run is a
 // new process, the two taken in turn; counters give each one's wall-clock
 // and CPU time, peak memory and the ratios.
@@ -199,6 +200,46 @@ void SampleBesideBulkInsert(benchmark::State& state) {
     totals.Report(state, "pim_sample", "bulk_insert");
 }
 
+// `pim import` of the sample's 100,000 items, exported as one vCard and one
+// iCalendar file, beside the same items added by bulk_insert.
+void ImportBesideBulkInsert(benchmark::State& state) {
+    const int items = int(state.range(0));
+    const int contacts = items / 2, appointments = items * 31 / 100, tasks = items - contacts - appointments;
+    const fs::path& sample = SampleDevice(items);
+    const fs::path folder = fs::temp_directory_path() / ("search-process-bench-" + std::to_string(getpid())) / "import";
+    const fs::path cards = folder / "contacts.vcf", calendar = folder / "calendar.ics";
+    const fs::path ours = folder / "pim", bulk = folder / "bulk";
+    fs::create_directories(folder);
+    if (sample.empty() ||
+        !RunProcess({PIM_PATH, "--root", sample.string(), "export", "--format", "vcard", cards.string()}, {}).ok ||
+        !RunProcess({PIM_PATH, "--root", sample.string(), "export", "--format", "icalendar", calendar.string()}, {}).ok) {
+        state.SkipWithError("the sample could not be exported");
+        return;
+    }
+    auto fresh = [](const fs::path& root) {
+        fs::remove_all(root);
+        fs::create_directories(root);
+    };
+    Totals totals;
+    for (auto _ : state) {
+        fresh(ours);
+        fresh(bulk);
+        const Run imported =
+            RunProcess({PIM_PATH, "--root", ours.string(), "import", cards.string(), calendar.string()}, {});
+        const Run inserted = RunProcess({BULK_INSERT_PATH, bulk.string(), std::to_string(contacts),
+                                         std::to_string(appointments), std::to_string(tasks)},
+                                        {});
+        if (!imported.ok || !inserted.ok) {
+            state.SkipWithError(imported.ok ? "bulk_insert failed" : "pim import failed");
+            return;
+        }
+        state.SetIterationTime(imported.wallMs / 1000);
+        totals.Add(imported, inserted);
+    }
+    fs::remove_all(folder);
+    totals.Report(state, "pim_import", "bulk_insert");
+}
+
 // Few hits: a phone number's last digits (the sample's numbers are random).
 BENCHMARK_CAPTURE(SearchBesidePlainSearch, FewHits10k, 10000, std::string("555 123"))
     ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
@@ -209,6 +250,7 @@ BENCHMARK_CAPTURE(SearchBesidePlainSearch, FewHits100k, 100000, std::string("555
 BENCHMARK_CAPTURE(SearchBesidePlainSearch, ManyHits100k, 100000, std::string("e"))
     ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(SampleBesideBulkInsert)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(ImportBesideBulkInsert)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(StartToQuitBesideTrivialProgram)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_set>
 #include <vector>
 
 #include "com/automation_date.h"
@@ -761,11 +762,31 @@ HRESULT Store::SaveEachByUid(const std::function<void(const SaveOne& save)>& pro
     if (transaction.Began() != SQLITE_OK) {
         return ResultOfSqlite(transaction.Began());
     }
+    // Into a kind the store held nothing of when the batch began, a UID can
+    // only be found if the batch saved it before: a UID whose hash the batch
+    // has not seen is new without looking it up, which spares an import
+    // into an empty store a lookup in the UID index per item.
+    bool kindWasEmpty[4] = {};
+    for (const ItemKind kind : {ItemKind::Appointment, ItemKind::Contact, ItemKind::Task}) {
+        Statement any(connection_, "SELECT 1 FROM items WHERE kind = ?1 LIMIT 1");
+        if (!any.Valid()) return E_FAIL;
+        any.BindInteger(1, int(kind));
+        const int result = any.Step();
+        if (result != SQLITE_ROW && result != SQLITE_DONE) return ResultOfSqlite(result);
+        kindWasEmpty[int(kind)] = result == SQLITE_DONE;
+    }
+    std::unordered_set<size_t> savedUids[4];  // hashes
     size_t found = 0;
     HRESULT failure = S_OK;
     const SaveOne save = [&](ItemRecord& record) {
         // After a failure nothing more is saved: the batch is taken back whole.
         if (FAILED(failure)) return failure;
+        const int kind = int(record.kind);
+        if (record.oid == 0 && !record.uid.empty() && kind > 0 && kind < 4 && kindWasEmpty[kind] &&
+            savedUids[kind].insert(std::hash<std::u16string>()(record.uid)).second) {
+            failure = Insert(record);
+            return failure;
+        }
         const size_t before = found;
         failure = SaveByUid(record, found);
         return SUCCEEDED(failure) && found != before ? S_FALSE : failure;
