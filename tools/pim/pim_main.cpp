@@ -234,6 +234,9 @@ int Sample(const std::vector<std::string>& arguments) {
     counts.contacts = count("contacts");
     counts.appointments = count("appointments");
     counts.tasks = count("tasks");
+    if (counts.contacts + counts.appointments + counts.tasks == 0) {
+        throw UsageError("sample adds nothing without a count: give --contacts N, --appointments N or --tasks N");
+    }
     const uint64_t seed =
         options.count("seed") ? ReadNumber(options.at("seed"), "--seed", 0, UINT64_MAX / 10) : 1;
     auto store = OpenStore();

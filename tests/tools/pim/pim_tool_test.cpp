@@ -98,6 +98,8 @@ TEST_F(PimTool, BadInputIsRefusedAndWritesNothing) {
         {"sample", "--contacts", "x"},
         {"sample", "--contacts", "2000000"},
         {"sample", "--people", "3"},
+        {"sample"},
+        {"sample", "--contacts", "0", "--seed", "4"},
     };
     for (const auto& arguments : cases) {
         const Result result = Run(arguments);
