@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ce/types.h"
+#include "gdi/pixel_memory.h"
 
 namespace ppc::gdi {
 
@@ -15,7 +16,7 @@ namespace ppc::gdi {
 struct Surface {
     int width = 0;
     int height = 0;
-    std::vector<uint32_t> pixels;
+    PixelVector pixels;
 
     Surface() = default;
     Surface(int w, int h, uint32_t fill = 0) : width(w), height(h), pixels(size_t(w) * size_t(h), fill) {}

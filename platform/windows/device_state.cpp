@@ -43,7 +43,7 @@ void StartDevice() {
     // The host window shows the program's icon, at the size LoadIcon gives.
     if (auto icon = resources::ProgramIconPixels(resources::ProgramInstance(), 32)) {
         display::WindowIcon shown{gdi::Surface(icon->image.width, icon->image.height), std::move(icon->transparent)};
-        shown.colours.pixels = std::move(icon->image.pixels);
+        shown.colours.pixels.assign(icon->image.pixels.begin(), icon->image.pixels.end());
         device.display->SetIcon(shown);
     }
     if (const char* scriptPath = std::getenv("PPC_SCRIPT"); scriptPath && *scriptPath) {

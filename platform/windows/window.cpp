@@ -99,7 +99,7 @@ void ResizeInPlace(gdi::Surface& surface, int width, int height) {
     const int oldWidth = surface.width;
     const int commonWidth = std::min(width, oldWidth);
     const int commonHeight = std::min(height, surface.height);
-    std::vector<uint32_t>& pixels = surface.pixels;
+    gdi::PixelVector& pixels = surface.pixels;
     if (width <= oldWidth) {
         for (int y = 0; y < commonHeight; ++y)
             std::memmove(&pixels[size_t(y) * width], &pixels[size_t(y) * oldWidth], size_t(commonWidth) * sizeof(uint32_t));

@@ -5,14 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <span>
 #include <string>
-#include <vector>
 
 namespace ppc::resources::testing {
 
-inline std::string WritePpm(const std::string& name, int width, int height, const std::vector<uint32_t>& pixels) {
+inline std::string WritePpm(const std::string& name, int width, int height, std::span<const uint32_t> pixels) {
     std::string path = ::testing::TempDir() + name + ".ppm";
     std::ofstream out(path, std::ios::binary);
     out << "P6\n" << width << " " << height << "\n255\n";
@@ -24,9 +25,9 @@ inline std::string WritePpm(const std::string& name, int width, int height, cons
 
 // Pixels are COLORREF values, rows from the top.
 inline ::testing::AssertionResult SamePixels(const std::string& name, int width, int height,
-                                             const std::vector<uint32_t>& actual,
-                                             const std::vector<uint32_t>& expected) {
-    if (actual == expected) return ::testing::AssertionSuccess();
+                                             std::span<const uint32_t> actual,
+                                             std::span<const uint32_t> expected) {
+    if (std::ranges::equal(actual, expected)) return ::testing::AssertionSuccess();
     auto failure = ::testing::AssertionFailure();
     if (actual.size() == expected.size()) {
         for (size_t i = 0; i < actual.size(); ++i) {

@@ -1,0 +1,122 @@
+// Surfaces' pixel memory: where requests go, that blocks keep apart, that
+// freed room is joined and used again, and that what goes back to the
+// kernel is never a block still in use.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "gdi/pixel_memory.h"
+
+namespace ppc::gdi {
+namespace {
+
+// A block and the byte it is filled with.
+struct Block {
+    void* memory;
+    size_t bytes;
+    unsigned char fill;
+};
+
+void Fill(const Block& block) { std::memset(block.memory, block.fill, block.bytes); }
+
+bool Intact(const Block& block) {
+    const auto* bytes = static_cast<const unsigned char*>(block.memory);
+    for (size_t i = 0; i < block.bytes; ++i)
+        if (bytes[i] != block.fill) return false;
+    return true;
+}
+
+TEST(PixelMemory, RequestsGoWhereTheirSizeSays) {
+    struct Case {
+        const char* name;
+        size_t bytes;
+        bool inRange;
+    } cases[] = {
+        {"an icon", 16 * 16 * 4, false},
+        {"just below a large block", LargePixelBlock - 4, false},
+        {"a large block", LargePixelBlock, true},
+        {"a screen", 240 * 320 * 4, true},
+        {"more than the range", PixelRangeBytes + 4096, false},
+    };
+    for (const Case& test : cases) {
+        void* memory = AllocatePixels(test.bytes);
+        ASSERT_NE(memory, nullptr) << test.name;
+        EXPECT_EQ(InPixelRange(memory), test.inRange) << test.name;
+        static_cast<unsigned char*>(memory)[0] = 1;
+        ReleasePixels(memory, test.bytes);
+    }
+}
+
+TEST(PixelMemory, BlocksKeepApartAndFreedRoomIsJoinedAndUsedAgain) {
+    const size_t before = PixelRangeInUse();
+    std::vector<Block> blocks;
+    const size_t sizes[] = {240 * 294 * 4, 236 * 238 * 4, LargePixelBlock + 1, 240 * 26 * 4 + 4096, 232 * 180 * 4};
+    for (size_t i = 0; i < std::size(sizes); ++i) {
+        blocks.push_back({AllocatePixels(sizes[i]), sizes[i], static_cast<unsigned char>(0x11 * (i + 1))});
+        Fill(blocks.back());
+    }
+    for (const Block& block : blocks) EXPECT_TRUE(Intact(block)) << "the block of " << block.bytes << " bytes";
+    EXPECT_GT(PixelRangeInUse(), before);
+
+    // The first two freed make one room: a block as large as both fits
+    // there, below the rest, and the others keep their bytes.
+    ReleasePixels(blocks[0].memory, blocks[0].bytes);
+    ReleasePixels(blocks[1].memory, blocks[1].bytes);
+    Block joined{AllocatePixels(sizes[0] + sizes[1]), sizes[0] + sizes[1], 0x77};
+    EXPECT_LE(joined.memory, blocks[0].memory) << "the freed rooms were not joined";
+    Fill(joined);
+    for (size_t i = 2; i < blocks.size(); ++i) EXPECT_TRUE(Intact(blocks[i])) << "the block of " << blocks[i].bytes << " bytes";
+    // A room freed between two blocks in use takes a block of its size again.
+    ReleasePixels(blocks[3].memory, blocks[3].bytes);
+    void* again = AllocatePixels(sizes[3]);
+    EXPECT_LE(again, blocks[3].memory);
+    ReleasePixels(again, sizes[3]);
+
+    ReleasePixels(joined.memory, joined.bytes);
+    ReleasePixels(blocks[2].memory, blocks[2].bytes);
+    ReleasePixels(blocks[4].memory, blocks[4].bytes);
+    EXPECT_EQ(PixelRangeInUse(), before);
+}
+
+TEST(PixelMemory, AFullRangeLeavesTheRestToTheHeap) {
+    const size_t before = PixelRangeInUse();
+    constexpr size_t Bytes = 8 * 1024 * 1024;
+    std::vector<void*> taken;
+    while (true) {
+        void* memory = AllocatePixels(Bytes);
+        taken.push_back(memory);
+        if (!InPixelRange(memory)) break;
+        ASSERT_LT(taken.size(), PixelRangeBytes / Bytes + 2) << "the range gave more than it holds";
+    }
+    static_cast<unsigned char*>(taken.back())[Bytes - 1] = 1;
+    for (void* memory : taken) ReleasePixels(memory, Bytes);
+    EXPECT_EQ(PixelRangeInUse(), before);
+}
+
+// Freed memory far enough in goes back to the kernel; a block in use next to
+// it, or beyond it, keeps its bytes.
+TEST(PixelMemory, MemoryGivenBackSparesTheBlocksInUse) {
+    constexpr size_t Large = 20 * 1024 * 1024;
+    Block first{AllocatePixels(Large), Large, 0x21};
+    Block neighbour{AllocatePixels(LargePixelBlock), LargePixelBlock, 0x42};
+    Block far{AllocatePixels(3 * 1024 * 1024), 3 * 1024 * 1024, 0x63};
+    ASSERT_TRUE(InPixelRange(first.memory) && InPixelRange(neighbour.memory) && InPixelRange(far.memory));
+    Fill(neighbour);
+    Fill(far);
+    ReleasePixels(first.memory, first.bytes);
+    EXPECT_TRUE(Intact(neighbour));
+    EXPECT_TRUE(Intact(far));
+    ReleasePixels(neighbour.memory, neighbour.bytes);
+    EXPECT_TRUE(Intact(far));
+    // What went back is usable again.
+    Block again{AllocatePixels(Large), Large, 0x35};
+    Fill(again);
+    EXPECT_TRUE(Intact(again));
+    EXPECT_TRUE(Intact(far));
+    ReleasePixels(again.memory, again.bytes);
+    ReleasePixels(far.memory, far.bytes);
+}
+
+}  // namespace
+}  // namespace ppc::gdi
