@@ -4,6 +4,7 @@
 // characters. Each started program runs its own script.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "helper_device.h"
@@ -13,6 +14,28 @@ namespace ppc::testing {
 namespace {
 
 const std::string NotesProgram = "\\Windows\\Notes.exe";
+
+// Whether `trace` is `first` and `second` side by side, each in its own
+// order: two programs that write the trace at once.
+bool IsInterleaving(const std::vector<std::string>& trace, const std::vector<std::string>& first,
+                    const std::vector<std::string>& second) {
+    if (trace.size() != first.size() + second.size()) return false;
+    // possible[j]: the trace so far is first's lines up to i and second's up to j.
+    std::vector<bool> possible(second.size() + 1, false);
+    for (size_t i = 0; i <= first.size(); ++i) {
+        for (size_t j = 0; j <= second.size(); ++j) {
+            if (i == 0 && j == 0) {
+                possible[0] = true;
+                continue;
+            }
+            const std::string& line = trace[i + j - 1];
+            const bool fromFirst = i > 0 && possible[j] && first[i - 1] == line;
+            const bool fromSecond = j > 0 && possible[j - 1] && second[j - 1] == line;
+            possible[j] = fromFirst || fromSecond;
+        }
+    }
+    return possible[second.size()];
+}
 
 class HelperNotes : public ::testing::Test {
 protected:
@@ -53,12 +76,16 @@ TEST_F(HelperNotes, ANoteOpensInTheNotesProgramWithExactlyItsParameterText) {
         SCOPED_TRACE(test.command);
         std::filesystem::remove(device.trace);
         RunWithNotes(test.command, Shot(device, "note.png") + "button ok\n");
-        std::vector<std::string> expected{
+        const std::vector<std::string> helper{
             "start tessaly", "shellexecute " + TraceQuoted(NotesProgram) + " " + TraceQuoted("-opendoc " + test.path) + " ok",
-            "exit 0", "start Notes", "notes open " + TraceQuoted(test.path)};
-        if (test.missing) expected.push_back("notes missing " + TraceQuoted(test.path));
-        expected.push_back("exit 0");
-        EXPECT_EQ(TraceLines(device, {"shellexecute ", "start ", "notes ", "exit "}), expected);
+            "exit 0"};
+        std::vector<std::string> notes{"start Notes", "notes open " + TraceQuoted(test.path)};
+        if (test.missing) notes.push_back("notes missing " + TraceQuoted(test.path));
+        notes.push_back("exit 0");
+        // The Notes program starts while the helper's call returns and the
+        // helper goes on to its end: the two write the trace at once.
+        const std::vector<std::string> trace = TraceLines(device, {"shellexecute ", "start ", "notes ", "exit "});
+        EXPECT_TRUE(IsInterleaving(trace, helper, notes)) << ::testing::PrintToString(trace);
         const gdi::Surface note = ReadScreenshot(device.Path("note.png"));
         KeepOnFailure(device.Path("note.png"), "note");
         ExpectTitle(note, test.title, "note");
