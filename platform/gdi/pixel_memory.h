@@ -1,4 +1,4 @@
-// Memory for surfaces' pixels: window-sized surfaces come from one reserved
+// Memory for surfaces' pixels: all but the smallest come from one reserved
 // range that the kernel may back with large pages.
 #pragma once
 
@@ -13,7 +13,7 @@ namespace ppc::gdi {
 // of what a program's start costs on a virtual machine. Requests from
 // LargePixelBlock bytes up come from the range; smaller ones, and any the
 // range cannot hold, from the heap.
-constexpr size_t LargePixelBlock = 64 * 1024;
+constexpr size_t LargePixelBlock = 16 * 1024;
 // The range's size: address space only, pages are taken as they are written.
 constexpr size_t PixelRangeBytes = 64 * 1024 * 1024;
 
