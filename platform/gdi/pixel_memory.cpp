@@ -1,6 +1,7 @@
 // Memory for surfaces' pixels: one reserved range, handed out first fit.
 #include "gdi/pixel_memory.h"
 
+#include <sanitizer/asan_interface.h>
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -22,6 +23,21 @@ constexpr size_t Granule = 4096;
 // drops a screen-sized bitmap for every line would otherwise clear a large
 // page each time.
 constexpr size_t KeptBytes = 8 * LargePage;
+
+// Under AddressSanitizer the range stays poisoned but for the pixels handed
+// out, and each block has a poisoned page after it, so that a write past a
+// surface's pixels is caught here as it would be on the heap.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t GuardBytes = Granule;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr size_t GuardBytes = Granule;
+#else
+constexpr size_t GuardBytes = 0;
+#endif
+#else
+constexpr size_t GuardBytes = 0;
+#endif
 
 size_t RoundUp(size_t value, size_t unit) { return (value + unit - 1) / unit * unit; }
 size_t RoundDown(size_t value, size_t unit) { return value / unit * unit; }
@@ -47,6 +63,7 @@ struct Range {
         if (end > aligned + RangeBytes) munmap(aligned + RangeBytes, size_t(end - (aligned + RangeBytes)));
         // Large pages where the kernel gives them; small ones otherwise.
         madvise(aligned, RangeBytes, MADV_HUGEPAGE);
+        ASAN_POISON_MEMORY_REGION(aligned, RangeBytes);
         base = aligned;
         free.emplace(0, RangeBytes);
         rangeBase.store(base, std::memory_order_release);
@@ -64,7 +81,7 @@ Range& TheRange() {
 void* AllocatePixels(size_t bytes) {
     if (bytes >= LargePixelBlock) {
         Range& range = TheRange();
-        const size_t length = RoundUp(bytes, Granule);
+        const size_t length = RoundUp(bytes, Granule) + GuardBytes;
         std::lock_guard lock(range.mutex);
         for (auto block = range.free.begin(); block != range.free.end(); ++block) {
             if (block->second < length) continue;
@@ -73,6 +90,7 @@ void* AllocatePixels(size_t bytes) {
             if (left) range.free.emplace(offset + length, left);
             range.inUse += length;
             range.touchedEnd = std::max(range.touchedEnd, offset + length);
+            ASAN_UNPOISON_MEMORY_REGION(range.base + offset, bytes);
             return range.base + offset;
         }
     }
@@ -86,7 +104,8 @@ void ReleasePixels(void* memory, size_t bytes) noexcept {
     }
     Range& range = TheRange();
     size_t offset = size_t(static_cast<char*>(memory) - range.base);
-    size_t length = RoundUp(bytes, Granule);
+    size_t length = RoundUp(bytes, Granule) + GuardBytes;
+    ASAN_POISON_MEMORY_REGION(memory, length);
     std::lock_guard lock(range.mutex);
     range.inUse -= length;
     auto next = range.free.lower_bound(offset);

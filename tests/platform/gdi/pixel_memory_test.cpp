@@ -118,5 +118,21 @@ TEST(PixelMemory, MemoryGivenBackSparesTheBlocksInUse) {
     ReleasePixels(far.memory, far.bytes);
 }
 
+// The range is memory of our own, out of AddressSanitizer's sight unless it
+// is told: a write past a surface's pixels must still be caught there.
+TEST(PixelMemoryDeathTest, AWritePastThePixelsIsCaughtUnderAddressSanitizer) {
+#if defined(__SANITIZE_ADDRESS__)
+    const size_t bytes = LargePixelBlock + 12;  // its block has room to spare after the pixels
+    void* memory = AllocatePixels(bytes);
+    ASSERT_TRUE(InPixelRange(memory));
+    static_cast<volatile char*>(memory)[bytes - 1] = 1;
+    EXPECT_DEATH(static_cast<volatile char*>(memory)[bytes] = 1, "AddressSanitizer");
+    ReleasePixels(memory, bytes);
+    EXPECT_DEATH(static_cast<volatile char*>(memory)[0] = 1, "AddressSanitizer") << "a block given back";
+#else
+    GTEST_SKIP() << "only a build with AddressSanitizer can tell";
+#endif
+}
+
 }  // namespace
 }  // namespace ppc::gdi
