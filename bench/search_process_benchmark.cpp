@@ -18,6 +18,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -169,10 +170,13 @@ void StartToQuitBesideTrivialProgram(benchmark::State& state) {
     totals.Report(state, "vesperon", "trivial");
 }
 
-void SampleBesideBulkInsert(benchmark::State& state) {
+// A pim command that fills a new store (`command` gives its line for the
+// store's root) beside bulk_insert adding the same number of each kind,
+// each into a new store, in turn; everything under `folder` goes at the end.
+void BesideBulkInsert(benchmark::State& state, const fs::path& folder, const char* name,
+                      const std::function<std::vector<std::string>(const fs::path& root)>& command) {
     const int items = int(state.range(0));
     const int contacts = items / 2, appointments = items * 31 / 100, tasks = items - contacts - appointments;
-    const fs::path folder = fs::temp_directory_path() / ("search-process-bench-" + std::to_string(getpid())) / "sample";
     const fs::path ours = folder / "pim", bulk = folder / "bulk";
     auto fresh = [](const fs::path& root) {
         fs::remove_all(root);
@@ -182,33 +186,41 @@ void SampleBesideBulkInsert(benchmark::State& state) {
     for (auto _ : state) {
         fresh(ours);
         fresh(bulk);
-        const Run sample = RunProcess({PIM_PATH, "--root", ours.string(), "sample", "--contacts", std::to_string(contacts),
-                                       "--appointments", std::to_string(appointments), "--tasks", std::to_string(tasks),
-                                       "--seed", "1"},
-                                      {});
+        const Run filled = RunProcess(command(ours), {});
         const Run inserted = RunProcess({BULK_INSERT_PATH, bulk.string(), std::to_string(contacts),
                                          std::to_string(appointments), std::to_string(tasks)},
                                         {});
-        if (!sample.ok || !inserted.ok) {
-            state.SkipWithError(sample.ok ? "bulk_insert failed" : "pim sample failed");
+        if (!filled.ok || !inserted.ok) {
+            state.SkipWithError(((filled.ok ? std::string("bulk_insert") : std::string(name)) + " failed").c_str());
             return;
         }
-        state.SetIterationTime(sample.wallMs / 1000);
-        totals.Add(sample, inserted);
+        state.SetIterationTime(filled.wallMs / 1000);
+        totals.Add(filled, inserted);
     }
     fs::remove_all(folder);
-    totals.Report(state, "pim_sample", "bulk_insert");
+    totals.Report(state, name, "bulk_insert");
+}
+
+fs::path BenchFolder(const char* name) {
+    return fs::temp_directory_path() / ("search-process-bench-" + std::to_string(getpid())) / name;
+}
+
+void SampleBesideBulkInsert(benchmark::State& state) {
+    const int items = int(state.range(0));
+    const int contacts = items / 2, appointments = items * 31 / 100, tasks = items - contacts - appointments;
+    BesideBulkInsert(state, BenchFolder("sample"), "pim_sample", [&](const fs::path& root) {
+        return std::vector<std::string>{PIM_PATH, "--root", root.string(), "sample", "--contacts", std::to_string(contacts),
+                                        "--appointments", std::to_string(appointments), "--tasks", std::to_string(tasks),
+                                        "--seed", "1"};
+    });
 }
 
 // `pim import` of the sample's 100,000 items, exported as one vCard and one
 // iCalendar file, beside the same items added by bulk_insert.
 void ImportBesideBulkInsert(benchmark::State& state) {
-    const int items = int(state.range(0));
-    const int contacts = items / 2, appointments = items * 31 / 100, tasks = items - contacts - appointments;
-    const fs::path& sample = SampleDevice(items);
-    const fs::path folder = fs::temp_directory_path() / ("search-process-bench-" + std::to_string(getpid())) / "import";
+    const fs::path& sample = SampleDevice(int(state.range(0)));
+    const fs::path folder = BenchFolder("import");
     const fs::path cards = folder / "contacts.vcf", calendar = folder / "calendar.ics";
-    const fs::path ours = folder / "pim", bulk = folder / "bulk";
     fs::create_directories(folder);
     if (sample.empty() ||
         !RunProcess({PIM_PATH, "--root", sample.string(), "export", "--format", "vcard", cards.string()}, {}).ok ||
@@ -216,28 +228,9 @@ void ImportBesideBulkInsert(benchmark::State& state) {
         state.SkipWithError("the sample could not be exported");
         return;
     }
-    auto fresh = [](const fs::path& root) {
-        fs::remove_all(root);
-        fs::create_directories(root);
-    };
-    Totals totals;
-    for (auto _ : state) {
-        fresh(ours);
-        fresh(bulk);
-        const Run imported =
-            RunProcess({PIM_PATH, "--root", ours.string(), "import", cards.string(), calendar.string()}, {});
-        const Run inserted = RunProcess({BULK_INSERT_PATH, bulk.string(), std::to_string(contacts),
-                                         std::to_string(appointments), std::to_string(tasks)},
-                                        {});
-        if (!imported.ok || !inserted.ok) {
-            state.SkipWithError(imported.ok ? "bulk_insert failed" : "pim import failed");
-            return;
-        }
-        state.SetIterationTime(imported.wallMs / 1000);
-        totals.Add(imported, inserted);
-    }
-    fs::remove_all(folder);
-    totals.Report(state, "pim_import", "bulk_insert");
+    BesideBulkInsert(state, folder, "pim_import", [&](const fs::path& root) {
+        return std::vector<std::string>{PIM_PATH, "--root", root.string(), "import", cards.string(), calendar.string()};
+    });
 }
 
 // Few hits: a phone number's last digits (the sample's numbers are random).
