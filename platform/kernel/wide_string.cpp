@@ -4,7 +4,17 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__SSE2__)
+// A build with the address sanitizer reads strings unit by unit, so that it
+// still catches a text without its terminator.
+#if defined(__SANITIZE_ADDRESS__)
+#define PPC_UNIT_BY_UNIT 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PPC_UNIT_BY_UNIT 1
+#endif
+#endif
+
+#if defined(__SSE2__) && !defined(PPC_UNIT_BY_UNIT)
 #include <emmintrin.h>
 #endif
 
@@ -12,20 +22,24 @@
 
 namespace {
 
+// The same for a text at an odd address, which the device's processor would
+// refuse: its units are read a byte at a time.
+size_t UnalignedUnitsBefore(const WCHAR* text, size_t limit) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    size_t index = 0;
+    while (index < limit && (bytes[2 * index] | bytes[2 * index + 1]) != 0) ++index;
+    return index;
+}
+
 // How many units come before the terminator, at most `limit`.
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(PPC_UNIT_BY_UNIT)
 // Eight units at a time. A 16-byte load from a 16-byte boundary never
 // crosses into another page, so reading the block's units beyond the
-// terminator (or the limit) is harmless; the address sanitizer would still
-// call it an overflow, so it does not look here.
-__attribute__((no_sanitize_address)) size_t UnitsBefore(const WCHAR* text, size_t limit) {
+// terminator (or the limit) is harmless.
+size_t UnitsBefore(const WCHAR* text, size_t limit) {
     const auto address = reinterpret_cast<uintptr_t>(text);
     if (limit == 0) return 0;
-    if (address % sizeof(WCHAR) != 0) {
-        size_t index = 0;
-        while (index < limit && text[index] != 0) ++index;
-        return index;
-    }
+    if (address % sizeof(WCHAR) != 0) return UnalignedUnitsBefore(text, limit);
     const auto* block = reinterpret_cast<const __m128i*>(address & ~uintptr_t(15));
     const __m128i zero = _mm_setzero_si128();
     // Bytes of the first block before the text are not the text's.
@@ -47,6 +61,7 @@ __attribute__((no_sanitize_address)) size_t UnitsBefore(const WCHAR* text, size_
 }
 #else
 size_t UnitsBefore(const WCHAR* text, size_t limit) {
+    if (reinterpret_cast<uintptr_t>(text) % sizeof(WCHAR) != 0) return UnalignedUnitsBefore(text, limit);
     size_t index = 0;
     while (index < limit && text[index] != 0) ++index;
     return index;

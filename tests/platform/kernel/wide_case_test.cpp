@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <memory>
 #include <string>
 
 #include "ce/wstring.h"
@@ -132,6 +133,20 @@ TEST(WideStringTest, MeasuresAndCopiesAtEveryPlace) {
         EXPECT_EQ(std::u16string(copy, length), std::u16string(length, u'y'));
     }
     munmap(pages, size_t(page) * 2);
+}
+
+// A text without its terminator is the caller's fault: a build with the
+// address sanitizer must still catch the read past it, fast paths or not.
+TEST(WideStringDeathTest, AReadPastAnUnterminatedTextIsCaughtUnderAddressSanitizer) {
+#if defined(__SANITIZE_ADDRESS__)
+    auto text = std::make_unique<char16_t[]>(5);
+    std::fill(text.get(), text.get() + 5, u'z');
+    EXPECT_DEATH(static_cast<void>(wcslen(text.get()) + 1), "AddressSanitizer");
+    char16_t copy[16] = {};
+    EXPECT_DEATH(wcsncpy(copy, text.get(), 16), "AddressSanitizer");
+#else
+    GTEST_SKIP() << "only a build with the address sanitizer can tell";
+#endif
 }
 
 }  // namespace
