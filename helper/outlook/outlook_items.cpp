@@ -17,24 +17,27 @@ static void EditThroughItemInterface(IDispatch* item, HWND window) {
     }
 }
 
+// `object` through the interface asked for, NULL when it has none; the
+// object's own reference is given up either way.
+static void* AsInterface(IDispatch* object, REFIID iid) {
+    void* item = NULL;
+    if (FAILED(object->QueryInterface(iid, &item))) item = NULL;
+    object->Release();
+    return item;
+}
+
 // The item `oid` asked for as `iid`; NULL when it is missing or of another kind.
 static void* FetchItem(OutlookSession* session, LONG oid, REFIID iid) {
     IDispatch* found = NULL;
     if (FAILED(session->application->GetItemFromOid(oid, &found)) || !found) return NULL;
-    void* item = NULL;
-    if (FAILED(found->QueryInterface(iid, &item))) item = NULL;
-    found->Release();
-    return item;
+    return AsInterface(found, iid);
 }
 
 // A new item of the kind, through the interface asked for; NULL when either fails.
 static void* CreateNewItem(OutlookSession* session, int kind, REFIID iid) {
     IDispatch* created = NULL;
     if (FAILED(session->application->CreateItem(kind, &created)) || !created) return NULL;
-    void* item = NULL;
-    if (FAILED(created->QueryInterface(iid, &item))) item = NULL;
-    created->Release();
-    return item;
+    return AsInterface(created, iid);
 }
 
 void OutlookOpenAppointment(HWND window, LONG oid, DOUBLE date) {

@@ -87,7 +87,7 @@ bool ImportFile(std::shared_ptr<pimstore::Store>& store, const fs::path& path, b
     if (!store) store = OpenStore();
     ImportNotes notes;
     size_t counts[4] = {};
-    size_t stored = 0, updated = 0;
+    size_t updated = 0;
     auto tell = [&] {
         for (const auto& [message, note] : notes.InOrder()) {
             std::cerr << name << ":" << note.firstLine << ": " << (strict ? "" : "note: ") << message;
@@ -115,7 +115,6 @@ bool ImportFile(std::shared_ptr<pimstore::Store>& store, const fs::path& path, b
                     }
                     if (saved == S_FALSE) ++updated;
                     ++counts[int(item.record.kind)];
-                    ++stored;
                 });
                 if (strict && !notes.Empty()) throw StrictRefusal();
             },
@@ -132,6 +131,7 @@ bool ImportFile(std::shared_ptr<pimstore::Store>& store, const fs::path& path, b
     if (result == E_POOM_FULL) throw StoreError("the store has no object identifiers left for " + name);
     Check(result, "storing " + name);
     tell();
+    const size_t stored = counts[1] + counts[2] + counts[3];
     std::cout << name << ": " << counts[int(pimstore::ItemKind::Contact)] << " contacts, "
               << counts[int(pimstore::ItemKind::Appointment)] << " appointments, "
               << counts[int(pimstore::ItemKind::Task)] << " tasks (" << stored - updated << " new, " << updated
