@@ -104,6 +104,65 @@ private:
 
 bool IsItem(std::string_view component) { return component == "VEVENT" || component == "VTODO"; }
 
+// How many values a BY part of a rule lists.
+template <size_t size>
+long Listed(const short (&values)[size]) {
+    long count = 0;
+    while (count < long(size) && values[count] != ICAL_RECURRENCE_ARRAY_MAX) ++count;
+    return count;
+}
+
+// The most times a year a yearly rule can match, read from its BY parts:
+// the days it matches are those every day part allows, at the times its
+// hour, minute and second parts list.
+long MostMatchesInAYear(const icalrecurrencetype& rule) {
+    const long months = Listed(rule.by_month);
+    const long weeks = Listed(rule.by_week_no), yearDays = Listed(rule.by_year_day);
+    const long monthDays = Listed(rule.by_month_day), weekDays = Listed(rule.by_day);
+    long days = months > 0 ? months : 1;  // the day of DTSTART, in each month listed
+    if (weeks > 0 || yearDays > 0 || monthDays > 0 || weekDays > 0) {
+        days = 366;
+        if (months > 0) days = std::min(days, 31 * months);
+        if (weeks > 0) days = std::min(days, 7 * weeks);
+        if (yearDays > 0) days = std::min(days, yearDays);
+        if (monthDays > 0) days = std::min(days, monthDays * (months > 0 ? months : 12));
+        if (weekDays > 0) {
+            long matched = 0;  // "2SU": one a month listed, or one a year; "SU": every one
+            for (long index = 0; index < weekDays; ++index) {
+                const bool numbered = icalrecurrencetype_day_position(rule.by_day[index]) != 0;
+                matched += numbered ? std::max(months, 1L) : (months > 0 ? 5 * months : 53);
+            }
+            days = std::min(days, matched);
+        }
+    }
+    if (Listed(rule.by_set_pos) > 0) days = std::min(days, Listed(rule.by_set_pos));
+    return days * std::max(Listed(rule.by_hour), 1L) * std::max(Listed(rule.by_minute), 1L) *
+           std::max(Listed(rule.by_second), 1L);
+}
+
+// libical expands a time zone's rules into every change of offset from
+// their DTSTART up to the times it converts: an hourly rule from 1601 took
+// 21 seconds and a minutely one did not end. Zones change their offset once
+// a year, so a rule must repeat yearly and change it at most a dozen times
+// a year.
+constexpr long kMostOffsetChangesInAYear = 12;
+
+void CheckZoneRules(const std::vector<std::pair<std::string, int>>& rules, const std::string& zone) {
+    for (const auto& [text, line] : rules) {
+        const icalrecurrencetype rule = icalrecurrencetype_from_string(text.c_str());
+        if (rule.freq == ICAL_NO_RECURRENCE) continue;  // unreadable: libical leaves it out as well
+        if (rule.freq != ICAL_YEARLY_RECURRENCE) {
+            throw InputError(line, "the time zone \"" + zone + "\" changes its offset by a rule that repeats " +
+                                       icalrecur_freq_to_string(rule.freq) + ": a time zone's RRULE must be FREQ=YEARLY");
+        }
+        if (rule.count > 0 && rule.count <= kMostOffsetChangesInAYear) continue;
+        if (MostMatchesInAYear(rule) > kMostOffsetChangesInAYear) {
+            throw InputError(line, "the time zone \"" + zone + "\" changes its offset more than " +
+                                       std::to_string(kMostOffsetChangesInAYear) + " times a year by this RRULE");
+        }
+    }
+}
+
 // What a first reading of the file's lines finds before any item is read:
 // its nesting checked, each calendar's time zones (a VTIMEZONE may follow
 // the events that name it), and the UIDs of series that have changed
@@ -118,13 +177,23 @@ CalendarOutline Outline(std::string_view text) {
     Nesting nesting;
     std::string uid;
     bool changesOccurrence = false;
+    // The VTIMEZONE being read: its TZID and the RRULEs of its STANDARD and
+    // DAYLIGHT with their lines, checked when it ends (the TZID may follow).
+    bool readingZone = false;
+    std::string zone;
+    std::vector<std::pair<std::string, int>> zoneRules;
     ForEachContentLine(text, false, [&](ContentLine& line) {
         nesting.Take(line);
         if (line.name == "BEGIN" && nesting.Depth() == 1) outline.zones.emplace_back();
         if (line.name == "BEGIN" && nesting.Depth() == 2) {
             uid.clear();
             changesOccurrence = false;
+            readingZone = nesting.Innermost().component == "VTIMEZONE";
+            zone.clear();
+            zoneRules.clear();
         }
+        if (readingZone && nesting.Depth() == 2 && line.name == "TZID") zone = line.value;
+        if (readingZone && nesting.Depth() == 3 && line.name == "RRULE") zoneRules.emplace_back(line.value, line.line);
         if (nesting.Depth() == 2 && nesting.Innermost().component == "VEVENT") {
             if (line.name == "UID") uid = Unescape(line.value);
             if (line.name == "RECURRENCE-ID") changesOccurrence = true;
@@ -132,6 +201,7 @@ CalendarOutline Outline(std::string_view text) {
         const auto& closed = nesting.Closed();
         if (closed && nesting.Depth() == 1) {
             if (closed->component == "VTIMEZONE") {
+                CheckZoneRules(zoneRules, zone);
                 outline.zones.back() += text.substr(closed->begin, line.end - closed->begin);
                 outline.zones.back() += "\r\n";
             }

@@ -416,6 +416,13 @@ struct BadInput {
 TEST(Exchange, BadInputIsRefusedWithFileAndLineAndLeavesNothing) {
     const std::string card = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Good;One;;;\r\nEND:VCARD\r\n";
     const std::string calendar = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:a\r\nDTSTART:20261207T090000\r\n";
+    // A calendar whose one event is in a zone of the rule given (on line 7).
+    auto zoneRule = [](const std::string& rule) {
+        return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTIMEZONE\r\nTZID:Eastern\r\nBEGIN:STANDARD\r\n"
+               "DTSTART:16011104T020000\r\nRRULE:" + rule + "\r\nTZOFFSETFROM:-0400\r\nTZOFFSETTO:-0500\r\n"
+               "END:STANDARD\r\nEND:VTIMEZONE\r\nBEGIN:VEVENT\r\nUID:a\r\n"
+               "DTSTART;TZID=Eastern:20261207T090000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    };
     const BadInput cases[] = {
         {"a line that is no property", "nocolon.vcf", card + "BEGIN:VCARD\r\nVERSION:3.0\r\nJust some words\r\nEND:VCARD\r\n",
          "nocolon.vcf:7: \"Just some words\" is not a property: it has no colon"},
@@ -452,6 +459,17 @@ TEST(Exchange, BadInputIsRefusedWithFileAndLineAndLeavesNothing) {
         {"iCalendar: a DURATION past the store's dates", "long.ics",
          calendar + "DURATION:P9999999W\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
          "long.ics:3: the VEVENT that begins here ends beyond the store's dates"},
+        // Found by fuzzing: libical expands a zone's rule into every change
+        // of offset since its DTSTART, and a minutely one never ended.
+        {"iCalendar: a time zone whose offset changes hourly", "hourly.ics", zoneRule("FREQ=HOURLY;BYMONTH=11"),
+         "hourly.ics:7: the time zone \"Eastern\" changes its offset by a rule that repeats HOURLY: "
+         "a time zone's RRULE must be FREQ=YEARLY"},
+        {"iCalendar: a time zone whose offset changes every minute, for a while", "minutely.ics",
+         zoneRule("FREQ=MINUTELY;COUNT=2"), "minutely.ics:7: the time zone \"Eastern\" changes its offset by a rule that "
+                                             "repeats MINUTELY: a time zone's RRULE must be FREQ=YEARLY"},
+        {"iCalendar: a yearly zone rule that changes the offset every Sunday", "sundays.ics",
+         zoneRule("FREQ=YEARLY;BYDAY=SU"),
+         "sundays.ics:7: the time zone \"Eastern\" changes its offset more than 12 times a year by this RRULE"},
     };
     for (const BadInput& test : cases) {
         SCOPED_TRACE(test.what);
