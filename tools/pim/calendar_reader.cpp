@@ -91,6 +91,8 @@ public:
     // inside one of its components.
     size_t Depth() const { return open_.size(); }
     const Open& Innermost() const { return open_.back(); }
+    // The component open at `depth` (1 is the VCALENDAR), if one is.
+    const Open* OpenAt(size_t depth) const { return depth >= 1 && depth <= open_.size() ? &open_[depth - 1] : nullptr; }
     // The component the line ended, if it was an END.
     const std::optional<Open>& Closed() const { return closed_; }
     int FirstLine() const { return firstLine_; }
@@ -103,42 +105,6 @@ private:
 };
 
 bool IsItem(std::string_view component) { return component == "VEVENT" || component == "VTODO"; }
-
-// How many values a BY part of a rule lists.
-template <size_t size>
-long Listed(const short (&values)[size]) {
-    long count = 0;
-    while (count < long(size) && values[count] != ICAL_RECURRENCE_ARRAY_MAX) ++count;
-    return count;
-}
-
-// The most times a year a yearly rule can match, read from its BY parts:
-// the days it matches are those every day part allows, at the times its
-// hour, minute and second parts list.
-long MostMatchesInAYear(const icalrecurrencetype& rule) {
-    const long months = Listed(rule.by_month);
-    const long weeks = Listed(rule.by_week_no), yearDays = Listed(rule.by_year_day);
-    const long monthDays = Listed(rule.by_month_day), weekDays = Listed(rule.by_day);
-    long days = months > 0 ? months : 1;  // the day of DTSTART, in each month listed
-    if (weeks > 0 || yearDays > 0 || monthDays > 0 || weekDays > 0) {
-        days = 366;
-        if (months > 0) days = std::min(days, 31 * months);
-        if (weeks > 0) days = std::min(days, 7 * weeks);
-        if (yearDays > 0) days = std::min(days, yearDays);
-        if (monthDays > 0) days = std::min(days, monthDays * (months > 0 ? months : 12));
-        if (weekDays > 0) {
-            long matched = 0;  // "2SU": one a month listed, or one a year; "SU": every one
-            for (long index = 0; index < weekDays; ++index) {
-                const bool numbered = icalrecurrencetype_day_position(rule.by_day[index]) != 0;
-                matched += numbered ? std::max(months, 1L) : (months > 0 ? 5 * months : 53);
-            }
-            days = std::min(days, matched);
-        }
-    }
-    if (Listed(rule.by_set_pos) > 0) days = std::min(days, Listed(rule.by_set_pos));
-    return days * std::max(Listed(rule.by_hour), 1L) * std::max(Listed(rule.by_minute), 1L) *
-           std::max(Listed(rule.by_second), 1L);
-}
 
 // libical expands a time zone's rules into every change of offset from
 // their DTSTART up to the times it converts: an hourly rule from 1601 took
@@ -179,7 +145,6 @@ CalendarOutline Outline(std::string_view text) {
     bool changesOccurrence = false;
     // The VTIMEZONE being read: its TZID and the RRULEs of its STANDARD and
     // DAYLIGHT with their lines, checked when it ends (the TZID may follow).
-    bool readingZone = false;
     std::string zone;
     std::vector<std::pair<std::string, int>> zoneRules;
     ForEachContentLine(text, false, [&](ContentLine& line) {
@@ -188,12 +153,14 @@ CalendarOutline Outline(std::string_view text) {
         if (line.name == "BEGIN" && nesting.Depth() == 2) {
             uid.clear();
             changesOccurrence = false;
-            readingZone = nesting.Innermost().component == "VTIMEZONE";
             zone.clear();
             zoneRules.clear();
         }
-        if (readingZone && nesting.Depth() == 2 && line.name == "TZID") zone = line.value;
-        if (readingZone && nesting.Depth() == 3 && line.name == "RRULE") zoneRules.emplace_back(line.value, line.line);
+        const Nesting::Open* outer = nesting.OpenAt(2);
+        if (outer != nullptr && outer->component == "VTIMEZONE") {
+            if (nesting.Depth() == 2 && line.name == "TZID") zone = line.value;
+            if (nesting.Depth() == 3 && line.name == "RRULE") zoneRules.emplace_back(line.value, line.line);
+        }
         if (nesting.Depth() == 2 && nesting.Innermost().component == "VEVENT") {
             if (line.name == "UID") uid = Unescape(line.value);
             if (line.name == "RECURRENCE-ID") changesOccurrence = true;

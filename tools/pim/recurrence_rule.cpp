@@ -1,5 +1,6 @@
 #include "recurrence_rule.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -240,6 +241,35 @@ RuleOutcome RecurrenceOfRule(const icalrecurrencetype& rule, double start, std::
         return refuse("its first occurrence does not fall on its rule");
     }
     return {pattern, {}};
+}
+
+// The days it matches are those every day part allows, at the times its
+// hour, minute and second parts list.
+long MostMatchesInAYear(const icalrecurrencetype& rule) {
+    const long months = long(Values(rule.by_month).size());
+    const long weeks = long(Values(rule.by_week_no).size()), yearDays = long(Values(rule.by_year_day).size());
+    const long monthDays = long(Values(rule.by_month_day).size());
+    const std::vector<int> weekDays = Values(rule.by_day);
+    long days = months > 0 ? months : 1;  // the day of DTSTART, in each month listed
+    if (weeks > 0 || yearDays > 0 || monthDays > 0 || !weekDays.empty()) {
+        days = 366;
+        if (months > 0) days = std::min(days, 31 * months);
+        if (weeks > 0) days = std::min(days, 7 * weeks);
+        if (yearDays > 0) days = std::min(days, yearDays);
+        if (monthDays > 0) days = std::min(days, monthDays * (months > 0 ? months : 12));
+        if (!weekDays.empty()) {
+            long matched = 0;  // "2SU": one a month listed, or one a year; "SU": every one
+            for (const int weekDay : weekDays) {
+                const bool numbered = icalrecurrencetype_day_position(short(weekDay)) != 0;
+                matched += numbered ? std::max(months, 1L) : (months > 0 ? 5 * months : 53);
+            }
+            days = std::min(days, matched);
+        }
+    }
+    const long setPositions = long(Values(rule.by_set_pos).size());
+    if (setPositions > 0) days = std::min(days, setPositions);
+    return days * std::max(long(Values(rule.by_hour).size()), 1L) * std::max(long(Values(rule.by_minute).size()), 1L) *
+           std::max(long(Values(rule.by_second).size()), 1L);
 }
 
 std::string RuleOfRecurrence(const Recurrence& pattern, double start, bool allDay) {

@@ -25,6 +25,10 @@ struct RuleOutcome {
 RuleOutcome RecurrenceOfRule(const icalrecurrencetype& rule, double start, std::optional<double> until, bool allDay,
                              int dayShift);
 
+// The most times a year a yearly rule can match, read from its BY parts
+// without expanding it.
+long MostMatchesInAYear(const icalrecurrencetype& rule);
+
 // The RRULE value (without "RRULE:") for a pattern of a series starting at
 // `start`, floating time (or dates, for an all-day series).
 std::string RuleOfRecurrence(const pimstore::Recurrence& pattern, double start, bool allDay);
