@@ -13,7 +13,6 @@
 #include <string>
 #include <tuple>
 
-#include "gdi/font_finder.h"
 #include "kernel/diagnostics.h"
 
 namespace ppc::gdi {
@@ -36,11 +35,6 @@ struct Library {
     std::mutex mutex;
     std::map<std::tuple<std::string, LONG, bool>, std::shared_ptr<FontFace>> faces;
     std::set<std::string> failed;
-    // The face of each font description met so far (name, bold, height,
-    // leaning), while the font findings stay the same: a program that makes
-    // and deletes a font for every line looks for no file.
-    std::map<std::tuple<std::u16string, bool, LONG, bool>, std::shared_ptr<FontFace>> described;
-    uint64_t describedGeneration = 0;
 
     Library() {
         if (FT_Init_FreeType(&library) != 0) library = nullptr;
@@ -137,15 +131,6 @@ FontMetrics Measure(FT_Face face, LONG logicalHeight, int* emPixels) {
     return metrics;
 }
 
-std::u16string FaceName(const LOGFONT& font) {
-    std::u16string name;
-    for (WCHAR c : font.lfFaceName) {
-        if (c == 0) break;
-        name.push_back(c);
-    }
-    return name;
-}
-
 // One byte a pixel from the rendered bitmap: one bit a pixel normally, or a
 // grey strike of an embedded bitmap cut at half intensity.
 void CopyInk(FT_GlyphSlot slot, Glyph& glyph) {
@@ -170,7 +155,6 @@ void CopyInk(FT_GlyphSlot slot, Glyph& glyph) {
 
 FontFace::FontFace(std::unique_ptr<Handles> handles, FontMetrics metrics, bool oblique)
     : handles_(std::move(handles)), metrics_(metrics), oblique_(oblique) {
-    advances_.fill(-1);
     if (metrics_.averageWidth == 0) metrics_.averageWidth = GlyphFor(U'x').advance;
 }
 
@@ -183,6 +167,7 @@ const Glyph& FontFace::GlyphFor(char32_t character) {
     Glyph glyph;
     FT_Face face = handles_->face;
     FT_UInt index = FT_Get_Char_Index(face, character);
+    glyph.present = index != 0;
     // Embedded bitmaps are used where the font has them (Wine's Tahoma has
     // hand-made ones for small sizes), as the platform does; a leaning face
     // needs outlines to lean.
@@ -198,13 +183,6 @@ const Glyph& FontFace::GlyphFor(char32_t character) {
         if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) == 0) CopyInk(slot, glyph);
     }
     return glyphs_.emplace(character, std::move(glyph)).first->second;
-}
-
-int FontFace::Advance(char32_t character) {
-    if (character >= advances_.size()) return GlyphFor(character).advance;
-    int& known = advances_[character];
-    if (known < 0) known = GlyphFor(character).advance;
-    return known;
 }
 
 std::shared_ptr<FontFace> OpenFontFace(const std::filesystem::path& file, LONG logicalHeight, bool oblique) {
@@ -225,28 +203,6 @@ std::shared_ptr<FontFace> OpenFontFace(const std::filesystem::path& file, LONG l
     FT_Set_Pixel_Sizes(handles->face, 0, FT_UInt(em));
     auto face = std::make_shared<FontFace>(std::move(handles), metrics, oblique);
     library.faces.emplace(key, face);
-    return face;
-}
-
-std::shared_ptr<FontFace> FaceForFont(const LOGFONT& font) {
-    bool bold = font.lfWeight >= 600;
-    auto key = std::make_tuple(FaceName(font), bold, font.lfHeight, font.lfItalic != 0);
-    Library& library = TheLibrary();
-    const uint64_t generation = FontFindingsGeneration();
-    {
-        std::lock_guard lock(library.mutex);
-        if (library.describedGeneration != generation) {
-            library.described.clear();
-            library.describedGeneration = generation;
-        }
-        if (auto known = library.described.find(key); known != library.described.end()) return known->second;
-    }
-    auto file = FindFontFile(std::get<0>(key), bold);
-    if (!file) return nullptr;
-    auto face = OpenFontFace(*file, font.lfHeight, font.lfItalic != 0);
-    if (!face) return nullptr;
-    std::lock_guard lock(library.mutex);
-    if (library.describedGeneration == generation) library.described.emplace(std::move(key), face);
     return face;
 }
 

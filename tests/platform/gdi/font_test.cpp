@@ -10,7 +10,7 @@
 
 #include "temporary_folder.h"
 #include "ce/kernel.h"
-#include "gdi/font_faces.h"
+#include "gdi/font_links.h"
 #include "gdi/font_finder.h"
 #include "pictures.h"
 
@@ -288,7 +288,7 @@ TEST_F(FontTest, FontsOfTheSameDescriptionShareOneFace) {
         return description;
     };
     const LOGFONT list = describe(u"Tahoma", 12, FW_NORMAL, 0);
-    const std::shared_ptr<FontFace> face = FaceForFont(list);
+    const std::shared_ptr<LinkedFace> face = FaceForFont(list);
     ASSERT_NE(face, nullptr);
     EXPECT_EQ(FaceForFont(describe(u"Tahoma", 12, FW_NORMAL, 0)), face) << "the same description";
     const LOGFONT others[] = {describe(u"Tahoma", 13, FW_NORMAL, 0), describe(u"Tahoma", 12, FW_BOLD, 0),

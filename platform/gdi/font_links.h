@@ -1,0 +1,53 @@
+// A selected face with the faces linked to it, as the platform links fonts:
+// a character the face lacks is drawn from the first linked face that has
+// it, opened by the same height rule as the selected face and set on its
+// baseline. Metrics, and the box for a character no face has, stay the
+// selected face's.
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "ce/gdi.h"
+#include "gdi/font_faces.h"
+
+namespace ppc::gdi {
+
+class LinkedFace {
+public:
+    // The linked faces are opened when a character is first missing, so that
+    // a text the selected face draws alone opens no other file.
+    LinkedFace(std::shared_ptr<FontFace> face, std::filesystem::path file, LONG logicalHeight, bool bold, bool oblique);
+
+    const FontMetrics& Metrics() const { return face_->Metrics(); }
+    // The glyph of the face that draws the character.
+    const Glyph& GlyphFor(char32_t character);
+    // GlyphFor(character).advance; the first code points' from a table, as
+    // measuring asks for them character by character.
+    int Advance(char32_t character);
+
+private:
+    const Glyph& FromLinks(char32_t character, const Glyph& missing);
+
+    std::shared_ptr<FontFace> face_;
+    std::filesystem::path file_;
+    LONG logicalHeight_;
+    bool bold_;
+    bool oblique_;
+    std::optional<std::vector<std::shared_ptr<FontFace>>> links_;
+    // Characters the selected face lacks, and the glyph drawn for each.
+    std::unordered_map<char32_t, const Glyph*> linked_;
+    // Latin, with its supplements and extensions; -1 until asked for.
+    std::array<int, 0x250> advances_;
+};
+
+// The face that draws a logical font, with its links: its file found by face
+// name and weight (600 and above is bold, 0 is normal). Null when there is no
+// font at all.
+std::shared_ptr<LinkedFace> FaceForFont(const LOGFONT& font);
+
+}  // namespace ppc::gdi
