@@ -42,7 +42,7 @@ struct Glyph {
 class FontFace {
 public:
     struct Handles;
-    FontFace(std::unique_ptr<Handles> handles, FontMetrics metrics, bool oblique);
+    FontFace(std::unique_ptr<Handles> handles, FontMetrics metrics, bool emboldened, bool oblique);
     ~FontFace();
     FontFace(const FontFace&) = delete;
     FontFace& operator=(const FontFace&) = delete;
@@ -54,14 +54,17 @@ public:
 private:
     std::unique_ptr<Handles> handles_;
     FontMetrics metrics_;
+    bool emboldened_;
     bool oblique_;
     std::unordered_map<char32_t, Glyph> glyphs_;
 };
 
 // The face of a font file at a LOGFONT height: > 0 the cell height (ascent +
 // descent), < 0 the character height (em size), 0 the default of 12 pixels.
-// Faces are cached per (file, height) for the life of the process. Null when
-// the file cannot be used (reported once).
-std::shared_ptr<FontFace> OpenFontFace(const std::filesystem::path& file, LONG logicalHeight, bool oblique);
+// Bold asked of a file that is not bold (by its style or weight) emboldens
+// it, as the platform simulates bold: each glyph drawn again a pixel to the
+// right, and a pixel further on. Faces are cached per (file, height, bold, leaning) for the life
+// of the process. Null when the file cannot be used (reported once).
+std::shared_ptr<FontFace> OpenFontFace(const std::filesystem::path& file, LONG logicalHeight, bool bold, bool oblique);
 
 }  // namespace ppc::gdi

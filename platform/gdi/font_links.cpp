@@ -66,9 +66,7 @@ const Glyph& LinkedFace::FromLinks(char32_t character, const Glyph& missing) {
         links_.emplace();
         for (const std::filesystem::path& file : FindLinkedFontFiles(bold_)) {
             if (file == file_) continue;
-            // FIXME: a bold font whose linked face has no bold file (the CJK
-            // one) draws it regular; the platform emboldens it.
-            if (auto link = OpenFontFace(file, logicalHeight_, oblique_)) links_->push_back(std::move(link));
+            if (auto link = OpenFontFace(file, logicalHeight_, bold_, oblique_)) links_->push_back(std::move(link));
         }
     }
     const Glyph* drawn = &missing;
@@ -99,7 +97,7 @@ std::shared_ptr<LinkedFace> FaceForFont(const LOGFONT& font) {
     }
     auto file = FindFontFile(std::get<0>(key), bold);
     if (!file) return nullptr;
-    auto face = OpenFontFace(*file, font.lfHeight, oblique);
+    auto face = OpenFontFace(*file, font.lfHeight, bold, oblique);
     if (!face) return nullptr;
     auto linked = std::make_shared<LinkedFace>(std::move(face), *file, font.lfHeight, bold, oblique);
     std::lock_guard lock(described.mutex);

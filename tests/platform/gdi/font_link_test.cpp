@@ -145,7 +145,7 @@ struct Part {
 const std::vector<Part> Mixed = {{u"Tar", &Tahoma, &TahomaBold},
                                  {u"ō", &DejaVuSans, &DejaVuSansBold},
                                  {u" ł Ж ", &Tahoma, &TahomaBold},
-                                 // FIXME: the platform emboldens a linked face that has no bold file; it is drawn regular.
+                                 // Micro Hei has no bold: emboldened as a bold Tahoma would be without its file.
                                  {u"李", &MicroHei, &MicroHei}};
 
 std::u16string Whole(const std::vector<Part>& parts) {
