@@ -43,21 +43,12 @@ Described& TheDescribed() {
 
 LinkedFace::LinkedFace(std::shared_ptr<FontFace> face, std::filesystem::path file, LONG logicalHeight, bool bold,
                        bool oblique)
-    : face_(std::move(face)), file_(std::move(file)), logicalHeight_(logicalHeight), bold_(bold), oblique_(oblique) {
-    advances_.fill(-1);
-}
+    : face_(std::move(face)), file_(std::move(file)), logicalHeight_(logicalHeight), bold_(bold), oblique_(oblique) {}
 
-const Glyph& LinkedFace::GlyphFor(char32_t character) {
+const Glyph& LinkedFace::Find(char32_t character) {
     const Glyph& own = face_->GlyphFor(character);
     if (own.present || IsControl(character)) return own;
     return FromLinks(character, own);
-}
-
-int LinkedFace::Advance(char32_t character) {
-    if (character >= advances_.size()) return GlyphFor(character).advance;
-    int& known = advances_[character];
-    if (known < 0) known = GlyphFor(character).advance;
-    return known;
 }
 
 const Glyph& LinkedFace::FromLinks(char32_t character, const Glyph& missing) {

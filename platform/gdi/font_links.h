@@ -25,12 +25,16 @@ public:
 
     const FontMetrics& Metrics() const { return face_->Metrics(); }
     // The glyph of the face that draws the character.
-    const Glyph& GlyphFor(char32_t character);
-    // GlyphFor(character).advance; the first code points' from a table, as
-    // measuring asks for them character by character.
-    int Advance(char32_t character);
+    const Glyph& GlyphFor(char32_t character) {
+        if (character >= latin_.size()) return Find(character);
+        const Glyph*& known = latin_[character];
+        if (!known) known = &Find(character);
+        return *known;
+    }
+    int Advance(char32_t character) { return GlyphFor(character).advance; }
 
 private:
+    const Glyph& Find(char32_t character);
     const Glyph& FromLinks(char32_t character, const Glyph& missing);
 
     std::shared_ptr<FontFace> face_;
@@ -41,8 +45,9 @@ private:
     std::optional<std::vector<std::shared_ptr<FontFace>>> links_;
     // Characters the selected face lacks, and the glyph drawn for each.
     std::unordered_map<char32_t, const Glyph*> linked_;
-    // Latin, with its supplements and extensions; -1 until asked for.
-    std::array<int, 0x250> advances_;
+    // Latin, with its supplements and extensions, found once: measuring and
+    // drawing ask for them character by character. Null until asked for.
+    std::array<const Glyph*, 0x250> latin_{};
 };
 
 // The face that draws a logical font, with its links: its file found by face
