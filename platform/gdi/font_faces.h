@@ -63,8 +63,9 @@ private:
 // descent), < 0 the character height (em size), 0 the default of 12 pixels.
 // Bold asked of a file that is not bold (by its style or weight) emboldens
 // it, as the platform simulates bold: each glyph drawn again a pixel to the
-// right, and a pixel further on. Faces are cached per (file, height, bold, leaning) for the life
-// of the process. Null when the file cannot be used (reported once).
+// right, and a pixel further on. Faces are cached per (file, height, bold,
+// leaning) for the life of the process. Null when the file cannot be used
+// (reported once).
 std::shared_ptr<FontFace> OpenFontFace(const std::filesystem::path& file, LONG logicalHeight, bool bold, bool oblique);
 
 }  // namespace ppc::gdi

@@ -1,8 +1,8 @@
 // A selected face with the faces linked to it, as the platform links fonts:
 // a character the face lacks is drawn from the first linked face that has
 // it, opened by the same height rule and weight as the selected face (a
-// linked file without bold emboldened) and set on its baseline. Metrics, and the box for a character no face has, stay the
-// selected face's.
+// linked file without bold emboldened) and set on its baseline. Metrics, and
+// the box for a character no face has, stay the selected face's.
 #pragma once
 
 #include <array>
