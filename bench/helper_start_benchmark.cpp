@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "pimstore/store.h"
+#include "temporary_folder.h"
 
 extern char** environ;
 
@@ -22,23 +23,17 @@ using namespace ppc;
 
 // The device root with a store of one task, made once and removed at exit.
 struct BenchDevice {
-    std::filesystem::path root;
+    ppc::testing::TemporaryFolder root;
     BenchDevice() {
-        root = std::filesystem::temp_directory_path() / ("helper-start-bench-" + std::to_string(getpid()));
-        std::filesystem::create_directories(root);
-        auto store = pimstore::Store::Open(root / "pim.vol");
+        auto store = pimstore::Store::Open(root.path() / "pim.vol");
         pimstore::ItemRecord task;
         task.kind = pimstore::ItemKind::Task;
         task.Text(pimstore::TextField::Subject) = u"Benchmark task";
         store->Save(task);
-        setenv("PPC_ROOT", root.c_str(), 1);
+        setenv("PPC_ROOT", root.path().c_str(), 1);
         setenv("PPC_DISPLAY", "headless", 1);
         unsetenv("PPC_SCRIPT");
         unsetenv("PPC_TRACE");
-    }
-    ~BenchDevice() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
     }
 };
 

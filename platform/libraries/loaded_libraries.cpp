@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "kernel/case_mapping.h"
 #include "kernel/device_search.h"
 #include "kernel/diagnostics.h"
 #include "kernel/host_binary.h"
@@ -15,7 +16,6 @@
 #include "libraries/library_table.h"
 #include "resources/module.h"
 #include "resources/module_registry.h"
-#include "resources/resource_name.h"
 
 namespace ppc::libraries {
 namespace {
@@ -99,10 +99,10 @@ std::u16string WithExtension(std::u16string_view name) {
 }
 
 bool NamesCoreModule(std::u16string_view name) {
-    if (!resources::SameTextIgnoringCase(kernel::DeviceFileName(name), kCoreModuleName)) return false;
+    if (!kernel::SameTextIgnoringCase(kernel::DeviceFileName(name), kCoreModuleName)) return false;
     std::u16string_view folder = name.substr(0, name.size() - kernel::DeviceFileName(name).size());
-    return folder.empty() || resources::SameTextIgnoringCase(folder, u"\\Windows\\") ||
-           resources::SameTextIgnoringCase(folder, u"/Windows/");
+    return folder.empty() || kernel::SameTextIgnoringCase(folder, u"\\Windows\\") ||
+           kernel::SameTextIgnoringCase(folder, u"/Windows/");
 }
 
 // The platform's error for what the host's loader said.

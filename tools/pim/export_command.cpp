@@ -28,17 +28,6 @@ namespace fs = std::filesystem;
 using pimstore::ItemKind;
 using pimstore::ItemRecord;
 
-std::vector<ItemRecord> ItemsOf(pimstore::Store& store, ItemKind kind) {
-    auto walk = store.WalkWhole(kind);
-    if (!walk) throw StoreError("the store cannot be read");
-    std::vector<ItemRecord> items;
-    ItemRecord record;
-    HRESULT result;
-    while ((result = walk->Next(record)) == S_OK) items.push_back(record);
-    Check(result, "reading the store");
-    return items;
-}
-
 // Written beside the target and renamed over it: a reader never sees half
 // a file, and a failed export leaves the old file as it was.
 void WriteFile(const fs::path& file, const std::string& text) {
@@ -113,7 +102,7 @@ int Export(const std::vector<std::string>& arguments) {
     auto store = OpenExistingStore();
     std::vector<ItemRecord> items;
     for (ItemKind kind : kinds) {
-        std::vector<ItemRecord> some = ItemsOf(*store, kind);
+        std::vector<ItemRecord> some = AllItemsOf(*store, kind);
         items.insert(items.end(), some.begin(), some.end());
     }
     store.reset();

@@ -49,4 +49,15 @@ void Check(HRESULT result, const std::string& what) {
     }
 }
 
+std::vector<pimstore::ItemRecord> AllItemsOf(pimstore::Store& store, pimstore::ItemKind kind) {
+    auto walk = store.WalkWhole(kind);
+    if (!walk) throw StoreError("the store cannot be read");
+    std::vector<pimstore::ItemRecord> items;
+    pimstore::ItemRecord record;
+    HRESULT result;
+    while ((result = walk->Next(record)) == S_OK) items.push_back(record);
+    Check(result, "reading the store");
+    return items;
+}
+
 }  // namespace ppc::pim

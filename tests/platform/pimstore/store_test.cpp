@@ -9,11 +9,13 @@
 
 #include "com/automation_date.h"
 #include "kernel/unicode_text.h"
+#include "older_store_tables.h"
 #include "pimstore/failure_text.h"
 
 namespace ppc::pimstore::testing {
 namespace {
 
+using ppc::testing::OlderStoreTables;
 using StoreTest = StoreFixture;
 
 std::vector<uint32_t> WalkOids(Store& store, ItemKind kind, std::u16string_view restriction) {
@@ -152,25 +154,14 @@ TEST_F(StoreTest, AStoreMadeBeforeUidsOpensWithItsItemsAndGainsThem) {
     {
         sqlite3* connection = nullptr;
         ASSERT_EQ(sqlite3_open(StoreFile().c_str(), &connection), SQLITE_OK);
-        const char* older = R"sql(
-PRAGMA encoding = 'UTF-16le';
-CREATE TABLE counters(name TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID;
+        const std::string older = OlderStoreTables(0) + R"sql(
 INSERT INTO counters(name, value) VALUES ('next_oid', 8);
-CREATE TABLE items(
-  oid INTEGER PRIMARY KEY CHECK (oid BETWEEN 1 AND 4294967295),
-  kind INTEGER NOT NULL CHECK (kind BETWEEN 1 AND 3),
-  first_name TEXT, last_name TEXT, company TEXT, job_title TEXT, file_as TEXT,
-  mobile TEXT, home TEXT, home2 TEXT, business TEXT,
-  email1 TEXT, email2 TEXT, email3 TEXT, categories TEXT, subject TEXT, location TEXT,
-  start REAL, end_ REAL, due REAL, complete INTEGER,
-  recur_type INTEGER, recur_interval INTEGER, recur_mask INTEGER, recur_day INTEGER, recur_month INTEGER,
-  recur_instance INTEGER, recur_start REAL, recur_end REAL, recur_count INTEGER);
-CREATE INDEX items_by_kind ON items(kind, oid);
 INSERT INTO items(oid, kind, first_name, last_name) VALUES (7, 2, 'Ada', 'Lovelace');
 INSERT INTO items(oid, kind, subject, start, end_, recur_type, recur_interval, recur_start, recur_count)
   VALUES (5, 1, 'Daily', 45351.375, 45351.5, 0, 1, 45351.375, 4);
 )sql";
-        ASSERT_EQ(sqlite3_exec(connection, older, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(connection);
+        ASSERT_EQ(sqlite3_exec(connection, older.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(connection);
         sqlite3_close(connection);
     }
     auto store = OpenStore();
@@ -223,24 +214,8 @@ std::string Dump(const std::filesystem::path& file) {
 
 // The store as the version before notes, reminders and changed occurrences
 // made it, with items of each kind.
-constexpr const char* VersionOneStore = R"sql(
-PRAGMA encoding = 'UTF-16le';
-PRAGMA journal_mode = WAL;
-CREATE TABLE counters(name TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID;
+const std::string VersionOneStore = OlderStoreTables(1) + R"sql(
 INSERT INTO counters(name, value) VALUES ('next_oid', 2147483660);
-CREATE TABLE items(
-  oid INTEGER PRIMARY KEY CHECK (oid BETWEEN 1 AND 4294967295),
-  kind INTEGER NOT NULL CHECK (kind BETWEEN 1 AND 3),
-  first_name TEXT, last_name TEXT, company TEXT, job_title TEXT, file_as TEXT,
-  mobile TEXT, home TEXT, home2 TEXT, business TEXT,
-  email1 TEXT, email2 TEXT, email3 TEXT, categories TEXT, subject TEXT, location TEXT,
-  start REAL, end_ REAL, due REAL, complete INTEGER,
-  recur_type INTEGER, recur_interval INTEGER, recur_mask INTEGER, recur_day INTEGER, recur_month INTEGER,
-  recur_instance INTEGER, recur_start REAL, recur_end REAL, recur_count INTEGER,
-  uid TEXT, recur_deleted TEXT);
-CREATE INDEX items_by_kind ON items(kind, oid);
-CREATE INDEX items_by_uid ON items(kind, uid) WHERE uid IS NOT NULL;
-PRAGMA user_version = 1;
 INSERT INTO items(oid, kind, first_name, last_name, mobile, email1, categories, uid)
   VALUES (2147483650, 2, 'Zoë', 'Łukasiewicz', '+48 600 100 200', 'zoe@example.com', 'Friends', 'urn:uuid:zoe');
 INSERT INTO items(oid, kind, subject, location, categories, start, end_, complete, recur_type, recur_interval,
@@ -256,7 +231,7 @@ TEST_F(StoreTest, AStoreOfTheVersionBeforeChangedOccurrencesKeepsEverythingItHel
     {
         sqlite3* connection = nullptr;
         ASSERT_EQ(sqlite3_open(StoreFile().c_str(), &connection), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(connection, VersionOneStore, nullptr, nullptr, nullptr), SQLITE_OK)
+        ASSERT_EQ(sqlite3_exec(connection, VersionOneStore.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
             << sqlite3_errmsg(connection);
         sqlite3_close(connection);
     }

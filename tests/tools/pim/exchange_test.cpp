@@ -214,7 +214,9 @@ TEST(Exchange, AppointmentsKeepTheirOccurrencesInTheDevicesTimeZone) {
         ASSERT_TRUE(appointment->recurrence) << kernel::ToUtf8(test.uid);
         const auto found = pimstore::OccurrenceOn(*appointment->recurrence, *appointment->start, test.day);
         ASSERT_EQ(found.has_value(), test.start.has_value()) << kernel::ToUtf8(test.uid) << " on day " << test.day;
-        if (found) EXPECT_NEAR(*found, *test.start, 1e-6) << kernel::ToUtf8(test.uid);
+        if (found) {
+            EXPECT_NEAR(*found, *test.start, 1e-6) << kernel::ToUtf8(test.uid);
+        }
     }
     const ItemRecord* holiday = Find(items, u"holiday@example.com");
     EXPECT_EQ(holiday->start, At(2026, 12, 24));
