@@ -1,17 +1,24 @@
 #include "pimstore/store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <pimstore.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <mutex>
 #include <unordered_set>
 #include <vector>
 
 #include "com/automation_date.h"
 #include "kernel/device_path.h"
 #include "kernel/unicode_text.h"
+#include "pimstore/folder_vfs.h"
 #include "pimstore/occurrences.h"
 #include "pimstore/recurrence.h"
 
@@ -403,26 +410,87 @@ HRESULT ItemWalk::Next(ItemRecord& record, ItemTexts& texts) {
     return result == SQLITE_DONE ? S_FALSE : ResultOfSqlite(result);
 }
 
-std::optional<std::filesystem::path> Store::DeviceFile() { return kernel::MapDevicePath(StoreDevicePath); }
+namespace {
+
+// The folder's descriptor, kept open for the rest of the process: a
+// connection names its files through it ("/proc/self/fd/N/pim.vol", its
+// "-wal" and "-shm" too), and a connection outlives its Store while one of
+// its statements is still open. One per folder, however often it is opened.
+int KeptFolder(const kernel::Descriptor& folder) {
+    static std::mutex mutex;
+    // Never destroyed: connections may still use them while the process exits.
+    static std::vector<kernel::Descriptor>& kept = *new std::vector<kernel::Descriptor>;
+    struct stat wanted {};
+    if (::fstat(folder.get(), &wanted) != 0) return -1;
+    std::lock_guard lock(mutex);
+    for (const kernel::Descriptor& descriptor : kept) {
+        struct stat status {};
+        if (::fstat(descriptor.get(), &status) == 0 && status.st_dev == wanted.st_dev && status.st_ino == wanted.st_ino) {
+            return descriptor.get();
+        }
+    }
+    kept.emplace_back(::fcntl(folder.get(), F_DUPFD_CLOEXEC, 0));
+    return kept.back().get();
+}
+
+std::string OpenFailure(const std::string& shown, sqlite3* connection, int code) {
+    return "cannot open the store " + shown + ": " + (connection != nullptr ? sqlite3_errmsg(connection) : sqlite3_errstr(code));
+}
+
+}  // namespace
 
 std::shared_ptr<Store> Store::Open(const std::filesystem::path& file, std::string* error, OpenMode mode) {
+    return OpenNamed(std::filesystem::absolute(file).string(), file.string(), nullptr, error, mode);
+}
+
+DeviceStore Store::OpenDevice(OpenMode mode) {
+    DeviceStore device;
+    const kernel::DeviceEntry entry = kernel::ResolveDevicePath(StoreDevicePath);
+    device.shown = entry.shown;
+    if (!entry.Resolved()) {
+        device.error = "the store \"" + kernel::ToUtf8(StoreDevicePath) + "\" " + kernel::ResolveFailureText(entry.error);
+        return device;
+    }
+    struct stat status {};
+    if (!entry.Status(status)) {
+        if (errno == ENOENT && mode == OpenMode::ExistingOnly) {
+            device.missing = true;
+            return device;
+        }
+    } else if (S_ISLNK(status.st_mode)) {
+        device.error = "the store " + device.shown.string() + " is a symbolic link, which is never followed";
+        return device;
+    }
+    const int folder = KeptFolder(entry.folder);
+    if (folder < 0) {
+        device.error = "cannot open the store " + device.shown.string() + ": " + std::strerror(errno);
+        return device;
+    }
+    const std::string name = "/proc/self/fd/" + std::to_string(folder) + "/" + entry.name;
+    device.store = OpenNamed(name, device.shown.string(), FolderVfsName(), &device.error, mode);
+    return device;
+}
+
+std::shared_ptr<Store> Store::OpenNamed(const std::string& name, const std::string& shown, const char* vfs,
+                                        std::string* error, OpenMode mode) {
     sqlite3* connection = nullptr;
     const int create = mode == OpenMode::CreateWhenMissing ? SQLITE_OPEN_CREATE : 0;
-    const int opened = sqlite3_open_v2(file.c_str(), &connection, SQLITE_OPEN_READWRITE | create | SQLITE_OPEN_NOMUTEX,
-                                       nullptr);
-    if (opened != SQLITE_OK) {
-        if (error != nullptr) {
-            *error = "cannot open the store " + file.string() + ": " +
-                     (connection != nullptr ? sqlite3_errmsg(connection) : sqlite3_errstr(opened));
-        }
+    // The host file system opens every file without following a link at its
+    // name; SQLITE_OPEN_NOFOLLOW refuses a link anywhere in the name of one
+    // given by its path.
+    const int opened = sqlite3_open_v2(name.c_str(), &connection,
+                                       SQLITE_OPEN_READWRITE | create | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
+                                       vfs);
+    std::string failure;
+    if (opened == SQLITE_OK) {
+        std::shared_ptr<Store> store(new Store(connection));
+        if (store->Prepare(&failure)) return store;
+    } else {
+        failure = OpenFailure(shown, connection, opened);
         sqlite3_close_v2(connection);
-        return nullptr;
     }
-    std::shared_ptr<Store> store(new Store(connection));
-    if (!store->Prepare(error)) {
-        return nullptr;
-    }
-    return store;
+    if (error != nullptr) *error = failure;
+    return nullptr;
 }
 
 bool Store::Execute(const char* sql) { return sqlite3_exec(connection_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }

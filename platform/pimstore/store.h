@@ -50,14 +50,27 @@ private:
 // Whether opening a missing store file makes a new, empty one.
 enum class OpenMode { CreateWhenMissing, ExistingOnly };
 
+class Store;
+
+// The device's store as OpenDevice found it.
+struct DeviceStore {
+    std::shared_ptr<Store> store;  // none on failure
+    std::filesystem::path shown;   // where it is, for messages
+    bool missing = false;          // there is none yet (and none was to be made)
+    std::string error;             // why it did not open
+};
+
 class Store {
 public:
     // Opens the store file (creating it when missing, unless told otherwise).
     // Nothing on failure, with the reason in `error`.
     static std::shared_ptr<Store> Open(const std::filesystem::path& file, std::string* error = nullptr,
                                        OpenMode mode = OpenMode::CreateWhenMissing);
-    // The host file of "\pim.vol" in the device root.
-    static std::optional<std::filesystem::path> DeviceFile();
+    // Opens the device's store, "\pim.vol" in the device root: through the
+    // descriptor of the folder the path resolves to, never through a link,
+    // so that it and its "-wal" and "-shm" files stay in that folder
+    // whatever is renamed or swapped meanwhile.
+    static DeviceStore OpenDevice(OpenMode mode = OpenMode::CreateWhenMissing);
 
     ~Store();
     Store(const Store&) = delete;
@@ -126,6 +139,10 @@ public:
 
 private:
     explicit Store(sqlite3* connection) : connection_(connection) {}
+    // Opens the file of the absolute `name` through SQLite's file system
+    // `vfs` (the default when null), naming it `shown` in messages.
+    static std::shared_ptr<Store> OpenNamed(const std::string& name, const std::string& shown, const char* vfs,
+                                            std::string* error, OpenMode mode);
     bool Prepare(std::string* error);
     bool Migrate();
     bool HasSchema();

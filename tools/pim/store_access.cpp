@@ -12,18 +12,13 @@ namespace ppc::pim {
 namespace {
 
 std::shared_ptr<pimstore::Store> OpenStoreFile(pimstore::OpenMode mode) {
-    const auto file = pimstore::Store::DeviceFile();
-    if (!file) throw StoreError("the store's path leaves the device root");
-    // A file that cannot even be looked at is left to the open, which says why.
-    std::error_code lookError;
-    if (mode == pimstore::OpenMode::ExistingOnly && !std::filesystem::exists(*file, lookError) && !lookError) {
-        throw StoreError("there is no PIM store on this device yet (" + file->string() +
+    pimstore::DeviceStore device = pimstore::Store::OpenDevice(mode);
+    if (device.missing) {
+        throw StoreError("there is no PIM store on this device yet (" + device.shown.string() +
                          "); \"pim add\", \"pim import\" or \"pim sample\" makes one");
     }
-    std::string error;
-    auto store = pimstore::Store::Open(*file, &error, mode);
-    if (!store) throw StoreError(error);
-    return store;
+    if (!device.store) throw StoreError(device.error);
+    return device.store;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "kernel/unicode_text.h"
 #include "older_store_tables.h"
 #include "pimstore/failure_text.h"
+#include "program.h"
 
 namespace ppc::pimstore::testing {
 namespace {
@@ -462,6 +463,54 @@ TEST_F(StoreTest, OpeningOnlyAnExistingStoreMakesNoFile) {
     EXPECT_FALSE(std::filesystem::exists(StoreFile()));
     ASSERT_TRUE(Store::Open(StoreFile()));
     EXPECT_TRUE(Store::Open(StoreFile(), &error, OpenMode::ExistingOnly)) << error;
+}
+
+TEST_F(StoreTest, TheDeviceStoreKeepsToTheFolderItWasOpenedInWhateverTakesThatFolderAfter) {
+    const std::filesystem::path moved = root.parent_path() / (root.filename().string() + "-moved");
+    const std::filesystem::path outside = root.parent_path() / (root.filename().string() + "-outside");
+    std::filesystem::create_directories(outside);
+    // Files of the same names outside, which a delete by name would take.
+    for (const char* end : {"-wal", "-shm"}) std::ofstream(outside / ("pim.vol" + std::string(end))) << "precious";
+    {
+        DeviceStore device = Store::OpenDevice();
+        ASSERT_TRUE(device.store) << device.error;
+        ItemRecord first = Contact(u"Before");
+        ASSERT_EQ(device.store->Save(first), S_OK);
+        std::filesystem::rename(root, moved);
+        std::filesystem::create_directory_symlink(outside, root);
+        ItemRecord second = Contact(u"After");
+        ASSERT_EQ(device.store->Save(second), S_OK);
+    }
+    std::filesystem::remove(root);
+    std::filesystem::rename(moved, root);
+    for (const char* end : {"-wal", "-shm"}) {
+        EXPECT_EQ(ppc::testing::ReadWholeFile(outside / ("pim.vol" + std::string(end))), "precious") << end;
+    }
+    EXPECT_FALSE(std::filesystem::exists(outside / "pim.vol"));
+    // Closed where it was opened, the store took its changes in and removed its journal there.
+    EXPECT_FALSE(std::filesystem::exists(root / "pim.vol-wal"));
+    auto store = OpenStore();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->Count(ItemKind::Contact), 2);
+    std::filesystem::remove_all(outside);
+}
+
+TEST_F(StoreTest, TheDeviceStoreIsNeverOpenedThroughALinkNotEvenOneThatStaysInside) {
+    const std::filesystem::path targets[] = {root / "Temp" / "other.vol",
+                                             root.parent_path() / (root.filename().string() + "-elsewhere.vol")};
+    std::filesystem::create_directories(root / "Temp");
+    for (const std::filesystem::path& target : targets) {
+        SCOPED_TRACE(target.string());
+        ASSERT_TRUE(Store::Open(target));
+        std::filesystem::remove(StoreFile());
+        std::filesystem::create_symlink(target, StoreFile());
+        for (const OpenMode mode : {OpenMode::CreateWhenMissing, OpenMode::ExistingOnly}) {
+            const DeviceStore device = Store::OpenDevice(mode);
+            EXPECT_FALSE(device.store);
+            EXPECT_NE(device.error.find("symbolic link"), std::string::npos) << device.error;
+        }
+        for (const char* end : {"", "-wal", "-shm"}) std::filesystem::remove(target.string() + end);
+    }
 }
 
 }  // namespace
