@@ -433,6 +433,34 @@ int KeptFolder(const kernel::Descriptor& folder) {
     return kept.back().get();
 }
 
+bool Exists(const std::string& name) { return ::faccessat(AT_FDCWD, name.c_str(), F_OK, AT_EACCESS) == 0; }
+
+// The host says this name may not be written by this process (its mode, or
+// a file system mounted read-only).
+bool MayNotWrite(const std::string& name) {
+    return ::faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EROFS || errno == EPERM);
+}
+
+std::string FolderOf(const std::string& name) {
+    const size_t slash = name.rfind('/');
+    return slash == 0 || slash == std::string::npos ? std::string("/") : name.substr(0, slash);
+}
+
+// The name as a URI's path: what a URI would read otherwise ('%', '?', '#') escaped.
+std::string UriPath(const std::string& name) {
+    std::string path;
+    for (const char character : name) {
+        if (character == '%' || character == '?' || character == '#') {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", unsigned(static_cast<unsigned char>(character)));
+            path += escaped;
+        } else {
+            path += character;
+        }
+    }
+    return path;
+}
+
 std::string OpenFailure(const std::string& shown, sqlite3* connection, int code) {
     return "cannot open the store " + shown + ": " + (connection != nullptr ? sqlite3_errmsg(connection) : sqlite3_errstr(code));
 }
@@ -484,13 +512,84 @@ std::shared_ptr<Store> Store::OpenNamed(const std::string& name, const std::stri
     std::string failure;
     if (opened == SQLITE_OK) {
         std::shared_ptr<Store> store(new Store(connection));
-        if (store->Prepare(&failure)) return store;
+        if (store->Prepare(&failure)) {
+            // The host gave only reading: the file is read-only, its folder not.
+            store->readOnly_ = sqlite3_db_readonly(connection, "main") == 1;
+            return store;
+        }
     } else {
         failure = OpenFailure(shown, connection, opened);
         sqlite3_close_v2(connection);
     }
+    if (Exists(name) && (MayNotWrite(name) || MayNotWrite(FolderOf(name)))) {
+        return OpenForReading(name, shown, vfs, error);
+    }
+    if (!Exists(name) && create != 0 && MayNotWrite(FolderOf(name))) {
+        failure = "cannot make the store " + shown + ": its folder is read-only";
+    }
     if (error != nullptr) *error = failure;
     return nullptr;
+}
+
+// A store that may not be written is read. With its "-wal" and "-shm" there,
+// SQLite reads the changes they hold, and copies its index of them when it
+// may not write it. Without a "-wal", the file holds every change, and no
+// other program can make one without writing in the folder: it is read as
+// unchanging ("immutable"), as SQLite reads a store on read-only media.
+std::shared_ptr<Store> Store::OpenForReading(const std::string& name, const std::string& shown, const char* vfs,
+                                             std::string* error) {
+    constexpr int kFlags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW;
+    sqlite3* connection = nullptr;
+    int opened = sqlite3_open_v2(name.c_str(), &connection, kFlags, vfs);
+    std::shared_ptr<Store> store;
+    if (opened == SQLITE_OK) {
+        store.reset(new Store(connection));
+        store->readOnly_ = true;
+        if (store->PrepareForReading(shown, nullptr)) return store;
+        store.reset();
+    } else {
+        sqlite3_close_v2(connection);
+    }
+    if (Exists(name + "-wal")) {
+        if (error != nullptr) {
+            *error = "cannot read the read-only store " + shown + ": its changes in " + shown +
+                     "-wal cannot be read without writing " + shown + "-shm";
+        }
+        return nullptr;
+    }
+    connection = nullptr;
+    const std::string uri = "file:" + UriPath(name) + "?immutable=1";
+    opened = sqlite3_open_v2(uri.c_str(), &connection, kFlags | SQLITE_OPEN_URI, vfs);
+    if (opened != SQLITE_OK) {
+        if (error != nullptr) *error = OpenFailure(shown, connection, opened);
+        sqlite3_close_v2(connection);
+        return nullptr;
+    }
+    store.reset(new Store(connection));
+    store->readOnly_ = true;
+    if (!store->PrepareForReading(shown, error)) return nullptr;
+    return store;
+}
+
+bool Store::PrepareForReading(const std::string& shown, std::string* error) {
+    sqlite3_busy_timeout(connection_, BusyTimeoutMilliseconds);
+    sqlite3_extended_result_codes(connection_, 1);
+    const bool schema = HasSchema();
+    if (!schema || Version() < SchemaVersion) {
+        if (error != nullptr) {
+            const int code = sqlite3_errcode(connection_);
+            if (code != SQLITE_OK && code != SQLITE_DONE && code != SQLITE_ROW) {
+                *error = "cannot read the read-only store " + shown + ": " + sqlite3_errmsg(connection_);
+            } else if (!schema) {
+                *error = "the store " + shown + " is read-only and holds no PIM store";
+            } else {
+                *error = "the store " + shown + " is read-only and was made by an older version: it cannot be "
+                                                "brought up to date";
+            }
+        }
+        return false;
+    }
+    return Execute("PRAGMA foreign_keys = ON");
 }
 
 bool Store::Execute(const char* sql) { return sqlite3_exec(connection_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }

@@ -63,7 +63,8 @@ struct DeviceStore {
 class Store {
 public:
     // Opens the store file (creating it when missing, unless told otherwise).
-    // Nothing on failure, with the reason in `error`.
+    // Nothing on failure, with the reason in `error`. A store that may not be
+    // written (its file or folder read-only) opens for reading.
     static std::shared_ptr<Store> Open(const std::filesystem::path& file, std::string* error = nullptr,
                                        OpenMode mode = OpenMode::CreateWhenMissing);
     // Opens the device's store, "\pim.vol" in the device root: through the
@@ -71,6 +72,10 @@ public:
     // so that it and its "-wal" and "-shm" files stay in that folder
     // whatever is renamed or swapped meanwhile.
     static DeviceStore OpenDevice(OpenMode mode = OpenMode::CreateWhenMissing);
+
+    // A store that may not be written was opened for reading: every write
+    // fails with E_POOM_READONLY.
+    bool ReadOnly() const { return readOnly_; }
 
     ~Store();
     Store(const Store&) = delete;
@@ -143,7 +148,11 @@ private:
     // `vfs` (the default when null), naming it `shown` in messages.
     static std::shared_ptr<Store> OpenNamed(const std::string& name, const std::string& shown, const char* vfs,
                                             std::string* error, OpenMode mode);
+    static std::shared_ptr<Store> OpenForReading(const std::string& name, const std::string& shown, const char* vfs,
+                                                 std::string* error);
     bool Prepare(std::string* error);
+    // Checks that a store opened for reading has the current schema.
+    bool PrepareForReading(const std::string& shown, std::string* error);
     bool Migrate();
     bool HasSchema();
     int Version();
@@ -163,6 +172,7 @@ private:
     HRESULT ReadSeriesWithOccurrence(uint32_t series, int64_t day, ItemRecord& record);
 
     sqlite3* connection_;
+    bool readOnly_ = false;
     // Prepared at the first insert and kept: a transaction of many inserts
     // prepares each once.
     Statement nextOid_, advanceOid_, insertItem_;

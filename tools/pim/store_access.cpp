@@ -11,6 +11,11 @@ namespace ppc::pim {
 
 namespace {
 
+// Where the store that was opened is, and whether it may be written: what a
+// failed write names.
+std::filesystem::path openedStore;
+bool openedReadOnly = false;
+
 std::shared_ptr<pimstore::Store> OpenStoreFile(pimstore::OpenMode mode) {
     pimstore::DeviceStore device = pimstore::Store::OpenDevice(mode);
     if (device.missing) {
@@ -18,6 +23,8 @@ std::shared_ptr<pimstore::Store> OpenStoreFile(pimstore::OpenMode mode) {
                          "); \"pim add\", \"pim import\" or \"pim sample\" makes one");
     }
     if (!device.store) throw StoreError(device.error);
+    openedStore = device.shown;
+    openedReadOnly = device.store->ReadOnly();
     return device.store;
 }
 
@@ -37,6 +44,11 @@ void Check(HRESULT result, const std::string& what) {
         std::snprintf(code, sizeof code, "0x%08X", unsigned(result));
         // The causes a user can mend (room on the disk, a file's mode, another
         // program) in words; the others by their code.
+        if (result == E_POOM_READONLY && openedReadOnly) {
+            throw StoreError(what + " failed: the store " + openedStore.string() +
+                             " is read-only (its file or its folder may not be written); nothing was changed (" +
+                             code + ")");
+        }
         if (result == E_POOM_DISKFULL || result == E_POOM_READONLY || result == E_POOM_BUSY) {
             throw StoreError(what + " failed: " + pimstore::FailureReason(result) + " (" + code + ")");
         }
