@@ -61,6 +61,15 @@ InputError TooLarge(int line, const std::string& what) {
     return InputError(line, what + " is larger than the " + SizeText(kLargestItem) + " pim import reads of one");
 }
 
+// What is held until the end of the file (every calendar's time zones; the
+// changed occurrences and their series) is bounded as one item is.
+InputError TooMuchHeld(int line, const std::string& what) {
+    return InputError(line, what + " are more than the " + SizeText(kLargestItem) +
+                                " pim import holds of them until the end of the file");
+}
+constexpr const char* kChangesHeld =
+    "the changed occurrences (RECURRENCE-ID) and their series, to the one that begins here,";
+
 // libical's component of lines that hold one whole component (or calendar):
 // they are handed over one at a time, unfolded, since its reading of a
 // string looks for the end of a line again for every 80 bytes of it, which
@@ -185,6 +194,7 @@ void CheckZoneRules(const std::vector<std::pair<std::string, int>>& rules, const
 struct CalendarOutline {
     std::vector<HeldLines> zones;  // each calendar's VTIMEZONEs
     std::set<std::string> changedSeries;
+    size_t zoneBytes = 0, seriesBytes = 0;  // held in them
 };
 
 CalendarOutline Outline(TextSource& source) {
@@ -215,8 +225,11 @@ CalendarOutline Outline(TextSource& source) {
         const auto& closed = nesting.Closed();
         if ((outer != nullptr && outer->component == "VTIMEZONE") ||
             (closed && nesting.Depth() == 1 && closed->component == "VTIMEZONE")) {
-            if (!outline.zones.back().Add(unfolded)) {
-                throw TooLarge(nesting.OpenAt(1)->line, "the time zones of the VCALENDAR that begins here");
+            outline.zones.back().Add(unfolded);
+            outline.zoneBytes += unfolded.size() + 1;
+            if (outline.zoneBytes > kLargestItem) {
+                throw TooMuchHeld(outer != nullptr ? outer->line : closed->line,
+                                  "the time zones of the file, to the one that begins here,");
             }
         }
         if (outer != nullptr && outer->component == "VTIMEZONE") {
@@ -229,7 +242,10 @@ CalendarOutline Outline(TextSource& source) {
         }
         if (closed && nesting.Depth() == 1) {
             if (closed->component == "VTIMEZONE") CheckZoneRules(zoneRules, zone);
-            if (closed->component == "VEVENT" && changesOccurrence) outline.changedSeries.insert(uid);
+            if (closed->component == "VEVENT" && changesOccurrence && outline.changedSeries.insert(uid).second) {
+                outline.seriesBytes += uid.size() + sizeof(std::string);
+                if (outline.seriesBytes > kLargestItem) throw TooMuchHeld(closed->line, kChangesHeld);
+            }
         }
     });
     nesting.Finish();
@@ -679,6 +695,7 @@ void ForEachCalendarItem(TextSource& source, ImportNotes& notes, const std::func
     std::vector<ChangedOccurrence> changes;
     std::vector<ReadItem> changedSeries;
     HeldLines held;  // the lines of the component being read
+    size_t heldUntilTheEnd = 0;  // of the changes and series below, as text
     ForEachContentLine(source, false, [&](ContentLine& line, std::string_view unfolded) {
         nesting.Take(line);
         if (line.name == "BEGIN" && nesting.Depth() == 1) {
@@ -701,6 +718,7 @@ void ForEachCalendarItem(TextSource& source, ImportNotes& notes, const std::func
             held.text.clear();
             return;
         }
+        const size_t componentBytes = held.text.size();
         Component component = ParseLines(held);
         if (!component) throw InputError(where.begin, "libical cannot read the " + closed->component + " that begins here");
         const icalcomponent_kind kind = icalcomponent_isa(component.get());
@@ -721,6 +739,12 @@ void ForEachCalendarItem(TextSource& source, ImportNotes& notes, const std::func
         }
         ItemReader reader(calendar.get(), component.get(), where, notes);
         ReadItem item{reader.Read(), where.begin};
+        const bool changed = reader.RecurrenceId().has_value();
+        if (changed || (item.record.kind == ItemKind::Appointment &&
+                        outline.changedSeries.contains(kernel::ToUtf8(item.record.uid)))) {
+            heldUntilTheEnd += componentBytes;
+            if (heldUntilTheEnd > kLargestItem) throw TooMuchHeld(where.begin, kChangesHeld);
+        }
         if (const auto recurrenceId = reader.RecurrenceId()) {
             changes.push_back({std::move(item.record), *recurrenceId, reader.Cancelled(), where.begin});
         } else if (item.record.kind == ItemKind::Appointment &&

@@ -38,7 +38,10 @@ const std::string ImportUsage =
     "  Refused as beyond what real files hold: a file over " + SizeText(kLargestFile) +
     ", one property over " + SizeText(kLongestProperty) + ",\n"
     "  one card or component (an event with its alarms) over " + SizeText(kLargestItem) +
-    ", nesting over " + std::to_string(kDeepestNesting) + " deep.\n";
+    ", nesting over " + std::to_string(kDeepestNesting) + " deep,\n"
+    "  and over " + SizeText(kLargestItem) +
+    " of what a calendar file holds until its end (its time zones;\n"
+    "  its changed occurrences with their series).\n";
 
 namespace {
 

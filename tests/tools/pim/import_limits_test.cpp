@@ -91,6 +91,26 @@ TEST(ImportLimits, AFileBeyondALimitIsRefusedWithItsLineAndTheStoreKeepsWhatItHe
              file << "END:VEVENT\r\nEND:VCALENDAR\r\n";
          },
          0, ":3: the VEVENT that begins here is larger than the 64 MB pim import reads of one"},
+        // What waits for the end of the file is bounded as one item is.
+        {"time zones of 80 MB in eight calendars", "zones.ics",
+         [&](std::ofstream& file) {
+             for (int index = 0; index < 8; ++index) {
+                 file << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTIMEZONE\r\nTZID:Zone\r\nX-PART:"
+                      << fiftyMegabytes.substr(0, 10'000'000) << "\r\nEND:VTIMEZONE\r\nEND:VCALENDAR\r\n";
+             }
+         },
+         0, ":45: the time zones of the file, to the one that begins here, are more than the 64 MB pim import holds"},
+        {"changed occurrences of 80 MB", "changes.ics",
+         [&](std::ofstream& file) {
+             file << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n";
+             for (int index = 0; index < 8; ++index) {
+                 file << "BEGIN:VEVENT\r\nUID:series\r\nDTSTART:20270102T110000\r\nRECURRENCE-ID:20270102T100000\r\n"
+                      << "X-PART:" << fiftyMegabytes.substr(0, 10'000'000) << "\r\nEND:VEVENT\r\n";
+             }
+             file << "END:VCALENDAR\r\n";
+         },
+         0, ":39: the changed occurrences (RECURRENCE-ID) and their series, to the one that begins here, are more than "
+            "the 64 MB pim import holds of them until the end of the file"},
         // It was read whole into memory (2 GB: 8.4 GB at the peak).
         {"a file of 2 GB", "huge.vcf", [&](std::ofstream& file) { file << card; }, uint64_t(2) << 30,
          ":1: the file holds 2147483648 bytes, more than the 1 GB pim import reads of one"},
