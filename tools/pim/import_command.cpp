@@ -12,13 +12,13 @@
 #include <filesystem>
 #include <iostream>
 #include <unordered_map>
-#include <utility>
 
 #include <pimstore.h>
 
 #include "calendar_reader.h"
 #include "command_line.h"
 #include "contact_of_vcard.h"
+#include "kernel/descriptor.h"
 #include "read_limits.h"
 #include "store_access.h"
 #include "text_encoding.h"
@@ -47,24 +47,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// An open file descriptor, closed with the object.
-class Descriptor {
-public:
-    explicit Descriptor(int descriptor = -1) : descriptor_(descriptor) {}
-    Descriptor(Descriptor&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
-    Descriptor& operator=(Descriptor&& other) noexcept {
-        std::swap(descriptor_, other.descriptor_);
-        return *this;
-    }
-    ~Descriptor() {
-        if (descriptor_ >= 0) close(descriptor_);
-    }
-    int Get() const { return descriptor_; }
-    explicit operator bool() const { return descriptor_ >= 0; }
-
-private:
-    int descriptor_;
-};
+using kernel::Descriptor;
 
 // A file to import: by its own path, or by its name in a folder opened
 // before (whose links are not followed).
@@ -87,15 +70,16 @@ std::string KindOfEntry(mode_t mode) {
 // The file opened for reading, neither following a folder's link nor
 // waiting on a FIFO, and checked to be a regular file of at most the
 // largest size; an InputError otherwise.
-Descriptor OpenToRead(const ImportSource& source, struct stat& status) {
+Descriptor OpenToRead(const ImportSource& source) {
     const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-    Descriptor file(source.folder ? openat(source.folder->Get(), source.entry.c_str(), flags | O_NOFOLLOW)
+    Descriptor file(source.folder ? openat(source.folder->get(), source.entry.c_str(), flags | O_NOFOLLOW)
                                   : open(source.name.c_str(), flags));
-    if (!file) {
+    if (!file.valid()) {
         if (errno == ELOOP && source.folder) throw InputError(1, KindOfEntry(S_IFLNK));
         throw StoreError("cannot read " + source.name + ": " + std::strerror(errno));
     }
-    if (fstat(file.Get(), &status) != 0) throw StoreError("cannot read " + source.name + ": " + std::strerror(errno));
+    struct stat status {};
+    if (fstat(file.get(), &status) != 0) throw StoreError("cannot read " + source.name + ": " + std::strerror(errno));
     if (!S_ISREG(status.st_mode)) throw InputError(1, KindOfEntry(status.st_mode));
     if (uint64_t(status.st_size) > kLargestFile) {
         throw InputError(1, "the file holds " + std::to_string(status.st_size) + " bytes, more than the " +
@@ -109,7 +93,7 @@ std::string FirstBytes(const Descriptor& file, const std::string& name) {
     std::string bytes(4096, '\0');
     ssize_t count;
     do {
-        count = pread(file.Get(), bytes.data(), bytes.size(), 0);
+        count = pread(file.get(), bytes.data(), bytes.size(), 0);
     } while (count < 0 && errno == EINTR);
     if (count < 0) throw StoreError("cannot read " + name + ": " + std::strerror(errno));
     bytes.resize(size_t(count));
@@ -152,10 +136,9 @@ bool ImportFile(std::shared_ptr<pimstore::Store>& store, const ImportSource& sou
         std::cerr << name << ": refused, nothing of it was stored\n";
         return false;
     };
-    struct stat status {};
     Descriptor file;
     try {
-        file = OpenToRead(source, status);
+        file = OpenToRead(source);
     } catch (const InputError& error) {
         return refuse(error);
     }
@@ -183,7 +166,7 @@ bool ImportFile(std::shared_ptr<pimstore::Store>& store, const ImportSource& sou
                 // The line each saved item began on, by oid: an item whose
                 // UID came earlier in the file is saved over that one.
                 std::unordered_map<uint32_t, int> lineOfSaved;
-                TextOfFile text(file.Get(), kLargestFile);
+                TextOfFile text(file.get(), kLargestFile);
                 ForEachItem(text, vcard, notes, [&](ReadItem& item) {
                     item.record.oid = 0;
                     const HRESULT saved = save(item.record);
@@ -244,10 +227,10 @@ int Import(const std::vector<std::string>& arguments) {
         std::error_code error;
         if (fs::is_directory(path, error)) {
             auto folder = std::make_shared<Descriptor>(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-            if (!*folder) throw UsageError("cannot read the folder " + path.string() + ": " + std::strerror(errno));
+            if (!folder->valid()) throw UsageError("cannot read the folder " + path.string() + ": " + std::strerror(errno));
             // The folder's entries by its descriptor, each looked at without
             // following a link: a link to a file outside it is not read.
-            const int listed = dup(folder->Get());
+            const int listed = dup(folder->get());
             DIR* listing = listed >= 0 ? fdopendir(listed) : nullptr;
             if (listing == nullptr) {
                 if (listed >= 0) close(listed);
@@ -264,7 +247,7 @@ int Import(const std::vector<std::string>& arguments) {
             for (const std::string& entryName : names) {
                 const std::string shown = (path / entryName).string();
                 struct stat status {};
-                if (fstatat(folder->Get(), entryName.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+                if (fstatat(folder->get(), entryName.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
                     passedOver.push_back(shown + ": passed over: " + std::strerror(errno));
                 } else if (!S_ISREG(status.st_mode)) {
                     passedOver.push_back(shown + ": passed over: " + KindOfEntry(status.st_mode));
