@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <fstream>
+#include <functional>
 
 #include "../flow/helper_device.h"
 #include "pimstore/store.h"
@@ -201,6 +202,40 @@ TEST_F(PiToolsFlow, DeletingANoteRemovesItsFile) {
               (std::vector<std::string>{Loaded, "pitools DeleteAlarmNoteFile \"\\\\Temp\\\\alarm 1\"",
                                         "pitools deleted \"\\\\Temp\\\\alarm 1\"", Freed}));
     EXPECT_FALSE(std::filesystem::exists(device.root / "Temp" / "alarm 1"));
+}
+
+TEST_F(PiToolsFlow, AToolsLibraryThatIsNoDeviceLibraryIsRefusedBeforeAnyOfItsCodeRuns) {
+    const std::filesystem::path marker = device.Path("constructor-ran");
+    const std::filesystem::path beside = device.Path("constructor.so");
+    std::filesystem::copy_file(CONSTRUCTOR_OBJECT_PATH, beside);
+    const std::filesystem::path tools = device.root / "Windows" / "PITools.dll";
+    std::filesystem::create_directories(tools.parent_path());
+    std::filesystem::create_directories(device.root / "Temp");
+    const std::pair<const char*, std::function<void()>> installs[] = {
+        {"a copy", [&] { InstallTools(CONSTRUCTOR_OBJECT_PATH); }},
+        {"a hard link", [&] { std::filesystem::create_hard_link(beside, tools); }},
+    };
+    for (const auto& [what, install] : installs) {
+        SCOPED_TRACE(what);
+        std::filesystem::remove(tools);
+        install();
+        std::ofstream(device.root / "Temp" / "alarm 1") << "ring";
+        std::filesystem::remove(device.trace);
+        Variables variables = device.Environment();
+        variables["PPC_TEST_CONSTRUCTOR_MARKER"] = marker.string();
+        const ProgramRun run = RunProgram(TESSALY_PATH, {"PI D N x|\\Temp\\alarm 1"}, variables);
+        EXPECT_EQ(run.exitCode, 0) << run.errors;
+        // The path from the registry (by default the library's name), the name, the older name.
+        EXPECT_EQ(TraceLines(device, {"pitools ", "loadlibrary ", "freelibrary "}),
+                  (std::vector<std::string>{"loadlibrary \"PITools.dll\" fail", "loadlibrary \"PITools.dll\" fail",
+                                            "loadlibrary \"PINewEditUI.dll\" fail"}));
+        EXPECT_NE(run.errors.find("cannot load the library \"\\Windows\\PITools.dll\": it is not a library of the device"),
+                  std::string::npos)
+            << run.errors;
+        EXPECT_FALSE(std::filesystem::exists(marker)) << "its constructor ran:\n" << ReadWholeFile(marker);
+        EXPECT_TRUE(std::filesystem::exists(device.root / "Temp" / "alarm 1"));
+        std::filesystem::remove(marker);
+    }
 }
 
 TEST_F(PiToolsFlow, PocketInformantOpensANoteWithDNoteElseTheNotesProgramDoes) {
