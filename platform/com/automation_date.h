@@ -31,7 +31,6 @@ struct DayAndSeconds {
     int seconds;  // 0 to 86399
 };
 std::optional<DayAndSeconds> SplitDate(double date);
-inline constexpr double LatestDate = 2958465.99999;
 // The date of a day and a time of day in seconds (0 to 86399).
 double DateOfDay(int64_t day, int seconds);
 
