@@ -53,6 +53,9 @@ TEST(DateRange, ADateOutsideTheRangeIsRefusedAtEveryWayInAndNothingIsStored) {
          "pim: --due 5000-06-01" + Outside},
         {"edit, the start in 5000", {"edit", "1", "--start", "5000-06-01T10:00"}, "",
          "pim: --start 5000-06-01T10:00" + Outside},
+        // The end moves with the start, to half past midnight of 3000.
+        {"edit, a start that moves the end past the range", {"edit", "1", "--start", "2999-12-31T23:30"}, "",
+         "pim: the item's End would be 3000-01-01T00:30," + Outside.substr(3)},
         {"import, the start in 5000", import, Event("DTSTART:50000601T100000\r\n"),
          "FILE:6: DTSTART 50000601T100000" + Outside},
         {"import, a whole day in 5000", import, Event("DTSTART;VALUE=DATE:50000601\r\n"),
@@ -148,6 +151,11 @@ TEST(DateRange, AnItemStoredOutsideTheRangeIsNotWrittenOut) {
               std::string::npos)
         << refused.errors;
     EXPECT_FALSE(std::filesystem::exists(file));
+    const PimResult subjectOnly = folder.Run({"edit", "1", "--subject", "Near"});
+    EXPECT_EQ(subjectOnly.exitCode, 2);
+    EXPECT_NE(subjectOnly.errors.find("the item's Start would be 5983-01-22T02:07," + Outside.substr(3)),
+              std::string::npos)
+        << subjectOnly.errors;
     ASSERT_EQ(folder.Run({"edit", "1", "--start", "2026-12-07T09:00", "--end", "2026-12-07T10:00"}).exitCode, 0);
     const PimResult mended = folder.Run({"export", "--format", "icalendar", file});
     EXPECT_EQ(mended.exitCode, 0) << mended.errors;
