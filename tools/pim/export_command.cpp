@@ -10,7 +10,9 @@
 
 #include "calendar_writer.h"
 #include "command_line.h"
+#include "item_text.h"
 #include "kernel/unicode_text.h"
+#include "pimstore/store_dates.h"
 #include "store_access.h"
 #include "vcard_writer.h"
 
@@ -63,6 +65,21 @@ std::string FileNameOf(const ItemRecord& record) {
     return name;
 }
 
+// An item with a date the store does not keep (saved before the store
+// kept to its range) would be written as a date no calendar reads back:
+// the export is refused before anything is written, naming the item.
+void RefuseDatesOutsideStore(const std::vector<ItemRecord>& items) {
+    for (const ItemRecord& item : items) {
+        const auto outside = pimstore::FirstDateOutsideStore(item);
+        if (!outside) continue;
+        const std::string oid = std::to_string(item.oid);
+        throw StoreError(std::string(pimstore::KindName(item.kind)) + " " + oid + " holds " + outside->name + " " +
+                         IsoDate(outside->value) + ", " + pimstore::OutsideStoreDates() +
+                         ", which no calendar reads back: nothing was exported (\"pim edit " + oid +
+                         "\" or \"pim delete " + oid + "\" mends it)");
+    }
+}
+
 }  // namespace
 
 int Export(const std::vector<std::string>& arguments) {
@@ -106,6 +123,7 @@ int Export(const std::vector<std::string>& arguments) {
         items.insert(items.end(), some.begin(), some.end());
     }
     store.reset();
+    RefuseDatesOutsideStore(items);
     const bool vcard = format == "vcard";
     auto textOf = [&](std::span<const ItemRecord> chosen) {
         if (!vcard) return CalendarOfItems(chosen);
