@@ -170,6 +170,12 @@ private:
     // Replaces the stored exceptions of the record's series with its own.
     HRESULT WriteExceptions(ItemRecord& record);
     HRESULT WriteException(uint32_t series, const OccurrenceException& exception);
+    // Keeps the record's kept properties when it carries them (none are
+    // written for a new item without them; `stored`: it was saved before).
+    HRESULT WriteKeptProperties(const ItemRecord& record, bool stored);
+    // What selects an item's kept properties: nothing in a store opened for
+    // reading that is older than they are.
+    std::string KeptColumn() const;
     // The series, when it has an occurrence on `day`.
     HRESULT ReadSeriesWithOccurrence(uint32_t series, int64_t day, ItemRecord& record);
 
@@ -179,6 +185,8 @@ private:
     // prepares each once.
     Statement nextOid_, advanceOid_, insertItem_;
     Statement findUid_;
+    Statement keepProperties_, forgetKeptProperties_;
+    bool keptPropertiesTable_ = true;
 };
 
 // The columns every item query selects, in the order RecordOfRow reads them.
