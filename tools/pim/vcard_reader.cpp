@@ -132,6 +132,7 @@ void ForEachVCard(TextSource& source, const std::function<void(VCard&)>& each) {
         }
         DecodeValue(line);
         card->properties.push_back(std::move(line));
+        card->writtenLines.emplace_back(unfolded);
     });
     if (!anyLine) throw InputError(1, "the file is empty: it holds no vCard");
     if (card) {
