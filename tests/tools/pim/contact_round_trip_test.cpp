@@ -135,7 +135,8 @@ TEST(ContactRoundTrip, EveryPropertyWithoutAFieldIsWrittenBackAsItCameAndASecond
 
 TEST(ContactRoundTrip, FieldTextsAndAFileAsThatIsTheNameComeBackExactly) {
     PimFolder folder;
-    ASSERT_EQ(folder.Run({"add", "contact", "--first", "Anna", "--last", "Berg", "--company", "Fabrikam "}).exitCode, 0);
+    ASSERT_EQ(folder.Run({"add", "contact", "--first", "Anna", "--last", "Berg", "--company", "Fabrikam "}).exitCode,
+              0);
     ASSERT_EQ(folder.Run({"edit", "1", "--file-as", "Anna Berg", "--job-title", " Buyer"}).exitCode, 0);
     ASSERT_EQ(folder.Run({"add", "contact", "--first", "Bo", "--last", "Ek", "--company", "  "}).exitCode, 0);
     const auto items = folder.Items();
