@@ -96,9 +96,9 @@ struct ItemRecord {
     // given when it was first saved. Importing it again finds it by this.
     std::u16string uid;
     // A contact's vCard properties that the store has no field for, as the
-    // content lines they came in (unfolded, joined by CRLF), written back
-    // when it is exported. Nothing when they were not read (a walk leaves
-    // them out): saving such a record leaves the stored ones as they are.
+    // content lines they came in (unfolded, joined by CRLF; empty for none),
+    // written back when it is exported. Nothing when they were not read (a
+    // walk leaves them out): saving such a record keeps the stored ones.
     std::optional<std::u16string> keptProperties;
 
     std::u16string& Text(TextField field) { return texts[size_t(field)]; }

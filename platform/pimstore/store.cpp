@@ -319,13 +319,13 @@ const std::string& WalkColumns(ItemKind kind) {
 // item is read whole.
 constexpr const char* KeptPropertiesColumn = "(SELECT lines FROM kept_properties WHERE item = items.oid)";
 
-// The record's kept properties from the column after ItemColumns' ones when
-// the statement selects it; none otherwise, so that a record read by a walk
-// saves without touching them.
+// A contact's kept properties (empty when it has none) from the column
+// after ItemColumns' ones when the statement selects it; nothing otherwise,
+// so that a record read by a walk saves without touching them.
 void ReadKeptProperties(const Statement& statement, ItemRecord& record) {
     record.keptProperties.reset();
-    if (sqlite3_column_count(statement.Handle()) > ColumnCount && !statement.IsNull(ColumnCount)) {
-        record.keptProperties = statement.Text(ColumnCount);
+    if (record.kind == ItemKind::Contact && sqlite3_column_count(statement.Handle()) > ColumnCount) {
+        record.keptProperties = statement.IsNull(ColumnCount) ? std::u16string() : statement.Text(ColumnCount);
     }
 }
 
@@ -804,7 +804,13 @@ HRESULT Store::Insert(ItemRecord& record) {
     return S_OK;
 }
 
-HRESULT Store::WriteKeptProperties(const ItemRecord& record, bool stored) {
+HRESULT Store::WriteKeptProperties(ItemRecord& record, bool stored) {
+    if (record.kind != ItemKind::Contact) {
+        return S_OK;
+    }
+    if (!record.keptProperties && !stored) {
+        record.keptProperties.emplace();  // a new contact without them has none
+    }
     if (!record.keptProperties || (record.keptProperties->empty() && !stored)) {
         return S_OK;
     }
@@ -892,7 +898,9 @@ HRESULT Store::Update(ItemRecord& record, Occurrences occurrences) {
     if (sqlite3_changes(connection_) != 1) {
         return E_POOM_NOITEM;
     }
-    if (const HRESULT kept = WriteKeptProperties(record, true); FAILED(kept)) {
+    if (!record.keptProperties) {
+        record.keptProperties = stored.keptProperties;  // kept as they are
+    } else if (const HRESULT kept = WriteKeptProperties(record, true); FAILED(kept)) {
         return kept;
     }
     const bool hadChanges = stored.recurrence && !stored.recurrence->exceptions.empty();
@@ -926,6 +934,7 @@ HRESULT Store::SaveAll(std::span<ItemRecord> records) {
         records[index].oid = saved[index].oid;
         records[index].uid = saved[index].uid;
         records[index].recurrence = std::move(saved[index].recurrence);
+        records[index].keptProperties = std::move(saved[index].keptProperties);
     }
     return S_OK;
 }

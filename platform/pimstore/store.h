@@ -91,9 +91,10 @@ public:
     // SaveOccurrence; when the save gives the series a pattern with other
     // days, those that no longer fall on one of its days are dropped (and a
     // series that no longer recurs drops them all). The record is left with
-    // the occurrences the store kept. An item with a date outside those the
-    // store keeps (store_dates.h) is refused with E_POOM_DATERANGE, here and
-    // by every save below.
+    // the occurrences the store kept, and a contact with the properties it
+    // keeps (a record without them keeps the stored ones). An item with a
+    // date outside those the store keeps (store_dates.h) is refused with
+    // E_POOM_DATERANGE, here and by every save below.
     HRESULT Save(ItemRecord& record);
     // Saves many new or stored items in one transaction: all or none.
     HRESULT SaveAll(std::span<ItemRecord> records);
@@ -170,9 +171,9 @@ private:
     // Replaces the stored exceptions of the record's series with its own.
     HRESULT WriteExceptions(ItemRecord& record);
     HRESULT WriteException(uint32_t series, const OccurrenceException& exception);
-    // Keeps the record's kept properties when it carries them (none are
-    // written for a new item without them; `stored`: it was saved before).
-    HRESULT WriteKeptProperties(const ItemRecord& record, bool stored);
+    // Keeps a contact's kept properties when the record carries them (`stored`:
+    // it was saved before); a new contact without them is left with none.
+    HRESULT WriteKeptProperties(ItemRecord& record, bool stored);
     // What selects an item's kept properties: nothing in a store opened for
     // reading that is older than they are.
     std::string KeptColumn() const;

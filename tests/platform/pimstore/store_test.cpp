@@ -308,8 +308,9 @@ TEST_F(StoreTest, AContactKeepsItsPropertiesThroughSavesOfWhatAWalkReadAndLosesT
     ItemRecord read;
     ASSERT_EQ(store->Read(kept[0].oid, read), S_OK);
     EXPECT_EQ(read.keptProperties, anna.keptProperties);
+    EXPECT_EQ(kept[1].keptProperties, u"") << "a contact saved without them has none";
     ASSERT_EQ(store->Read(kept[1].oid, read), S_OK);
-    EXPECT_FALSE(read.keptProperties) << "a contact without them has none";
+    EXPECT_EQ(read.keptProperties, u"");
 
     // A walk of the object model leaves them out, even after a contact that
     // has them; saving what it read keeps the stored ones.
@@ -320,13 +321,14 @@ TEST_F(StoreTest, AContactKeepsItsPropertiesThroughSavesOfWhatAWalkReadAndLosesT
     walk.reset();
     walked.Text(TextField::CompanyName) = u"Fabrikam";
     ASSERT_EQ(store->Save(walked), S_OK);
+    EXPECT_EQ(walked.keptProperties, anna.keptProperties) << "the save leaves the record with what the store kept";
     // A whole walk, as the export makes, reads them; none leak to the next contact.
     auto whole = store->WalkWhole(ItemKind::Contact);
     ASSERT_EQ(whole->Next(walked), S_OK);
     EXPECT_EQ(walked.keptProperties, anna.keptProperties);
     EXPECT_EQ(walked.Text(TextField::CompanyName), u"Fabrikam");
     ASSERT_EQ(whole->Next(walked), S_OK);
-    EXPECT_FALSE(walked.keptProperties);
+    EXPECT_EQ(walked.keptProperties, u"");
     whole.reset();
 
     // Given as none, they go; so do they with their contact.
@@ -375,7 +377,7 @@ TEST_F(StoreTest, AStoreOfTheVersionBeforeKeptPropertiesKeepsEverythingItHeldAnd
     ASSERT_EQ(store->Read(3, contact), S_OK);
     EXPECT_EQ(contact.Text(TextField::CompanyName), u"Bistro ");
     EXPECT_EQ(contact.Text(TextField::FileAs), u"Zoë Łukasiewicz");
-    EXPECT_FALSE(contact.keptProperties);
+    EXPECT_EQ(contact.keptProperties, u"");
     ItemRecord series;
     ASSERT_EQ(store->Read(5, series), S_OK);
     ASSERT_TRUE(series.recurrence);

@@ -220,7 +220,7 @@ TEST(ContactRoundTrip, AnImportOfTheCardWithoutAPropertyTakesItAway) {
     ASSERT_EQ(folder.Run({"import", file.string()}).exitCode, 0);
     const auto items = folder.Items();
     ASSERT_EQ(items.size(), 1u);
-    EXPECT_FALSE(items[0].keptProperties) << kernel::ToUtf8(items[0].keptProperties.value_or(u""));
+    EXPECT_EQ(items[0].keptProperties, u"");
 }
 
 }  // namespace
