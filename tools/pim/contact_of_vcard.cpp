@@ -14,8 +14,8 @@ namespace {
 using pimstore::ItemRecord;
 using pimstore::TextField;
 
-// Properties that describe the file rather than the contact: the export
-// writes its own, so they are passed over with a note.
+// Properties that describe the file rather than the contact (its writer,
+// when it was written): passed over with a note.
 constexpr const char* NotKept[] = {"PRODID", "REV"};
 
 // The field our export names for a value written after an empty one.
@@ -278,7 +278,7 @@ ItemRecord ContactOfVCard(const VCard& card, ImportNotes& notes) {
         } else if (IsNotKept(name) || (name == "AGENT" && !card.nestedCardLines.empty())) {
             notes.Add(line.line, name == "AGENT"
                                      ? "AGENT is not kept (it holds a vCard of its own)"
-                                     : name + " is not kept (it describes the file, which the export writes anew)");
+                                     : name + " is not kept (it describes the file the contact came in)");
             dropped = true;
         } else {
             inField = false;

@@ -54,8 +54,8 @@ TEST(ContactRoundTrip, EveryPropertyWithoutAFieldIsWrittenBackAsItCameAndASecond
     const PimResult imported = folder.Run({"import", Fixtures + "/every-property.vcf"});
     ASSERT_EQ(imported.exitCode, 0) << imported.errors;
     // Only what describes the file is not kept.
-    EXPECT_EQ(imported.errors, Fixtures + "/every-property.vcf:48: note: PRODID is not kept (it describes the file, "
-                                          "which the export writes anew)\n");
+    EXPECT_EQ(imported.errors,
+              Fixtures + "/every-property.vcf:48: note: PRODID is not kept (it describes the file the contact came in)\n");
     const std::filesystem::path first = folder.root / "first.vcf", second = folder.root / "second.vcf";
     ASSERT_EQ(folder.Run({"export", "--format", "vcard", first.string()}).exitCode, 0);
     const std::vector<std::string> lines = Unfolded(FileText(first));
