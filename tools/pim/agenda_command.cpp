@@ -39,9 +39,10 @@ int Agenda(const std::vector<std::string>& arguments) {
     if (to < from) throw UsageError("TO is before FROM");
     if (to - from > LongestRange) throw UsageError("FROM and TO are more than ten years apart");
     auto store = OpenExistingStore();
-    // The range's days, each as the day of the date and as its number: a
-    // series is walked once over all of them, not from its start again for
-    // each day.
+    // The items are read one at a time, and only what the agenda lists is
+    // held. The range's days, each as the day of the date and as its number:
+    // a series is walked once over all of them, not from its start again
+    // for each day.
     std::vector<double> dates;
     std::vector<int64_t> days;
     for (double day = std::floor(from); day <= to; ++day) {
@@ -105,11 +106,15 @@ int Agenda(const std::vector<std::string>& arguments) {
         }
     }
     Check(walked, "reading the store");
-    for (const ItemRecord& task : AllItemsOf(*store, ItemKind::Task)) {
+    auto tasks = store->WalkWhole(ItemKind::Task);
+    if (!tasks) throw StoreError("the store cannot be read");
+    ItemRecord task;
+    while ((walked = tasks->Next(task)) == S_OK) {
         if (task.due && *task.due >= from && *task.due <= to) {
             entries.push_back({*task.due, task.oid, ItemKind::Task, ListText(task)});
         }
     }
+    Check(walked, "reading the store");
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& left, const Entry& right) {
         return std::tie(left.date, left.oid) < std::tie(right.date, right.oid);
     });

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <fstream>
 #include <iostream>
@@ -20,7 +21,8 @@ const char* const ExportUsage =
     "usage: pim export --format vcard|icalendar [--kind contacts|calendar|tasks] [FILE|FOLDER]\n"
     "  vcard: the contacts as vCard 3.0; icalendar: appointments and tasks (or the --kind) as iCalendar.\n"
     "  Into FILE, into FOLDER (an existing folder, or a name ending in /) as one file per item\n"
-    "  named by its UID, or to the output when neither is given.\n";
+    "  named by its UID, or to the output when neither is given. Items are read and written one\n"
+    "  at a time; a file is written beside its target and renamed over it when whole.\n";
 
 namespace {
 
@@ -29,23 +31,34 @@ using pimstore::ItemKind;
 using pimstore::ItemRecord;
 
 // Written beside the target and renamed over it: a reader never sees half
-// a file, and a failed export leaves the old file as it was.
-void WriteFile(const fs::path& file, const std::string& text) {
+// a file, and a failed export (of the writing, or of the store's reading
+// while `write` streams into it) leaves the old file as it was.
+void WriteFile(const fs::path& file, const std::function<void(std::ostream&)>& write) {
     const fs::path temporary = file.string() + ".tmp-" + std::to_string(getpid());
+    auto removeTemporary = [&] {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+    };
     {
         std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
-        stream << text;
+        try {
+            write(stream);
+        } catch (...) {
+            stream.close();
+            removeTemporary();
+            throw;
+        }
         stream.flush();
         if (!stream) {
-            std::error_code ignored;
-            fs::remove(temporary, ignored);
+            stream.close();
+            removeTemporary();
             throw StoreError("cannot write " + file.string());
         }
     }
     std::error_code error;
     fs::rename(temporary, file, error);
     if (error) {
-        fs::remove(temporary, error);
+        removeTemporary();
         throw StoreError("cannot write " + file.string());
     }
 }
@@ -100,39 +113,50 @@ int Export(const std::vector<std::string>& arguments) {
         throw UsageError("iCalendar holds calendar and tasks, not \"" + kindName + "\"");
     }
     auto store = OpenExistingStore();
-    std::vector<ItemRecord> items;
-    for (ItemKind kind : kinds) {
-        std::vector<ItemRecord> some = AllItemsOf(*store, kind);
-        items.insert(items.end(), some.begin(), some.end());
-    }
-    store.reset();
+    // The items are read one at a time and each written as it is read:
+    // memory stays flat however many the store holds.
+    auto eachItem = [&](const std::function<void(const ItemRecord&)>& each) {
+        for (ItemKind kind : kinds) {
+            auto walk = store->WalkWhole(kind);
+            if (!walk) throw StoreError("the store cannot be read");
+            ItemRecord record;
+            HRESULT result;
+            while ((result = walk->Next(record)) == S_OK) each(record);
+            Check(result, "reading the store");
+        }
+    };
     const bool vcard = format == "vcard";
-    auto textOf = [&](std::span<const ItemRecord> chosen) {
-        if (!vcard) return CalendarOfItems(chosen);
-        std::string text;
-        for (const ItemRecord& contact : chosen) text += VCardOfContact(contact);
-        return text;
+    auto writeItems = [&](std::ostream& out, const std::function<void(const std::function<void(const ItemRecord&)>&)>& items) {
+        if (vcard) {
+            items([&](const ItemRecord& contact) { out << VCardOfContact(contact); });
+            return;
+        }
+        CalendarOutput calendar(out);
+        items([&](const ItemRecord& record) { calendar.Add(record); });
+        calendar.Finish();
     };
     if (targets.empty()) {
-        std::cout << textOf(items);
+        writeItems(std::cout, eachItem);
         return 0;
     }
     const fs::path target = targets[0];
     std::error_code error;
     const bool folder = fs::is_directory(target, error) || (!targets[0].empty() && targets[0].back() == '/');
     if (!folder) {
-        WriteFile(target, textOf(items));
+        WriteFile(target, [&](std::ostream& out) { writeItems(out, eachItem); });
         return 0;
     }
     fs::create_directories(target, error);
     if (error) throw StoreError("cannot make the folder " + target.string() + ": " + error.message());
     std::set<std::string> used;
-    for (const ItemRecord& item : items) {
+    eachItem([&](const ItemRecord& item) {
         std::string name = FileNameOf(item);
         if (used.count(name) != 0) name += "-" + std::to_string(item.oid);
         used.insert(name);
-        WriteFile(target / (name + (vcard ? ".vcf" : ".ics")), textOf(std::span<const ItemRecord>(&item, 1)));
-    }
+        WriteFile(target / (name + (vcard ? ".vcf" : ".ics")), [&](std::ostream& out) {
+            writeItems(out, [&](const std::function<void(const ItemRecord&)>& each) { each(item); });
+        });
+    });
     return 0;
 }
 
