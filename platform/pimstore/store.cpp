@@ -21,6 +21,7 @@
 #include "pimstore/folder_vfs.h"
 #include "pimstore/occurrences.h"
 #include "pimstore/recurrence.h"
+#include "pimstore/store_dates.h"
 
 namespace ppc::pimstore {
 namespace {
@@ -714,6 +715,9 @@ HRESULT Store::WriteException(uint32_t series, const OccurrenceException& except
 }
 
 HRESULT Store::Insert(ItemRecord& record) {
+    if (FirstDateOutsideStore(record)) {
+        return E_POOM_DATERANGE;
+    }
     if (!insertItem_.Valid()) {
         std::string sql = "INSERT INTO items(" + Columns() + ") VALUES (?1";
         for (int parameter = 2; parameter <= ColumnCount; ++parameter) {
@@ -796,6 +800,9 @@ HRESULT Store::Update(ItemRecord& record, Occurrences occurrences) {
                 });
             }
         }
+    }
+    if (FirstDateOutsideStore(record)) {
+        return E_POOM_DATERANGE;
     }
     std::string sql = "UPDATE items SET kind = ?2";
     const std::string columns = Columns();
@@ -1005,6 +1012,10 @@ HRESULT Store::ReadSeriesWithOccurrence(uint32_t series, int64_t day, ItemRecord
 
 HRESULT Store::SaveOccurrence(uint32_t series, int64_t day, const ItemRecord& occurrence,
                               std::optional<OccurrenceException>* kept) {
+    if (!IsStoreDay(day) || (occurrence.start && !IsStoreDate(*occurrence.start)) ||
+        (occurrence.end && !IsStoreDate(*occurrence.end))) {
+        return E_POOM_DATERANGE;
+    }
     Transaction transaction(connection_);
     if (transaction.Began() != SQLITE_OK) {
         return ResultOfSqlite(transaction.Began());
@@ -1040,6 +1051,9 @@ HRESULT Store::SaveOccurrence(uint32_t series, int64_t day, const ItemRecord& oc
 }
 
 HRESULT Store::DeleteOccurrence(uint32_t series, int64_t day) {
+    if (!IsStoreDay(day)) {
+        return E_POOM_DATERANGE;  // the day could not be written out among the series' deleted ones
+    }
     Transaction transaction(connection_);
     if (transaction.Began() != SQLITE_OK) {
         return ResultOfSqlite(transaction.Began());

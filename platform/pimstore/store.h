@@ -91,7 +91,9 @@ public:
     // SaveOccurrence; when the save gives the series a pattern with other
     // days, those that no longer fall on one of its days are dropped (and a
     // series that no longer recurs drops them all). The record is left with
-    // the occurrences the store kept.
+    // the occurrences the store kept. An item with a date outside those the
+    // store keeps (store_dates.h) is refused with E_POOM_DATERANGE, here and
+    // by every save below.
     HRESULT Save(ItemRecord& record);
     // Saves many new or stored items in one transaction: all or none.
     HRESULT SaveAll(std::span<ItemRecord> records);

@@ -17,6 +17,7 @@
 #include "kernel/unicode_text.h"
 #include "pimstore/occurrences.h"
 #include "pimstore/recurrence.h"
+#include "pimstore/store_dates.h"
 #include "recurrence_rule.h"
 #include "text_encoding.h"
 
@@ -309,22 +310,30 @@ CalendarOutline Outline(TextSource& source, bool strict) {
     return outline;
 }
 
+// A calendar time as an automation date, or nothing beyond the calendar.
+std::optional<double> DateOfCivil(int year, int month, int day, int hour, int minute, int second) {
+    if (!com::IsValidDate(year, month, day)) return std::nullopt;
+    return com::AutomationDate(year, month, day, hour, minute, second);
+}
+
 // The device's time (the host's local time) of an iCalendar time: dates as
-// midnight, floating times as they stand, others through their zone.
+// midnight, floating times as they stand, others through their zone;
+// nothing for a time outside the dates the store holds there.
 std::optional<double> DeviceTime(icaltimetype time, icaltimezone* zone) {
     if (icaltime_is_null_time(time)) return std::nullopt;
+    std::optional<double> date;
     if (time.is_date || (zone == nullptr && !icaltime_is_utc(time))) {
-        if (!com::IsValidDate(time.year, time.month, time.day) || time.year < 100 || time.year > 9999) return std::nullopt;
-        return com::AutomationDate(time.year, time.month, time.day, time.is_date ? 0 : time.hour,
-                                   time.is_date ? 0 : time.minute, time.is_date ? 0 : time.second);
+        date = time.is_date ? DateOfCivil(time.year, time.month, time.day, 0, 0, 0)
+                            : DateOfCivil(time.year, time.month, time.day, time.hour, time.minute, time.second);
+    } else if (com::IsValidDate(time.year, time.month, time.day)) {
+        const time_t instant = icaltime_as_timet_with_zone(time, zone != nullptr ? zone : icaltimezone_get_utc_timezone());
+        struct tm local {};
+        if (localtime_r(&instant, &local) == nullptr) return std::nullopt;
+        date = DateOfCivil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                           local.tm_sec);
     }
-    if (time.year < 100 || time.year > 9999) return std::nullopt;
-    const time_t instant = icaltime_as_timet_with_zone(time, zone != nullptr ? zone : icaltimezone_get_utc_timezone());
-    struct tm local {};
-    if (localtime_r(&instant, &local) == nullptr) return std::nullopt;
-    const int year = local.tm_year + 1900;
-    if (year < 100 || year > 9999) return std::nullopt;
-    return com::AutomationDate(year, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    if (!date || !pimstore::IsStoreDate(*date)) return std::nullopt;
+    return date;
 }
 
 class ItemReader {
@@ -422,8 +431,8 @@ std::optional<double> ItemReader::TimeOf(icalproperty* property, const char* wha
     const icaltimetype time = value != nullptr ? icalvalue_get_datetime(value) : icaltime_null_time();
     const auto date = DeviceTime(time, own);
     if (!date) {
-        throw InputError(LineOf(property), std::string(what) + " " + TextOf(property) +
-                                               " is beyond the store's dates (years 100 to 9999)");
+        throw InputError(LineOf(property), std::string(what) + " " + TextOf(property) + " is " +
+                                               pimstore::OutsideStoreDates());
     }
     if (zone != nullptr) *zone = own;
     if (isDate != nullptr) *isDate = time.is_date;
@@ -608,16 +617,16 @@ ItemRecord ItemReader::Read() {
                 const double days = double(length.weeks) * 7 + double(length.days) +
                                     (double(length.hours) * 3600 + double(length.minutes) * 60 + double(length.seconds)) /
                                         86400.0;
-                record.end = *record.start + (length.is_neg ? -days : days);
+                record.end = com::DateOfElapsedDays(com::ElapsedDays(*record.start) + (length.is_neg ? -days : days));
             } else {
                 record.end = allDay ? *record.start + 1 : *record.start;  // a date is one whole day
             }
         }
-        if (*record.end < *record.start) {
-            throw InputError(lines_.begin, "the VEVENT that begins here ends before it starts");
+        if (!pimstore::IsStoreDate(*record.end)) {
+            throw InputError(lines_.begin, "the VEVENT that begins here ends " + pimstore::OutsideStoreDates());
         }
-        if (*record.end > com::LatestDate) {
-            throw InputError(lines_.begin, "the VEVENT that begins here ends beyond the store's dates (years 100 to 9999)");
+        if (com::ElapsedDays(*record.end) < com::ElapsedDays(*record.start)) {
+            throw InputError(lines_.begin, "the VEVENT that begins here ends before it starts");
         }
     }
     bool reminder = false;
@@ -647,7 +656,7 @@ ItemRecord ItemReader::Read() {
         std::optional<double> until;
         if (!icaltime_is_null_time(recurrence.until)) {
             until = DeviceTime(recurrence.until, icaltime_is_utc(recurrence.until) ? nullptr : startZone);
-            if (!until) throw InputError(LineOf(rule), "the UNTIL of RRULE is beyond the store's dates");
+            if (!until) throw InputError(LineOf(rule), "the UNTIL of RRULE is " + pimstore::OutsideStoreDates());
         }
         // How far the start's calendar day moved into the device's zone.
         const icaltimetype own = icalproperty_get_dtstart(icalcomponent_get_first_property(item_, ICAL_DTSTART_PROPERTY));

@@ -11,7 +11,9 @@
 
 #include "calendar_writer.h"
 #include "command_line.h"
+#include "item_text.h"
 #include "kernel/unicode_text.h"
+#include "pimstore/store_dates.h"
 #include "store_access.h"
 #include "vcard_writer.h"
 
@@ -76,6 +78,19 @@ std::string FileNameOf(const ItemRecord& record) {
     return name;
 }
 
+// An item with a date the store does not keep (saved before the store
+// kept to its range) would be written as a date no calendar reads back:
+// the export is refused, naming the item.
+void RefuseDateOutsideStore(const ItemRecord& item) {
+    const auto outside = pimstore::FirstDateOutsideStore(item);
+    if (!outside) return;
+    const std::string oid = std::to_string(item.oid);
+    throw StoreError(std::string(pimstore::KindName(item.kind)) + " " + oid + " holds " + outside->name + " " +
+                     IsoDate(outside->value) + ", " + pimstore::OutsideStoreDates() +
+                     ", which no calendar reads back: nothing was exported (\"pim edit " + oid +
+                     "\" or \"pim delete " + oid + "\" mends it)");
+}
+
 }  // namespace
 
 int Export(const std::vector<std::string>& arguments) {
@@ -125,6 +140,9 @@ int Export(const std::vector<std::string>& arguments) {
             Check(result, "reading the store");
         }
     };
+    // A first reading refuses an item with a date the store does not keep
+    // before anything is written, holding nothing.
+    eachItem(RefuseDateOutsideStore);
     const bool vcard = format == "vcard";
     auto writeItems = [&](std::ostream& out, const std::function<void(const std::function<void(const ItemRecord&)>&)>& items) {
         if (vcard) {

@@ -43,13 +43,14 @@ void Check(HRESULT result, const std::string& what) {
         char code[16];
         std::snprintf(code, sizeof code, "0x%08X", unsigned(result));
         // The causes a user can mend (room on the disk, a file's mode, another
-        // program) in words; the others by their code.
+        // program, a date) in words; the others by their code.
         if (result == E_POOM_READONLY && openedReadOnly) {
             throw StoreError(what + " failed: the store " + openedStore.string() +
                              " is read-only (its file or its folder may not be written); nothing was changed (" +
                              code + ")");
         }
-        if (result == E_POOM_DISKFULL || result == E_POOM_READONLY || result == E_POOM_BUSY) {
+        if (result == E_POOM_DISKFULL || result == E_POOM_READONLY || result == E_POOM_BUSY ||
+            result == E_POOM_DATERANGE) {
             throw StoreError(what + " failed: " + pimstore::FailureReason(result) + " (" + code + ")");
         }
         throw StoreError(what + " failed (" + code + ")");

@@ -340,7 +340,9 @@ TEST_F(PiTools, DeletingANoteNeverDeletesOutsideWhileAnotherProgramSwapsItsFolde
     int deleted = 0;
     {
         FolderSwapper swapper(root / "notes", root / "notes-swap");
-        for (int round = 0; round < 1000; ++round) {
+        // A loaded machine may hold the swapper back while the link is in place:
+        // go on past the 1,000 rounds until the folder was met at least once.
+        for (int round = 0; round < 1000 || (deleted == 0 && round < 200000); ++round) {
             ASSERT_TRUE(place(notes));
             EXPECT_TRUE(PiDeleteNote(u"\\notes\\victim.txt"));
             ASSERT_TRUE(std::filesystem::exists(outside / "victim.txt")) << "deleted outside in round " << round;

@@ -43,7 +43,9 @@ TEST(DeviceInstall, NothingIsInstalledOutsideWhileAnotherProgramSwapsTheFolderFo
     int installed = 0;
     {
         FolderSwapper swapper(root / "Programs", root / "Programs-swap");
-        for (int round = 0; round < 100; ++round) {
+        // A loaded machine may hold the swapper back while the link is in place:
+        // go on past the 100 rounds until the folder was met at least once.
+        for (int round = 0; round < 100 || (installed == 0 && round < 1000); ++round) {
             const int older = openat(programs, "program.exe", O_WRONLY | O_TRUNC | O_CLOEXEC);
             ASSERT_GE(older, 0);
             ASSERT_EQ(write(older, "older", 5), 5);

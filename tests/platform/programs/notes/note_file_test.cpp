@@ -97,7 +97,9 @@ TEST_F(NoteFiles, ANoteIsNeverReadFromOutsideWhileAnotherProgramSwapsItsFolderFo
     int read = 0;
     {
         FolderSwapper swapper(root / "notes", root / "notes-swap");
-        for (int round = 0; round < 1000; ++round) {
+        // A loaded machine may hold the swapper back while the link is in place:
+        // go on past the 1,000 rounds until the folder was met at least once.
+        for (int round = 0; round < 1000 || (read == 0 && round < 200000); ++round) {
             const NoteFile note = notes::ReadNoteFile(u"\\notes\\n.txt");
             ASSERT_NE(note.text, u"outside the device") << "round " << round;
             if (note.outcome == NoteFile::Outcome::Opened) ++read;
