@@ -518,7 +518,6 @@ ItemRecord ItemReader::Read() {
     std::vector<std::string> categories;
     icaltimezone* startZone = nullptr;
     bool allDay = false;
-    std::optional<double> untilLocal;
     icalproperty* rule = nullptr;
     std::vector<icalproperty*> exceptions;
     for (const auto& [property, line] : propertyLines_) {
