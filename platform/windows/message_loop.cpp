@@ -3,6 +3,7 @@
 // thread that shows the screen), painting, timers, and, when the program
 // waits with nothing to do, the device script.
 #include <algorithm>
+#include <atomic>
 
 #include "kernel/clock.h"
 #include "kernel/diagnostics.h"
@@ -100,7 +101,11 @@ bool TakeInput(DeviceState& device, ThreadQueue& queue, MSG& message, bool remov
     return false;
 }
 
+std::atomic<uint64_t> turns{0};
+
 }  // namespace
+
+uint64_t MessageTurn() { return turns.load(std::memory_order_relaxed); }
 
 void WaitForHost(int timeout) { PollDisplay(Device(), timeout); }
 
@@ -116,6 +121,7 @@ bool NextMessage(MSG& message, bool remove, bool wait) {
     const bool showsScreen = queue.threadId == device.displayThread;
     uint64_t lastPoll = 0;
     for (;;) {
+        turns.fetch_add(1, std::memory_order_relaxed);
         // Messages sent by other threads are handled inside the wait, never returned.
         ServeSentWork();
         uint64_t now = kernel::MonotonicMilliseconds();
