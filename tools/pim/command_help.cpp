@@ -4,6 +4,7 @@
 
 #include "export_command.h"
 #include "import_command.h"
+#include "sync_command.h"
 
 namespace ppc::pim {
 
@@ -65,6 +66,7 @@ const char* UsageOf(const std::string& command) {
     }
     if (command == "import") return ImportUsage.c_str();
     if (command == "export") return ExportUsage;
+    if (command == "sync") return SyncUsage;
     return nullptr;
 }
 

@@ -23,6 +23,7 @@
 #include "sample_data.h"
 #include "search_command.h"
 #include "store_access.h"
+#include "sync_command.h"
 
 namespace ppc::pim {
 namespace {
@@ -41,6 +42,7 @@ constexpr const char* Usage =
     "  edit OID --FIELD VALUE... | search [OPTIONS] TEXT | agenda FROM TO\n"
     "  set-next-oid N | sample --contacts N --appointments N --tasks N [--seed S] [--force]\n"
     "  import [--strict] FILE|FOLDER... | export --format vcard|icalendar [--kind K] [FILE|FOLDER]\n"
+    "  sync [--contacts DIR] [--calendar DIR] [--tasks DIR] [--conflicts keep-both|store|folder] [--dry-run]\n"
     "  --version | COMMAND --help\n"
     "DATE is YYYY-MM-DD or YYYY-MM-DDTHH:MM (local time).\n";
 
@@ -305,6 +307,7 @@ int Run(std::vector<std::string> arguments) {
     if (command == "agenda") return Agenda(arguments);
     if (command == "import") return Import(arguments);
     if (command == "export") return Export(arguments);
+    if (command == "sync") return Sync(arguments);
     throw UsageError("unknown command \"" + command + "\"");
 }
 

@@ -1,0 +1,499 @@
+// The sync of one folder with the store: both sides read, each item's
+// course decided against the last state, then the steps taken in an order
+// that a sync killed anywhere leaves for the next one to finish: the losing
+// versions of conflicts first, then the store, the files, the synced copies
+// and last the state. Every step is safe to repeat, and the next sync finds
+// what a killed one did as equal on both sides.
+#include "sync_engine.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+
+#include <pimstore.h>
+
+#include "calendar_reader.h"
+#include "calendar_writer.h"
+#include "contact_of_vcard.h"
+#include "kernel/unicode_text.h"
+#include "store_access.h"
+#include "sync_folder.h"
+#include "sync_merge.h"
+#include "sync_patch.h"
+#include "sync_state.h"
+#include "vcard_reader.h"
+#include "vcard_writer.h"
+
+namespace ppc::pim::sync {
+
+namespace {
+
+using pimstore::ItemKind;
+using pimstore::ItemRecord;
+
+std::string Hex(uint64_t value) {
+    std::ostringstream text;
+    text << std::hex << value;
+    return text.str();
+}
+
+std::string BaseName(uint64_t contentHash) { return "base-" + Hex(contentHash); }
+
+// The one item a file holds, or InputError.
+ItemRecord ItemOfText(const std::string& text) {
+    std::vector<ItemRecord> items;
+    ImportNotes notes;
+    if (LooksLikeVCard(text)) {
+        ForEachVCard(text, [&](VCard& card) { items.push_back(ContactOfVCard(card, notes)); });
+    } else if (LooksLikeCalendar(text)) {
+        ForEachCalendarItem(text, notes, [&](ReadItem& item) { items.push_back(item.record); });
+    } else {
+        throw InputError(1, "not a vCard or iCalendar file");
+    }
+    if (items.size() != 1) {
+        throw InputError(1, "holds " + std::to_string(items.size()) + " items, where a synced folder has one a file");
+    }
+    items[0].oid = 0;
+    return items[0];
+}
+
+std::string TextOfItem(const ItemRecord& record) {
+    if (record.kind == ItemKind::Contact) return VCardOfContact(record);
+    return CalendarOfItems(std::span<const ItemRecord>(&record, 1));
+}
+
+// The record as its own file reads back: what a comparison with a file's
+// record goes by, so that what the writer cannot say is not taken for a change.
+ItemRecord AsWritten(const ItemRecord& record) {
+    try {
+        ItemRecord written = ItemOfText(TextOfItem(record));
+        written.uid = record.uid;
+        return written;
+    } catch (const InputError&) {
+        return record;
+    }
+}
+
+// A UID as a file name: letters, digits and . _ @ - kept, others "_".
+std::string FileStemOf(const ItemRecord& record) {
+    std::string name;
+    for (char character : kernel::ToUtf8(record.uid)) {
+        const bool plain = (character >= 'a' && character <= 'z') || (character >= 'A' && character <= 'Z') ||
+                           (character >= '0' && character <= '9') || character == '.' || character == '_' ||
+                           character == '@' || character == '-';
+        name += plain ? character : '_';
+    }
+    if (name.empty() || name.size() > 120 || name.front() == '.') name = "item-" + Hex(HashOfBytes(kernel::ToUtf8(record.uid)));
+    return name;
+}
+
+struct FolderItem {
+    std::string name;
+    FileIdentity identity;
+    uint64_t hash = 0;
+    std::optional<std::string> text;  // read when needed
+    std::optional<ItemRecord> record;
+};
+
+class FolderSync {
+public:
+    FolderSync(pimstore::Store& store, const std::string& storeName, const Pairing& pairing, const SyncOptions& options)
+        : store_(store), storeName_(storeName), pairing_(pairing), options_(options) {}
+
+    SyncReport Run() {
+        const bool writes = !options_.dryRun;
+        std::error_code error;
+        if (!writes && !std::filesystem::exists(pairing_.folder, error)) {
+            ReadStore();
+            report_.toFolder.added = storeItems_.size();
+            return report_;
+        }
+        folder_.emplace(pairing_.folder, writes);
+        if (writes || folder_->Exists(StateFolderName)) {
+            stateFolder_.emplace(*folder_, StateFolderName, writes);
+            if (writes && !stateFolder_->TryLock()) {
+                throw StoreError("another sync of " + pairing_.folder.string() + " is running");
+            }
+            state_ = ReadState(*stateFolder_, storeName_);
+        }
+        if (writes) {
+            folder_->RemoveLeftovers();
+            stateFolder_->RemoveLeftovers();
+        }
+        ReadFolder();
+        ReadStore();
+        std::set<ItemKey> keys;
+        for (const auto& [key, entry] : state_) keys.insert(key);
+        for (const auto& [key, item] : folderItems_) keys.insert(key);
+        for (const auto& [key, record] : storeItems_) keys.insert(key);
+        for (const ItemKey& key : keys) Decide(key);
+        if (writes) Carry();
+        return report_;
+    }
+
+private:
+    bool Wanted(ItemKind kind) const {
+        return std::find(pairing_.kinds.begin(), pairing_.kinds.end(), kind) != pairing_.kinds.end();
+    }
+
+    std::string Extension() const { return Wanted(ItemKind::Contact) ? ".vcf" : ".ics"; }
+
+    void Step() const {
+        if (options_.afterStep) options_.afterStep();
+    }
+
+    const std::string& TextOf(FolderItem& item) {
+        if (!item.text) {
+            item.text = folder_->Read(item.name, &item.identity);
+            if (!item.text) throw StoreError((pairing_.folder / item.name).string() + " went away during the sync");
+        }
+        return *item.text;
+    }
+
+    const ItemRecord& RecordOf(FolderItem& item) {
+        if (!item.record) item.record = ItemOfText(TextOf(item));
+        return *item.record;
+    }
+
+    void LeaveAlone(const std::string& name, const std::string& why) {
+        report_.leftAlone.push_back((pairing_.folder / name).string() + ": " + why + "; left alone");
+        takenNames_.insert(name);
+    }
+
+    void ReadFolder() {
+        std::map<std::string, ItemKey> keyOfName;
+        for (const auto& [key, entry] : state_) keyOfName.emplace(entry.fileName, key);
+        for (const FolderEntry& entry : folder_->Files()) {
+            takenNames_.insert(entry.name);
+            const std::filesystem::path name(entry.name);
+            if (name.extension() != Extension()) continue;
+            FolderItem item{entry.name, entry.identity, 0, std::nullopt, std::nullopt};
+            const auto known = keyOfName.find(entry.name);
+            // The identity the file had when last synced: its content is the
+            // synced one, unread.
+            if (known != keyOfName.end() && state_.at(known->second).identity == entry.identity) {
+                item.hash = state_.at(known->second).contentHash;
+                Place(known->second, std::move(item));
+                continue;
+            }
+            TextOf(item);
+            item.hash = HashOfBytes(*item.text);
+            if (known != keyOfName.end() && state_.at(known->second).contentHash == item.hash) {
+                Place(known->second, std::move(item));
+                continue;
+            }
+            try {
+                const ItemRecord& record = RecordOf(item);
+                if (!Wanted(record.kind)) {
+                    LeaveAlone(entry.name, std::string("holds a ") + std::string(pimstore::KindName(record.kind)) +
+                                               ", which this folder is not synced for");
+                    continue;
+                }
+                ItemKey key{record.kind, kernel::ToUtf8(record.uid)};
+                Place(key, std::move(item));
+            } catch (const InputError& error) {
+                LeaveAlone(entry.name + ":" + std::to_string(error.line), error.what());
+                takenNames_.insert(entry.name);
+                // Its item stays as it was on both sides.
+                if (known != keyOfName.end()) frozen_.insert(known->second);
+            }
+        }
+    }
+
+    void Place(const ItemKey& key, FolderItem item) {
+        if (const auto existing = folderItems_.find(key); existing != folderItems_.end()) {
+            LeaveAlone(item.name, "has the UID of " + existing->second.name);
+            return;
+        }
+        folderItems_.emplace(key, std::move(item));
+    }
+
+    void ReadStore() {
+        for (ItemKind kind : pairing_.kinds) {
+            for (ItemRecord& record : AllItemsOf(store_, kind)) {
+                ItemKey key{kind, kernel::ToUtf8(record.uid)};
+                storeItems_.emplace(std::move(key), std::move(record));
+            }
+        }
+    }
+
+    std::optional<ItemRecord> BaseOf(const StateEntry& entry) {
+        if (!stateFolder_) return std::nullopt;
+        const auto text = stateFolder_->Read(BaseName(entry.contentHash));
+        if (!text) return std::nullopt;
+        try {
+            return ItemOfText(*text);
+        } catch (const InputError&) {
+            return std::nullopt;
+        }
+    }
+
+    std::optional<std::string> BaseTextOf(const StateEntry& entry) {
+        if (!stateFolder_) return std::nullopt;
+        return stateFolder_->Read(BaseName(entry.contentHash));
+    }
+
+    std::string NewFileName(const ItemRecord& record) {
+        const std::string stem = FileStemOf(record);
+        std::string name = stem + Extension();
+        for (int number = 2; takenNames_.count(name) != 0; ++number) name = stem + "-" + std::to_string(number) + Extension();
+        takenNames_.insert(name);
+        return name;
+    }
+
+    // The planned steps.
+    struct FileWrite {
+        ItemKey key;
+        std::string name, text;
+    };
+    struct StoreSave {
+        ItemKey key;
+        ItemRecord record;
+    };
+
+    void SaveToStore(const ItemKey& key, ItemRecord record) { saves_.push_back({key, std::move(record)}); }
+
+    void WriteToFolder(const ItemKey& key, const std::string& name, std::string text) {
+        writes_.push_back({key, name, std::move(text)});
+    }
+
+    // Keeps what the state says, with the file as it stands.
+    void KeepEntry(const ItemKey& key, const FolderItem& item, const ItemRecord& record) {
+        next_[key] = {item.name, item.identity, item.hash, HashOfRecord(record)};
+    }
+
+    void Decide(const ItemKey& key) {
+        const auto stateFound = state_.find(key);
+        const StateEntry* entry = stateFound == state_.end() ? nullptr : &stateFound->second;
+        if (frozen_.count(key) != 0) {
+            next_[key] = *entry;
+            return;
+        }
+        const auto folderFound = folderItems_.find(key);
+        FolderItem* item = folderFound == folderItems_.end() ? nullptr : &folderFound->second;
+        const auto storeFound = storeItems_.find(key);
+        const ItemRecord* record = storeFound == storeItems_.end() ? nullptr : &storeFound->second;
+        const bool folderChanged = item != nullptr && (entry == nullptr || item->hash != entry->contentHash);
+        const bool storeChanged = record != nullptr && (entry == nullptr || HashOfRecord(*record) != entry->itemHash);
+        if (item != nullptr && record == nullptr) {
+            if (entry != nullptr && !folderChanged) {
+                removes_.push_back(item->name);
+                ++report_.toFolder.deleted;
+                return;
+            }
+            // New in the folder, or changed there while deleted in the store.
+            ItemRecord imported = RecordOf(*item);
+            SaveToStore(key, imported);
+            next_[key] = {item->name, item->identity, item->hash, 0};
+            ++report_.toStore.added;
+            return;
+        }
+        if (item == nullptr && record != nullptr) {
+            if (entry != nullptr && !storeChanged) {
+                deletes_.push_back(record->oid);
+                ++report_.toStore.deleted;
+                return;
+            }
+            // New in the store, or changed there while deleted in the folder:
+            // from the synced copy, when there is one, so that its other lines stay.
+            std::string text = TextOfItem(*record);
+            if (entry != nullptr) {
+                if (const auto baseText = BaseTextOf(*entry)) {
+                    if (const auto base = BaseOf(*entry)) text = PatchedText(*baseText, *base, AsWritten(*record), text);
+                }
+            }
+            const std::string name = entry != nullptr && !folder_->Exists(entry->fileName) && takenNames_.insert(entry->fileName).second
+                                         ? entry->fileName
+                                         : NewFileName(*record);
+            WriteToFolder(key, name, text);
+            next_[key] = {name, {}, 0, HashOfRecord(*record)};
+            ++report_.toFolder.added;
+            return;
+        }
+        if (item == nullptr && record == nullptr) return;  // gone on both sides
+        if (!folderChanged && !storeChanged) {
+            KeepEntry(key, *item, *record);
+            return;
+        }
+        if (folderChanged && !storeChanged && entry != nullptr) {
+            ItemRecord updated = RecordOf(*item);
+            updated.oid = record->oid;
+            SaveToStore(key, updated);
+            next_[key] = {item->name, item->identity, item->hash, 0};
+            ++report_.toStore.changed;
+            return;
+        }
+        if (storeChanged && !folderChanged) {
+            const std::string text = PatchedText(TextOf(*item), RecordOf(*item), AsWritten(*record), TextOfItem(*record));
+            if (text != TextOf(*item)) {
+                WriteToFolder(key, item->name, text);
+                ++report_.toFolder.changed;
+                next_[key] = {item->name, {}, 0, HashOfRecord(*record)};
+            } else {
+                KeepEntry(key, *item, *record);
+            }
+            return;
+        }
+        Reconcile(key, entry, *item, *record);
+    }
+
+    // Changed on both sides (or met for the first time on both).
+    void Reconcile(const ItemKey& key, const StateEntry* entry, FolderItem& item, const ItemRecord& record) {
+        const std::optional<ItemRecord> base = entry != nullptr ? BaseOf(*entry) : std::nullopt;
+        const ItemRecord folderRecord = RecordOf(item);
+        const ItemRecord storeRecord = AsWritten(record);
+        const bool storeWins = options_.policy != ConflictPolicy::Folder;
+        const MergeResult merge = Merge(base ? &*base : nullptr, storeRecord, folderRecord, storeWins);
+        // The store's own record, not as its file reads back: what the
+        // writer cannot say stays in the store.
+        ItemRecord merged = record;
+        for (const FieldName& field : merge.fromFolder) TakeField(field, folderRecord, merged);
+        const ItemRecord mergedAsWritten = AsWritten(merged);
+        if (!merge.conflicts.empty()) {
+            SyncConflict conflict{key.second, item.name, {}, {}};
+            for (const FieldName& field : merge.conflicts) conflict.fields.push_back(NameOf(field));
+            const std::string stem = std::filesystem::path(item.name).stem().string();
+            if (options_.policy == ConflictPolicy::KeepBoth) {
+                // The folder's version as an item of its own, under a UID made
+                // from it, so that a repeated sync makes the same one.
+                const std::string uid = key.second + "-conflict-" + Hex(item.hash).substr(0, 8);
+                const ItemKey copyKey{key.first, uid};
+                std::string name = stem + "-conflict-" + Hex(item.hash).substr(0, 8) + Extension();
+                conflict.outcome = "both kept: the store's version in " + item.name + ", the folder's as a new item in " + name;
+                if (folderItems_.count(copyKey) == 0 && state_.count(copyKey) == 0) {
+                    takenNames_.insert(name);
+                    const std::string text = WithUid(TextOf(item), uid);
+                    copies_.push_back({copyKey, name, text});
+                    ItemRecord copy = folderRecord;
+                    copy.uid = kernel::ToUtf16(uid);
+                    copy.oid = 0;
+                    SaveToStore(copyKey, copy);
+                    next_[copyKey] = {name, {}, HashOfBytes(text), 0};
+                    ++report_.toStore.added;
+                }
+                ++report_.toStore.conflicts;
+            } else {
+                const bool storeKept = options_.policy == ConflictPolicy::Store;
+                const std::string loser = storeKept ? TextOf(item)
+                                                    : PatchedText(TextOf(item), folderRecord, storeRecord, TextOfItem(record));
+                const std::string name = stem + (storeKept ? ".folder-" : ".store-") + Hex(HashOfBytes(loser)).substr(0, 8) + Extension();
+                losers_.push_back({key, name, loser});
+                conflict.outcome = std::string(storeKept ? "the store's version kept, the folder's" : "the folder's version kept, the store's") +
+                                   " in " + (pairing_.folder / ConflictsFolderName / name).string();
+                ++(storeKept ? report_.toFolder.conflicts : report_.toStore.conflicts);
+            }
+            report_.conflicts.push_back(conflict);
+        }
+        const bool storeMoves = !merge.fromFolder.empty();
+        const bool folderMoves = !ChangedFields(folderRecord, mergedAsWritten).empty();
+        if (storeMoves) {
+            SaveToStore(key, merged);
+            ++report_.toStore.changed;
+        }
+        if (folderMoves) {
+            const std::string text = PatchedText(TextOf(item), folderRecord, mergedAsWritten, TextOfItem(merged));
+            WriteToFolder(key, item.name, text);
+            ++report_.toFolder.changed;
+            next_[key] = {item.name, {}, 0, storeMoves ? 0 : HashOfRecord(record)};
+        } else {
+            next_[key] = {item.name, item.identity, item.hash, storeMoves ? 0 : HashOfRecord(record)};
+        }
+    }
+
+    void Carry() {
+        if (!losers_.empty()) {
+            const ItemFolder conflicts(*folder_, ConflictsFolderName, true);
+            for (const FileWrite& loser : losers_) {
+                if (!conflicts.Exists(loser.name)) conflicts.Write(loser.name, loser.text);
+                Step();
+            }
+        }
+        for (const FileWrite& copy : copies_) {
+            next_[copy.key].identity = folder_->Write(copy.name, copy.text);
+            Step();
+        }
+        if (!saves_.empty()) {
+            Check(store_.SaveEachByUid(
+                      [&](const pimstore::Store::SaveOne& save) {
+                          for (StoreSave& planned : saves_) {
+                              planned.record.oid = 0;
+                              Check(save(planned.record), "saving an item of " + pairing_.folder.string());
+                              Step();
+                          }
+                      },
+                      nullptr),
+                  "saving the items of " + pairing_.folder.string());
+            Step();
+            for (const StoreSave& planned : saves_) {
+                ItemRecord stored;
+                Check(store_.Read(planned.record.oid, stored), "reading a saved item");
+                next_[planned.key].itemHash = HashOfRecord(stored);
+            }
+        }
+        for (uint32_t oid : deletes_) {
+            const HRESULT result = store_.Delete(oid);
+            if (result != E_POOM_NOITEM) Check(result, "deleting an item");
+            Step();
+        }
+        for (const FileWrite& write : writes_) {
+            next_[write.key].identity = folder_->Write(write.name, write.text);
+            next_[write.key].contentHash = HashOfBytes(write.text);
+            Step();
+        }
+        for (const std::string& name : removes_) {
+            folder_->Remove(name);
+            Step();
+        }
+        // The synced copy of each file, for the next merge, before the state
+        // that names it.
+        std::set<std::string> bases;
+        for (const auto& [key, entry] : next_) {
+            const std::string name = BaseName(entry.contentHash);
+            bases.insert(name);
+            if (stateFolder_->Exists(name)) continue;
+            const auto found = folderItems_.find(key);
+            std::optional<std::string> text;
+            for (const auto* list : {&writes_, &copies_}) {
+                for (const FileWrite& write : *list) {
+                    if (write.key == key) text = write.text;
+                }
+            }
+            if (!text && found != folderItems_.end()) text = TextOf(found->second);
+            if (!text) continue;
+            stateFolder_->Write(name, *text);
+            Step();
+        }
+        WriteState(*stateFolder_, storeName_, next_);
+        Step();
+        for (const FolderEntry& file : stateFolder_->Files()) {
+            if (file.name.rfind("base-", 0) == 0 && bases.count(file.name) == 0) stateFolder_->Remove(file.name);
+        }
+    }
+
+    pimstore::Store& store_;
+    const std::string& storeName_;
+    const Pairing& pairing_;
+    const SyncOptions& options_;
+    std::optional<ItemFolder> folder_, stateFolder_;
+    SyncState state_, next_;
+    std::map<ItemKey, FolderItem> folderItems_;
+    std::map<ItemKey, ItemRecord> storeItems_;
+    std::set<ItemKey> frozen_;
+    std::set<std::string> takenNames_;
+    std::vector<FileWrite> losers_, copies_, writes_;
+    std::vector<StoreSave> saves_;
+    std::vector<uint32_t> deletes_;
+    std::vector<std::string> removes_;
+    SyncReport report_;
+};
+
+}  // namespace
+
+SyncReport SyncFolder(pimstore::Store& store, const std::string& storeName, const Pairing& pairing,
+                      const SyncOptions& options) {
+    return FolderSync(store, storeName, pairing, options).Run();
+}
+
+}  // namespace ppc::pim::sync
