@@ -14,17 +14,14 @@
 
 #include <pimstore.h>
 
-#include "calendar_reader.h"
-#include "calendar_writer.h"
-#include "contact_of_vcard.h"
+#include "import_notes.h"
 #include "kernel/unicode_text.h"
 #include "store_access.h"
 #include "sync_folder.h"
+#include "sync_item_text.h"
 #include "sync_merge.h"
 #include "sync_patch.h"
 #include "sync_state.h"
-#include "vcard_reader.h"
-#include "vcard_writer.h"
 
 namespace ppc::pim::sync {
 
@@ -40,29 +37,6 @@ std::string Hex(uint64_t value) {
 }
 
 std::string BaseName(uint64_t contentHash) { return "base-" + Hex(contentHash); }
-
-// The one item a file holds, or InputError.
-ItemRecord ItemOfText(const std::string& text) {
-    std::vector<ItemRecord> items;
-    ImportNotes notes;
-    if (LooksLikeVCard(text)) {
-        ForEachVCard(text, [&](VCard& card) { items.push_back(ContactOfVCard(card, notes)); });
-    } else if (LooksLikeCalendar(text)) {
-        ForEachCalendarItem(text, notes, [&](ReadItem& item) { items.push_back(item.record); });
-    } else {
-        throw InputError(1, "not a vCard or iCalendar file");
-    }
-    if (items.size() != 1) {
-        throw InputError(1, "holds " + std::to_string(items.size()) + " items, where a synced folder has one a file");
-    }
-    items[0].oid = 0;
-    return items[0];
-}
-
-std::string TextOfItem(const ItemRecord& record) {
-    if (record.kind == ItemKind::Contact) return VCardOfContact(record);
-    return CalendarOfItems(std::span<const ItemRecord>(&record, 1));
-}
 
 // The record as its own file reads back: what a comparison with a file's
 // record goes by, so that what the writer cannot say is not taken for a change.
@@ -116,7 +90,7 @@ public:
             if (writes && !stateFolder_->TryLock()) {
                 throw StoreError("another sync of " + pairing_.folder.string() + " is running");
             }
-            state_ = ReadState(*stateFolder_, storeName_);
+            state_ = ReadState(*stateFolder_, storeName_, &stateWrittenAt_);
         }
         if (writes) {
             folder_->RemoveLeftovers();
@@ -173,7 +147,7 @@ private:
             const auto known = keyOfName.find(entry.name);
             // The identity the file had when last synced: its content is the
             // synced one, unread.
-            if (known != keyOfName.end() && state_.at(known->second).identity == entry.identity) {
+            if (known != keyOfName.end() && IdentityTrusted(state_.at(known->second), entry.identity, stateWrittenAt_)) {
                 item.hash = state_.at(known->second).contentHash;
                 Place(known->second, std::move(item));
                 continue;
@@ -478,6 +452,7 @@ private:
     const SyncOptions& options_;
     std::optional<ItemFolder> folder_, stateFolder_;
     SyncState state_, next_;
+    int64_t stateWrittenAt_ = 0;
     std::map<ItemKey, FolderItem> folderItems_;
     std::map<ItemKey, ItemRecord> storeItems_;
     std::set<ItemKey> frozen_;

@@ -1,6 +1,7 @@
 // The sync state as a text file of one line per item.
 #include "sync_state.h"
 
+#include <chrono>
 #include <cstring>
 #include <sstream>
 #include <vector>
@@ -126,14 +127,28 @@ uint64_t HashOfRecord(const pimstore::ItemRecord& record) {
     return hasher.Value();
 }
 
-SyncState ReadState(const ItemFolder& folder, const std::string& storeName) {
+bool IdentityTrusted(const StateEntry& entry, const FileIdentity& now, int64_t stateWrittenAt) {
+    // Two seconds: the coarsest modification times (FAT's) among the folders a
+    // desktop may sync.
+    constexpr int64_t Margin = 2'000'000'000;
+    return entry.identity == now && entry.identity.modifiedNanoseconds < stateWrittenAt - Margin;
+}
+
+SyncState ReadState(const ItemFolder& folder, const std::string& storeName, int64_t* writtenAt) {
     SyncState state;
+    *writtenAt = 0;
     const auto text = folder.Read(StateFileName);
     if (!text) return state;
     std::istringstream lines(*text);
     std::string line;
     if (!std::getline(lines, line) || line != Header) return state;
     if (!std::getline(lines, line) || line != "store\t" + Encoded(storeName)) return state;
+    if (!std::getline(lines, line) || line.rfind("written\t", 0) != 0) return state;
+    try {
+        *writtenAt = std::stoll(line.substr(8));
+    } catch (const std::exception&) {
+        return state;
+    }
     while (std::getline(lines, line)) {
         const auto fields = Fields(line);
         if (fields.size() != 9) return {};  // a state that cannot be read is a first sync
@@ -158,7 +173,9 @@ SyncState ReadState(const ItemFolder& folder, const std::string& storeName) {
 
 void WriteState(const ItemFolder& folder, const std::string& storeName, const SyncState& state) {
     std::ostringstream text;
-    text << Header << "\nstore\t" << Encoded(storeName) << "\n";
+    const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::system_clock::now().time_since_epoch()).count();
+    text << Header << "\nstore\t" << Encoded(storeName) << "\nwritten\t" << now << "\n";
     for (const auto& [key, entry] : state) {
         text << int(key.first) << '\t' << Encoded(key.second) << '\t' << Encoded(entry.fileName) << '\t'
              << entry.identity.device << '\t' << entry.identity.inode << '\t' << entry.identity.size << '\t'

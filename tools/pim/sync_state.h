@@ -35,8 +35,15 @@ uint64_t HashOfRecord(const pimstore::ItemRecord& record);
 
 // The state in `folder` for the store file `storeName`; empty when there is
 // none, or it was written for another store (a first sync, matching by UID).
-SyncState ReadState(const ItemFolder& folder, const std::string& storeName);
+// `writtenAt` gets when it was written (nanoseconds since 1970).
+SyncState ReadState(const ItemFolder& folder, const std::string& storeName, int64_t* writtenAt);
 void WriteState(const ItemFolder& folder, const std::string& storeName, const SyncState& state);
+
+// Whether a file of the entry's identity can be taken for the synced one
+// unread. A file changed within the same tick of the clock as its last
+// sync keeps its modification time (and, of the same size, its identity):
+// only one whose time lies well before the state was written is trusted.
+bool IdentityTrusted(const StateEntry& entry, const FileIdentity& now, int64_t stateWrittenAt);
 
 inline constexpr const char* StateFileName = "state";
 
