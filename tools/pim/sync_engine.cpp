@@ -51,24 +51,33 @@ ItemRecord AsWritten(const ItemRecord& record) {
 }
 
 // A UID as a file name: letters, digits and . _ @ - kept, others "_".
-std::string FileStemOf(const ItemRecord& record) {
+std::string FileStemOf(const std::string& uid) {
     std::string name;
-    for (char character : kernel::ToUtf8(record.uid)) {
+    for (char character : uid) {
         const bool plain = (character >= 'a' && character <= 'z') || (character >= 'A' && character <= 'Z') ||
                            (character >= '0' && character <= '9') || character == '.' || character == '_' ||
                            character == '@' || character == '-';
         name += plain ? character : '_';
     }
-    if (name.empty() || name.size() > 120 || name.front() == '.') name = "item-" + Hex(HashOfBytes(kernel::ToUtf8(record.uid)));
+    if (name.empty() || name.size() > 120 || name.front() == '.') name = "item-" + Hex(HashOfBytes(uid));
     return name;
 }
 
+// A file of the folder: its text and item are read when needed and let go
+// once its course is decided, so that a large folder is never held whole.
 struct FolderItem {
     std::string name;
     FileIdentity identity;
     uint64_t hash = 0;
-    std::optional<std::string> text;  // read when needed
+    bool hashed = false;
+    std::optional<std::string> text;
     std::optional<ItemRecord> record;
+};
+
+// An item of the store, by its hash: the record itself is read when needed.
+struct StoreItem {
+    uint32_t oid = 0;
+    uint64_t hash = 0;
 };
 
 class FolderSync {
@@ -122,6 +131,9 @@ private:
         if (!item.text) {
             item.text = folder_->Read(item.name, &item.identity);
             if (!item.text) throw StoreError((pairing_.folder / item.name).string() + " went away during the sync");
+            if (item.hashed && HashOfBytes(*item.text) != item.hash) {
+                throw StoreError((pairing_.folder / item.name).string() + " changed during the sync; sync again");
+            }
         }
         return *item.text;
     }
@@ -143,18 +155,21 @@ private:
             takenNames_.insert(entry.name);
             const std::filesystem::path name(entry.name);
             if (name.extension() != Extension()) continue;
-            FolderItem item{entry.name, entry.identity, 0, std::nullopt, std::nullopt};
+            FolderItem item{entry.name, entry.identity, 0, false, std::nullopt, std::nullopt};
             const auto known = keyOfName.find(entry.name);
             // The identity the file had when last synced: its content is the
             // synced one, unread.
             if (known != keyOfName.end() && IdentityTrusted(state_.at(known->second), entry.identity, stateWrittenAt_)) {
                 item.hash = state_.at(known->second).contentHash;
+                item.hashed = true;
                 Place(known->second, std::move(item));
                 continue;
             }
             TextOf(item);
             item.hash = HashOfBytes(*item.text);
+            item.hashed = true;
             if (known != keyOfName.end() && state_.at(known->second).contentHash == item.hash) {
+                item.text.reset();
                 Place(known->second, std::move(item));
                 continue;
             }
@@ -166,6 +181,8 @@ private:
                     continue;
                 }
                 ItemKey key{record.kind, kernel::ToUtf8(record.uid)};
+                item.text.reset();
+                item.record.reset();
                 Place(key, std::move(item));
             } catch (const InputError& error) {
                 LeaveAlone(entry.name + ":" + std::to_string(error.line), error.what());
@@ -186,16 +203,19 @@ private:
 
     void ReadStore() {
         for (ItemKind kind : pairing_.kinds) {
-            for (ItemRecord& record : AllItemsOf(store_, kind)) {
-                ItemKey key{kind, kernel::ToUtf8(record.uid)};
-                storeItems_.emplace(std::move(key), std::move(record));
+            auto walk = store_.WalkWhole(kind);
+            if (!walk) throw StoreError("the store cannot be read");
+            ItemRecord record;
+            HRESULT result;
+            while ((result = walk->Next(record)) == S_OK) {
+                storeItems_[{kind, kernel::ToUtf8(record.uid)}] = {record.oid, HashOfRecord(record)};
             }
+            Check(result, "reading the store");
         }
     }
 
     std::optional<ItemRecord> BaseOf(const StateEntry& entry) {
-        if (!stateFolder_) return std::nullopt;
-        const auto text = stateFolder_->Read(BaseName(entry.contentHash));
+        const auto text = BaseTextOf(entry);
         if (!text) return std::nullopt;
         try {
             return ItemOfText(*text);
@@ -204,13 +224,18 @@ private:
         }
     }
 
+    // The synced copies are written without waiting for the disk: one a
+    // power cut spoilt is no copy (the merge then takes every difference for
+    // a conflict, losing nothing).
     std::optional<std::string> BaseTextOf(const StateEntry& entry) {
         if (!stateFolder_) return std::nullopt;
-        return stateFolder_->Read(BaseName(entry.contentHash));
+        auto text = stateFolder_->Read(BaseName(entry.contentHash));
+        if (text && HashOfBytes(*text) != entry.contentHash) return std::nullopt;
+        return text;
     }
 
-    std::string NewFileName(const ItemRecord& record) {
-        const std::string stem = FileStemOf(record);
+    std::string NewFileName(const std::string& uid) {
+        const std::string stem = FileStemOf(uid);
         std::string name = stem + Extension();
         for (int number = 2; takenNames_.count(name) != 0; ++number) name = stem + "-" + std::to_string(number) + Extension();
         takenNames_.insert(name);
@@ -218,24 +243,36 @@ private:
     }
 
     // The planned steps.
+    // A file to write: its text, or (for an item new in the store) the
+    // store's item to write it from when its turn comes.
     struct FileWrite {
         ItemKey key;
         std::string name, text;
+        uint32_t fromOid = 0;
     };
+    // An item to save: the record, or (for a file's item as it stands) none,
+    // read from the file when its turn comes.
     struct StoreSave {
         ItemKey key;
-        ItemRecord record;
+        std::optional<ItemRecord> record;
+        uint32_t oid = 0;  // saved as
     };
 
-    void SaveToStore(const ItemKey& key, ItemRecord record) { saves_.push_back({key, std::move(record)}); }
+    void SaveToStore(const ItemKey& key, std::optional<ItemRecord> record) { saves_.push_back({key, std::move(record)}); }
 
-    void WriteToFolder(const ItemKey& key, const std::string& name, std::string text) {
-        writes_.push_back({key, name, std::move(text)});
+    void WriteToFolder(const ItemKey& key, const std::string& name, std::string text, uint32_t fromOid = 0) {
+        writes_.push_back({key, name, std::move(text), fromOid});
+    }
+
+    ItemRecord ReadRecord(uint32_t oid) {
+        ItemRecord record;
+        Check(store_.Read(oid, record), "reading an item of the store");
+        return record;
     }
 
     // Keeps what the state says, with the file as it stands.
-    void KeepEntry(const ItemKey& key, const FolderItem& item, const ItemRecord& record) {
-        next_[key] = {item.name, item.identity, item.hash, HashOfRecord(record)};
+    void KeepEntry(const ItemKey& key, const FolderItem& item, uint64_t itemHash) {
+        next_[key] = {item.name, item.identity, item.hash, itemHash};
     }
 
     void Decide(const ItemKey& key) {
@@ -248,69 +285,82 @@ private:
         const auto folderFound = folderItems_.find(key);
         FolderItem* item = folderFound == folderItems_.end() ? nullptr : &folderFound->second;
         const auto storeFound = storeItems_.find(key);
-        const ItemRecord* record = storeFound == storeItems_.end() ? nullptr : &storeFound->second;
+        const StoreItem* stored = storeFound == storeItems_.end() ? nullptr : &storeFound->second;
         const bool folderChanged = item != nullptr && (entry == nullptr || item->hash != entry->contentHash);
-        const bool storeChanged = record != nullptr && (entry == nullptr || HashOfRecord(*record) != entry->itemHash);
-        if (item != nullptr && record == nullptr) {
+        const bool storeChanged = stored != nullptr && (entry == nullptr || stored->hash != entry->itemHash);
+        Decide(key, entry, item, stored, folderChanged, storeChanged);
+        if (item != nullptr) {
+            item->text.reset();
+            item->record.reset();
+        }
+    }
+
+    void Decide(const ItemKey& key, const StateEntry* entry, FolderItem* item, const StoreItem* stored, bool folderChanged,
+                bool storeChanged) {
+        std::optional<ItemRecord> loaded;
+        auto record = [&]() -> const ItemRecord& {
+            if (!loaded) loaded = ReadRecord(stored->oid);
+            return *loaded;
+        };
+        if (item != nullptr && stored == nullptr) {
             if (entry != nullptr && !folderChanged) {
                 removes_.push_back(item->name);
                 ++report_.toFolder.deleted;
                 return;
             }
             // New in the folder, or changed there while deleted in the store.
-            ItemRecord imported = RecordOf(*item);
-            SaveToStore(key, imported);
+            SaveToStore(key, std::nullopt);
             next_[key] = {item->name, item->identity, item->hash, 0};
             ++report_.toStore.added;
             return;
         }
-        if (item == nullptr && record != nullptr) {
+        if (item == nullptr && stored != nullptr) {
             if (entry != nullptr && !storeChanged) {
-                deletes_.push_back(record->oid);
+                deletes_.push_back(stored->oid);
                 ++report_.toStore.deleted;
                 return;
             }
             // New in the store, or changed there while deleted in the folder:
             // from the synced copy, when there is one, so that its other lines stay.
-            std::string text = TextOfItem(*record);
+            std::string text;
             if (entry != nullptr) {
                 if (const auto baseText = BaseTextOf(*entry)) {
-                    if (const auto base = BaseOf(*entry)) text = PatchedText(*baseText, *base, AsWritten(*record), text);
+                    if (const auto base = BaseOf(*entry)) {
+                        text = PatchedText(*baseText, *base, AsWritten(record()), TextOfItem(record()));
+                    }
                 }
             }
             const std::string name = entry != nullptr && !folder_->Exists(entry->fileName) && takenNames_.insert(entry->fileName).second
                                          ? entry->fileName
-                                         : NewFileName(*record);
-            WriteToFolder(key, name, text);
-            next_[key] = {name, {}, 0, HashOfRecord(*record)};
+                                         : NewFileName(key.second);
+            WriteToFolder(key, name, text, text.empty() ? stored->oid : 0);
+            next_[key] = {name, {}, 0, stored->hash};
             ++report_.toFolder.added;
             return;
         }
-        if (item == nullptr && record == nullptr) return;  // gone on both sides
+        if (item == nullptr && stored == nullptr) return;  // gone on both sides
         if (!folderChanged && !storeChanged) {
-            KeepEntry(key, *item, *record);
+            KeepEntry(key, *item, stored->hash);
             return;
         }
         if (folderChanged && !storeChanged && entry != nullptr) {
-            ItemRecord updated = RecordOf(*item);
-            updated.oid = record->oid;
-            SaveToStore(key, updated);
+            SaveToStore(key, std::nullopt);
             next_[key] = {item->name, item->identity, item->hash, 0};
             ++report_.toStore.changed;
             return;
         }
         if (storeChanged && !folderChanged) {
-            const std::string text = PatchedText(TextOf(*item), RecordOf(*item), AsWritten(*record), TextOfItem(*record));
+            const std::string text = PatchedText(TextOf(*item), RecordOf(*item), AsWritten(record()), TextOfItem(record()));
             if (text != TextOf(*item)) {
                 WriteToFolder(key, item->name, text);
                 ++report_.toFolder.changed;
-                next_[key] = {item->name, {}, 0, HashOfRecord(*record)};
+                next_[key] = {item->name, {}, 0, stored->hash};
             } else {
-                KeepEntry(key, *item, *record);
+                KeepEntry(key, *item, stored->hash);
             }
             return;
         }
-        Reconcile(key, entry, *item, *record);
+        Reconcile(key, entry, *item, record());
     }
 
     // Changed on both sides (or met for the first time on both).
@@ -385,26 +435,29 @@ private:
             }
         }
         for (const FileWrite& copy : copies_) {
-            next_[copy.key].identity = folder_->Write(copy.name, copy.text);
+            next_[copy.key].identity = folder_->Write(copy.name, copy.text, false);
             Step();
+            WriteBase(copy.text);
         }
         if (!saves_.empty()) {
             Check(store_.SaveEachByUid(
                       [&](const pimstore::Store::SaveOne& save) {
                           for (StoreSave& planned : saves_) {
-                              planned.record.oid = 0;
-                              Check(save(planned.record), "saving an item of " + pairing_.folder.string());
+                              ItemRecord record = planned.record ? *planned.record : RecordOf(folderItems_.at(planned.key));
+                              record.oid = 0;
+                              Check(save(record), "saving an item of " + pairing_.folder.string());
+                              planned.oid = record.oid;
+                              if (const auto found = folderItems_.find(planned.key); found != folderItems_.end()) {
+                                  found->second.record.reset();
+                                  found->second.text.reset();
+                              }
                               Step();
                           }
                       },
                       nullptr),
                   "saving the items of " + pairing_.folder.string());
             Step();
-            for (const StoreSave& planned : saves_) {
-                ItemRecord stored;
-                Check(store_.Read(planned.record.oid, stored), "reading a saved item");
-                next_[planned.key].itemHash = HashOfRecord(stored);
-            }
+            for (const StoreSave& planned : saves_) next_[planned.key].itemHash = HashOfRecord(ReadRecord(planned.oid));
         }
         for (uint32_t oid : deletes_) {
             const HRESULT result = store_.Delete(oid);
@@ -412,9 +465,13 @@ private:
             Step();
         }
         for (const FileWrite& write : writes_) {
-            next_[write.key].identity = folder_->Write(write.name, write.text);
-            next_[write.key].contentHash = HashOfBytes(write.text);
+            const std::string text = write.fromOid != 0 ? TextOfItem(ReadRecord(write.fromOid)) : write.text;
+            // A file that replaces one waits for the disk: a user's file is
+            // never left half written; a new one is flushed with the others.
+            next_[write.key].identity = folder_->Write(write.name, text, folder_->Exists(write.name));
+            next_[write.key].contentHash = HashOfBytes(text);
             Step();
+            WriteBase(text);
         }
         for (const std::string& name : removes_) {
             folder_->Remove(name);
@@ -428,22 +485,26 @@ private:
             bases.insert(name);
             if (stateFolder_->Exists(name)) continue;
             const auto found = folderItems_.find(key);
-            std::optional<std::string> text;
-            for (const auto* list : {&writes_, &copies_}) {
-                for (const FileWrite& write : *list) {
-                    if (write.key == key) text = write.text;
-                }
-            }
-            if (!text && found != folderItems_.end()) text = TextOf(found->second);
-            if (!text) continue;
-            stateFolder_->Write(name, *text);
-            Step();
+            if (found == folderItems_.end()) continue;
+            WriteBase(TextOf(found->second));
+            found->second.text.reset();
         }
+        folder_->Flush();
         WriteState(*stateFolder_, storeName_, next_);
+        stateFolder_->Flush();
         Step();
         for (const FolderEntry& file : stateFolder_->Files()) {
             if (file.name.rfind("base-", 0) == 0 && bases.count(file.name) == 0) stateFolder_->Remove(file.name);
         }
+    }
+
+    // The synced copy of a file, for the next merge: before the state that
+    // names it.
+    void WriteBase(const std::string& text) {
+        const std::string name = BaseName(HashOfBytes(text));
+        if (stateFolder_->Exists(name)) return;
+        stateFolder_->Write(name, text, false);
+        Step();
     }
 
     pimstore::Store& store_;
@@ -454,7 +515,7 @@ private:
     SyncState state_, next_;
     int64_t stateWrittenAt_ = 0;
     std::map<ItemKey, FolderItem> folderItems_;
-    std::map<ItemKey, ItemRecord> storeItems_;
+    std::map<ItemKey, StoreItem> storeItems_;
     std::set<ItemKey> frozen_;
     std::set<std::string> takenNames_;
     std::vector<FileWrite> losers_, copies_, writes_;

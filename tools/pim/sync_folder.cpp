@@ -89,7 +89,7 @@ bool ItemFolder::Exists(const std::string& name) const {
     return ::fstatat(descriptor_, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-FileIdentity ItemFolder::Write(const std::string& name, const std::string& text) const {
+FileIdentity ItemFolder::Write(const std::string& name, const std::string& text, bool durable) const {
     static std::mt19937_64 random{std::random_device{}()};
     const std::string temporary = TemporaryPrefix + std::to_string(::getpid()) + "-" + std::to_string(random());
     mode_t mode = 0644;
@@ -114,7 +114,7 @@ FileIdentity ItemFolder::Write(const std::string& name, const std::string& text)
         done += size_t(wrote);
     }
     // umask may have narrowed the mode the file was made with.
-    if (::fchmod(file, mode) != 0 || ::fsync(file) != 0) fail("write");
+    if (::fchmod(file, mode) != 0 || (durable && ::fsync(file) != 0)) fail("write");
     struct stat status;
     if (::fstat(file, &status) != 0) fail("write");
     ::close(file);
@@ -123,8 +123,12 @@ FileIdentity ItemFolder::Write(const std::string& name, const std::string& text)
         ::unlinkat(descriptor_, temporary.c_str(), 0);
         throw StoreError("cannot write " + (path_ / name).string() + ": " + reason);
     }
-    ::fsync(descriptor_);
     return IdentityOf(status);
+}
+
+void ItemFolder::Flush() const {
+    // Every write of the file system at once: one wait, however many files.
+    if (::syncfs(descriptor_) != 0) throw StoreError("cannot write in " + path_.string() + ": " + Reason());
 }
 
 void ItemFolder::Remove(const std::string& name) const {

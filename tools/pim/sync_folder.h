@@ -44,8 +44,12 @@ public:
     // Writes `text` into a temporary file of the folder and renames it over
     // `name`: a reader sees the old file or the new one, never half of one,
     // and a link in the name's place is replaced, not followed. An existing
-    // file's permissions are kept. Returns the new file's identity.
-    FileIdentity Write(const std::string& name, const std::string& text) const;
+    // file's permissions are kept. Returns the new file's identity. A
+    // durable write reaches the disk before the rename (so that a power cut
+    // leaves the old file or the new one); the others, and the renames,
+    // reach it with Flush.
+    FileIdentity Write(const std::string& name, const std::string& text, bool durable = true) const;
+    void Flush() const;
     void Remove(const std::string& name) const;
     // Keeps other syncs out of the folder while this one lives; false when
     // another holds it.
