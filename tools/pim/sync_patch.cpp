@@ -2,6 +2,9 @@
 // components, the changed fields' properties swapped for the writer's.
 #include "sync_patch.h"
 
+#include <libical/ical.h>
+
+#include <ctime>
 #include <map>
 #include <set>
 #include <vector>
@@ -23,7 +26,8 @@ struct RawLine {
     std::string_view text;
     std::string name;   // upper case, without group
     std::string value;  // unescaped, unfolded
-    std::string parameters;
+    std::string parameters;     // upper case
+    std::string rawParameters;  // as written: a TZID's case matters
     int component = -1;  // the innermost component it is in (BEGIN and END: their own)
 };
 
@@ -72,7 +76,10 @@ Parsed Parse(std::string_view text) {
         line.name = name;
         if (colon != std::string::npos) {
             line.value = unfolded.substr(colon + 1);
-            if (semicolon < colon) line.parameters = UpperAscii(unfolded.substr(semicolon, colon - semicolon));
+            if (semicolon < colon) {
+                line.rawParameters = unfolded.substr(semicolon, colon - semicolon);
+                line.parameters = UpperAscii(line.rawParameters);
+            }
         }
         const int index = int(parsed.lines.size());
         if (line.name == "BEGIN") {
@@ -152,6 +159,44 @@ const char* ValueLineOf(TextField field) {
     }
 }
 
+// The TZID parameter of a line, or nothing.
+std::optional<std::string> ZoneOf(const RawLine& line) {
+    const std::string& upper = line.parameters;
+    const size_t at = upper.find(";TZID=");
+    if (at == std::string::npos) return std::nullopt;
+    size_t from = at + 6, to = line.rawParameters.find(';', from);
+    std::string zone = line.rawParameters.substr(from, to == std::string::npos ? std::string::npos : to - from);
+    if (zone.size() >= 2 && zone.front() == '"' && zone.back() == '"') zone = zone.substr(1, zone.size() - 2);
+    return zone;
+}
+
+// A floating date-time line of the writer (the device's local time) as the
+// same instant in `zone`, so that an item keeps the zone it came with; the
+// line as it is when the zone is not in the time zone database.
+std::string InZone(const std::string& line, const std::string& zoneName, std::string_view lineBreak) {
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos || line.find(';') < colon) return line;  // a date, or not the writer's
+    const std::string value = line.substr(colon + 1, line.find_first_of("\r\n") - colon - 1);
+    if (value.size() != 15 || value[8] != 'T') return line;
+    icaltimezone* zone = icaltimezone_get_builtin_timezone(zoneName.c_str());
+    if (zone == nullptr) return line;
+    std::tm local{};
+    local.tm_year = std::stoi(value.substr(0, 4)) - 1900;
+    local.tm_mon = std::stoi(value.substr(4, 2)) - 1;
+    local.tm_mday = std::stoi(value.substr(6, 2));
+    local.tm_hour = std::stoi(value.substr(9, 2));
+    local.tm_min = std::stoi(value.substr(11, 2));
+    local.tm_sec = std::stoi(value.substr(13, 2));
+    local.tm_isdst = -1;
+    const time_t instant = std::mktime(&local);
+    if (instant == time_t(-1)) return line;
+    const icaltimetype there = icaltime_from_timet_with_zone(instant, 0, zone);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d%02d%02dT%02d%02d%02d", there.year, there.month, there.day, there.hour,
+                  there.minute, there.second);
+    return line.substr(0, colon) + ";TZID=" + zoneName + ":" + text + std::string(lineBreak);
+}
+
 bool InComponent(const Parsed& parsed, size_t line, int component) {
     return parsed.lines[line].component == component && line != parsed.components[size_t(component)].begin &&
            line != parsed.components[size_t(component)].end;
@@ -167,15 +212,21 @@ public:
     void Replace(const std::string& name) {
         if (!done_.insert(name).second) return;
         std::optional<size_t> place;
+        std::optional<std::string> zone;
         for (size_t line = 0; line < old_.lines.size(); ++line) {
             if (InComponent(old_, line, old_.main) && old_.lines[line].name == name) {
                 if (!place) place = line;
+                if (!zone) zone = ZoneOf(old_.lines[line]);
                 dropped_.insert(line);
             }
         }
         std::string lines;
         for (size_t line = 0; line < fresh_.lines.size(); ++line) {
-            if (InComponent(fresh_, line, fresh_.main) && fresh_.lines[line].name == name) lines += Text(fresh_, line, line);
+            if (InComponent(fresh_, line, fresh_.main) && fresh_.lines[line].name == name) {
+                const std::string text = Text(fresh_, line, line);
+                const bool time = name == "DTSTART" || name == "DTEND" || name == "DUE";
+                lines += zone && time ? InZone(text, *zone, lineBreak_) : text;
+            }
         }
         Insert(place.value_or(old_.components[size_t(old_.main)].end), lines);
     }

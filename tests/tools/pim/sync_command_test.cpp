@@ -158,6 +158,31 @@ TEST(Sync, AChangeOnTheDeviceKeepsEveryLineTheStoreHasNoFieldForAndRaisesTheSequ
     EXPECT_EQ(event2, expectedEvent);
 }
 
+TEST(Sync, ANewTimeFromTheDeviceIsWrittenInTheZoneTheEventCameWith) {
+    const std::string zone =
+        "BEGIN:VTIMEZONE\r\nTZID:America/New_York\r\nBEGIN:STANDARD\r\nDTSTART:20071104T020000\r\n"
+        "RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=1SU\r\nTZOFFSETFROM:-0400\r\nTZOFFSETTO:-0500\r\nEND:STANDARD\r\n"
+        "BEGIN:DAYLIGHT\r\nDTSTART:20070311T020000\r\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=2SU\r\n"
+        "TZOFFSETFROM:-0500\r\nTZOFFSETTO:-0400\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n";
+    const std::string event = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//khal//EN\r\n" + zone +
+                              "BEGIN:VEVENT\r\nUID:zoned-1\r\nDTSTAMP:20270101T000000Z\r\nSUMMARY:Call\r\n"
+                              "DTSTART;TZID=America/New_York:20270211T140000\r\n"
+                              "DTEND;TZID=America/New_York:20270211T150000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    PimFolder folder;
+    const fs::path calendar = folder.root / "calendar";
+    fs::create_directories(calendar);
+    Write(calendar / "zoned.ics", event);
+    const std::vector<std::string> sync = {"sync", "--calendar", calendar.string()};
+    ASSERT_EQ(folder.Run(sync).exitCode, 0);
+    // 14:00 in New York is 20:00 on the device, in Berlin; an hour later there.
+    ASSERT_EQ(folder.Run({"edit", "1", "--start", "2027-02-11T21:00"}).exitCode, 0);
+    ASSERT_EQ(folder.Run(sync).exitCode, 0);
+    const std::string written = Bytes(calendar / "zoned.ics");
+    EXPECT_NE(written.find("\r\nDTSTART;TZID=America/New_York:20270211T150000\r\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("\r\nDTEND;TZID=America/New_York:20270211T160000\r\n"), std::string::npos) << written;
+    EXPECT_NE(written.find(zone), std::string::npos) << written;
+}
+
 TEST(Sync, TheSameFieldChangedOnBothSidesIsAConflictKeptByEachPolicy) {
     struct Policy {
         const char* name;
