@@ -178,6 +178,7 @@ private:
                 if (!Wanted(record.kind)) {
                     LeaveAlone(entry.name, std::string("holds a ") + std::string(pimstore::KindName(record.kind)) +
                                                ", which this folder is not synced for");
+                    if (known != keyOfName.end()) frozen_.insert(known->second);
                     continue;
                 }
                 ItemKey key{record.kind, kernel::ToUtf8(record.uid)};

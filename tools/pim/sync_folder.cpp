@@ -30,7 +30,9 @@ std::string Reason() { return std::strerror(errno); }
 
 ItemFolder::ItemFolder(const std::filesystem::path& path, bool create) : path_(path) {
     if (create) ::mkdir(path.c_str(), 0755);
-    descriptor_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    // The folder the user names may be a link (a vdir kept elsewhere); what
+    // is inside it is opened through the descriptor, never through a link.
+    descriptor_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor_ < 0) throw StoreError("cannot open the folder " + path.string() + ": " + Reason());
 }
 

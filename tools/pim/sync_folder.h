@@ -25,10 +25,9 @@ struct FolderEntry {
 
 class ItemFolder {
 public:
-    // Opens (with `create`, makes) the folder; a link in its place is refused.
-    // Throws StoreError when it cannot.
+    // Opens (with `create`, makes) the folder. Throws StoreError when it cannot.
     ItemFolder(const std::filesystem::path& path, bool create);
-    // A folder inside this one.
+    // A folder inside this one; a link in its place is refused.
     ItemFolder(const ItemFolder& parent, const std::string& name, bool create);
     ~ItemFolder();
     ItemFolder(const ItemFolder&) = delete;
