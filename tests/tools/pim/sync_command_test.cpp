@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <set>
+#include <thread>
 
 #include "kernel/unicode_text.h"
 #include "pim_process.h"
@@ -279,6 +281,50 @@ TEST(Sync, ADryRunTellsWhatWouldGoAcrossAndChangesNothing) {
     EXPECT_EQ(folder.Items(), before);
     EXPECT_EQ(FilesOf(contacts).size(), 1u);
     EXPECT_FALSE(fs::exists(contacts / ".pim-sync"));
+}
+
+TEST(Sync, ASyncKilledAtAnyMomentIsFinishedByTheNextWithNothingLostOrDoubled) {
+    // Killed after a growing delay: early in the reading, among the store's
+    // saves, among the files, before the state.
+    for (const int delay : {1, 5, 10, 20, 35, 50}) {
+        SCOPED_TRACE("killed after " + std::to_string(delay) + " ms");
+        PimFolder folder;
+        const fs::path contacts = folder.root / "contacts";
+        fs::create_directories(contacts);
+        ASSERT_EQ(folder.Run({"sample", "--contacts", "200"}).exitCode, 0);
+        for (int card = 0; card < 200; ++card) {
+            const std::string uid = "folder-" + std::to_string(card);
+            Write(contacts / (uid + ".vcf"), "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:" + uid + "\r\nN:Card;" + uid +
+                                                 ";;;\r\nFN:" + uid + "\r\nNOTE:kept\r\nEND:VCARD\r\n");
+        }
+        {
+            ppc::testing::StartedProgram sync(PIM_PATH, {"--root", (folder.root / "device").string(), "sync", "--contacts",
+                                                         contacts.string()},
+                                              {{"TZ", DeviceZone}});
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+            sync.Kill();
+        }
+        const PimResult finish = folder.Run({"sync", "--contacts", contacts.string()});
+        ASSERT_EQ(finish.exitCode, 0) << finish.errors;
+        std::set<std::u16string> uids;
+        for (const auto& item : folder.Items()) EXPECT_TRUE(uids.insert(item.uid).second) << "twice in the store";
+        EXPECT_EQ(uids.size(), 400u);
+        const auto files = FilesOf(contacts);
+        EXPECT_EQ(files.size(), 400u);
+        std::set<std::string> fileUids;
+        for (const auto& [name, text] : files) {
+            const size_t at = text.find("UID:");
+            EXPECT_TRUE(fileUids.insert(text.substr(at, text.find('\r', at) - at)).second) << name << " doubles a UID";
+            if (name.rfind("folder-", 0) == 0) {
+                EXPECT_NE(text.find("NOTE:kept"), std::string::npos) << name;
+            }
+        }
+        const PimResult settled = folder.Run({"sync", "--contacts", contacts.string()});
+        EXPECT_NE(settled.output.find("to the store: 0 added, 0 changed, 0 deleted, 0 conflicts"), std::string::npos)
+            << settled.output;
+        EXPECT_NE(settled.output.find("to the folder: 0 added, 0 changed, 0 deleted, 0 conflicts"), std::string::npos)
+            << settled.output;
+    }
 }
 
 TEST(Sync, ALinkInTheFolderIsNeitherReadNorWrittenThrough) {
