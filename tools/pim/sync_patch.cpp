@@ -228,7 +228,7 @@ public:
                 lines += zone && time ? InZone(text, *zone, lineBreak_) : text;
             }
         }
-        Insert(place.value_or(old_.components[size_t(old_.main)].end), lines);
+        Insert(place.value_or(NewLinePlace()), lines);
     }
 
     // The line of `name` holding `oldValue` (if any) gives way to the fresh
@@ -254,7 +254,7 @@ public:
                 }
             }
         }
-        Insert(place.value_or(old_.components[size_t(old_.main)].end), lines);
+        Insert(place.value_or(NewLinePlace()), lines);
     }
 
     // Components of the main item named `name` (VALARM) go, but for those an
@@ -279,7 +279,7 @@ public:
         for (const Component& component : fresh_.components) {
             if (component.parent == fresh_.main && component.name == name) lines += Text(fresh_, component.begin, component.end);
         }
-        Insert(place.value_or(old_.components[size_t(old_.main)].end), lines);
+        Insert(place.value_or(NewLinePlace()), lines);
     }
 
     // The changed occurrences: every old one goes, the fresh ones come after
@@ -306,7 +306,7 @@ public:
                 dropped_.insert(index);
             }
         }
-        Insert(place.value_or(old_.components[size_t(old_.main)].end), line + std::string(lineBreak_));
+        Insert(place.value_or(NewLinePlace()), line + std::string(lineBreak_));
     }
 
     std::string Result() const {
@@ -340,6 +340,17 @@ private:
     }
 
     void Insert(size_t before, const std::string& lines) { inserted_[before] += lines; }
+
+    // Where a property the old item did not have goes: before its first
+    // component (an alarm), as the grammar wants properties first, else
+    // before its END.
+    size_t NewLinePlace() const {
+        const Component& main = old_.components[size_t(old_.main)];
+        for (const Component& component : old_.components) {
+            if (component.parent == old_.main) return std::min(component.begin, main.end);
+        }
+        return main.end;
+    }
 
     const Parsed& old_;
     const Parsed& fresh_;
