@@ -137,7 +137,7 @@ TEST(Sync, AChangeOnTheDeviceKeepsEveryLineTheStoreHasNoFieldForAndRaisesTheSequ
     const auto event = ItemOfUid(folder, "event-1");
     ASSERT_TRUE(card && event);
     ASSERT_EQ(folder.Run({"edit", std::to_string(card->oid), "--last", "Lewis", "--mobile", "+49 30 2"}).exitCode, 0);
-    ASSERT_EQ(folder.Run({"edit", std::to_string(event->oid), "--subject", "Long lunch"}).exitCode, 0);
+    ASSERT_EQ(folder.Run({"edit", std::to_string(event->oid), "--subject", "Long lunch", "--location", "Café"}).exitCode, 0);
     const PimResult second = folder.Run(sync);
     ASSERT_EQ(second.exitCode, 0) << second.errors;
     std::string expectedCard = RichCard;
@@ -152,6 +152,8 @@ TEST(Sync, AChangeOnTheDeviceKeepsEveryLineTheStoreHasNoFieldForAndRaisesTheSequ
     std::string expectedEvent = RichEvent;
     replace(expectedEvent, "SEQUENCE:4", "SEQUENCE:5");
     replace(expectedEvent, "SUMMARY:Lunch", "SUMMARY:Long lunch");
+    // A property the file did not have goes before the alarms, as the grammar wants.
+    replace(expectedEvent, "BEGIN:VALARM", "LOCATION:Café\r\nBEGIN:VALARM");
     std::string event2 = Bytes(calendar / "event.ics");
     // The stamp is the time of the write.
     const size_t stamp = event2.find("DTSTAMP:");
