@@ -516,6 +516,9 @@ private:
     SyncState state_, next_;
     int64_t stateWrittenAt_ = 0;
     std::map<ItemKey, FolderItem> folderItems_;
+    // FIXME: an entry per item on each side and in the state (about 1.5 kB
+    // an item at its peak, all told): keys as hashes of the UIDs would
+    // bring the 100,000-item sample's 160 MB down.
     std::map<ItemKey, StoreItem> storeItems_;
     std::set<ItemKey> frozen_;
     std::set<std::string> takenNames_;
