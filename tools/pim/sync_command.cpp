@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "command_line.h"
+#include "kernel/device_root.h"
 #include "store_access.h"
 #include "sync_engine.h"
 
@@ -88,8 +89,9 @@ int Sync(const std::vector<std::string>& arguments) {
         }
     }
     auto store = dryRun ? OpenExistingStore() : OpenStore();
-    const auto storeFile = pimstore::Store::DeviceFile();
-    const std::string storeName = storeFile ? fs::absolute(*storeFile).lexically_normal().string() : "";
+    // The state is the pairing's with this device's store: another device's
+    // root syncing the same folder starts afresh, matching by UID.
+    const std::string storeName = (fs::absolute(kernel::DeviceRoot()).lexically_normal() / "pim.vol").string();
     bool leftAlone = false;
     const std::string would = dryRun ? " (dry run, nothing changed)" : "";
     for (const sync::Pairing& pairing : pairings) {

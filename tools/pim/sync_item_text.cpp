@@ -18,7 +18,9 @@ using pimstore::ItemRecord;
 
 ItemRecord ItemOfText(const std::string& text) {
     std::vector<ItemRecord> items;
-    ImportNotes notes;
+    // A fault in any item of the file is the file's: a file read in part
+    // would be written back from that part.
+    ImportNotes notes(true);
     if (LooksLikeVCard(text)) {
         ForEachVCard(text, [&](VCard& card) { items.push_back(ContactOfVCard(card, notes)); });
     } else if (LooksLikeCalendar(text)) {
