@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -71,7 +72,9 @@ struct FolderItem {
     uint64_t hash = 0;
     bool hashed = false;
     std::optional<std::string> text;
-    std::optional<ItemRecord> record;
+    // Held apart: a record is large beside an entry, and most entries never
+    // need theirs.
+    std::unique_ptr<ItemRecord> record;
 };
 
 // An item of the store, by its hash: the record itself is read when needed.
@@ -107,11 +110,21 @@ public:
         }
         ReadFolder();
         ReadStore();
-        std::set<ItemKey> keys;
-        for (const auto& [key, entry] : state_) keys.insert(key);
-        for (const auto& [key, item] : folderItems_) keys.insert(key);
-        for (const auto& [key, record] : storeItems_) keys.insert(key);
-        for (const ItemKey& key : keys) Decide(key);
+        // Every key of the three sides once, in order, without a set of them.
+        auto stateAt = state_.begin();
+        auto folderAt = folderItems_.begin();
+        auto storeAt = storeItems_.begin();
+        while (stateAt != state_.end() || folderAt != folderItems_.end() || storeAt != storeItems_.end()) {
+            const ItemKey* next = nullptr;
+            if (stateAt != state_.end()) next = &stateAt->first;
+            if (folderAt != folderItems_.end() && (next == nullptr || folderAt->first < *next)) next = &folderAt->first;
+            if (storeAt != storeItems_.end() && (next == nullptr || storeAt->first < *next)) next = &storeAt->first;
+            const ItemKey key = *next;
+            Decide(key);
+            if (stateAt != state_.end() && stateAt->first == key) ++stateAt;
+            if (folderAt != folderItems_.end() && folderAt->first == key) ++folderAt;
+            if (storeAt != storeItems_.end() && storeAt->first == key) ++storeAt;
+        }
         if (writes) Carry();
         return report_;
     }
@@ -139,7 +152,7 @@ private:
     }
 
     const ItemRecord& RecordOf(FolderItem& item) {
-        if (!item.record) item.record = ItemOfText(TextOf(item));
+        if (!item.record) item.record = std::make_unique<ItemRecord>(ItemOfText(TextOf(item)));
         return *item.record;
     }
 
@@ -155,7 +168,7 @@ private:
             takenNames_.insert(entry.name);
             const std::filesystem::path name(entry.name);
             if (name.extension() != Extension()) continue;
-            FolderItem item{entry.name, entry.identity, 0, false, std::nullopt, std::nullopt};
+            FolderItem item{entry.name, entry.identity, 0, false, std::nullopt, nullptr};
             const auto known = keyOfName.find(entry.name);
             // The identity the file had when last synced: its content is the
             // synced one, unread.
@@ -516,9 +529,10 @@ private:
     SyncState state_, next_;
     int64_t stateWrittenAt_ = 0;
     std::map<ItemKey, FolderItem> folderItems_;
-    // FIXME: an entry per item on each side and in the state (about 1.5 kB
-    // an item at its peak, all told): keys as hashes of the UIDs would
-    // bring the 100,000-item sample's 160 MB down.
+    // FIXME: an entry per item on each side and in the state (about 1 kB an
+    // item at its peak, all told): keys as hashes of the UIDs, and the state
+    // read and written a line at a time, would bring the 100,000-item
+    // sample's 110 MB down to the export's.
     std::map<ItemKey, StoreItem> storeItems_;
     std::set<ItemKey> frozen_;
     std::set<std::string> takenNames_;
