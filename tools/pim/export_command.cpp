@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <sstream>
 #include <fstream>
 #include <iostream>
 
@@ -15,6 +17,7 @@
 #include "kernel/unicode_text.h"
 #include "pimstore/store_dates.h"
 #include "store_access.h"
+#include "unchanged_file.h"
 #include "vcard_writer.h"
 
 namespace ppc::pim {
@@ -63,6 +66,15 @@ void WriteFile(const fs::path& file, const std::function<void(std::ostream&)>& w
         removeTemporary();
         throw StoreError("cannot write " + file.string());
     }
+}
+
+// The text of a plain file already there (not through a link), if any.
+std::optional<std::string> ExistingText(const fs::path& file) {
+    std::error_code error;
+    if (!fs::is_regular_file(fs::symlink_status(file, error))) return std::nullopt;
+    std::ifstream stream(file, std::ios::binary);
+    if (!stream) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(stream), {});
 }
 
 // A UID as a file name: letters, digits and . _ @ - kept, others "_".
@@ -171,9 +183,13 @@ int Export(const std::vector<std::string>& arguments) {
         std::string name = FileNameOf(item);
         if (used.count(name) != 0) name += "-" + std::to_string(item.oid);
         used.insert(name);
-        WriteFile(target / (name + (vcard ? ".vcf" : ".ics")), [&](std::ostream& out) {
-            writeItems(out, [&](const std::function<void(const ItemRecord&)>& each) { each(item); });
-        });
+        const fs::path file = target / (name + (vcard ? ".vcf" : ".ics"));
+        std::ostringstream text;
+        writeItems(text, [&](const std::function<void(const ItemRecord&)>& each) { each(item); });
+        // What a sync tool compares by its time and bytes stays as it is
+        // when its item did not change.
+        if (const auto old = ExistingText(file); old && SameApartFromStamps(*old, text.str())) return;
+        WriteFile(file, [&](std::ostream& out) { out << text.str(); });
     });
     return 0;
 }
