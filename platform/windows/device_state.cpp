@@ -3,8 +3,10 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 
 #include "kernel/clock.h"
+#include "kernel/device_path.h"
 #include "kernel/device_programs.h"
 #include "kernel/diagnostics.h"
 #include "kernel/trace.h"
@@ -30,10 +32,34 @@ void OnCloseSignal(int) {
 
 DeviceState& Device() { return *DevicePointer(); }
 
+namespace {
+// The device's shell, which holds the screen that all programs share. A
+// device folder without it gives each program a screen of its own.
+constexpr char16_t ShellPath[] = u"\\Windows\\shell32.exe";
+
+bool ShellInstalled() {
+    std::optional<std::filesystem::path> shell = kernel::MapDevicePath(ShellPath);
+    std::error_code ignored;
+    return shell && std::filesystem::is_regular_file(*shell, ignored);
+}
+
+bool StartShell() {
+    kernel::StartedProgram started = kernel::StartDeviceProgram(ShellPath, u"");
+    if (started.process) CloseHandle(started.process);
+    return started.error == ERROR_SUCCESS;
+}
+}  // namespace
+
 void StartDevice() {
     DeviceState& device = Device();
     std::string error;
-    device.display = display::CreateDisplay(&error);
+    if (ShellInstalled()) {
+        const bool window = display::WindowChosen();
+        kernel::SetDisplayKindForStartedPrograms(window ? "window" : "headless");
+        device.display = display::JoinDeviceScreen(window, StartShell, &error);
+        if (!device.display) kernel::Warn(error + "; the program shows a screen of its own");
+    }
+    if (!device.display) device.display = display::CreateDisplay(&error);
     if (!device.display) {
         kernel::Warn(error);
         ExitProgram(1);
