@@ -119,6 +119,7 @@ void InstallIntoWindowCore() {
     services.menuTakingKeys = MenuTakingKeys;
     services.takeKey = TakeSoftKey;
     services.startProgram = StartProgram;
+    services.emptyMenuBarShown = EmptyMenuBarShown;
     windows::InstallShellServices(services);
 }
 

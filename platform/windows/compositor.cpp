@@ -63,8 +63,14 @@ const gdi::Surface& ComposeLayer(std::vector<display::ScreenRectangle>& covered)
         if (!IsShellWindow(topLevel)) showsWindow = true;
     }
     // The navigation bar is this program's while one of its windows shows.
-    if (showsWindow) covered.insert(covered.begin(), display::ScreenRectangle{0, 0, display::ScreenWidth, NavigationBarHeight});
-    else covered.clear();
+    if (showsWindow) {
+        covered.insert(covered.begin(), display::ScreenRectangle{0, 0, display::ScreenWidth, NavigationBarHeight});
+        if (EmptyMenuBarShown())
+            covered.push_back(display::ScreenRectangle{0, display::ScreenHeight - MenuBarHeight, display::ScreenWidth,
+                                                       display::ScreenHeight});
+    } else {
+        covered.clear();
+    }
     return ComposeScreen();
 }
 

@@ -38,6 +38,8 @@ struct ShellServices {
     bool (*takeKey)(int virtualKey, bool press) = nullptr;
     // Starts a program of the device as ShellExecuteEx does (traced); false when it cannot.
     bool (*startProgram)(const std::u16string& file, const std::u16string& parameters) = nullptr;
+    // Whether the shell shows an empty menu bar at the bottom, for the active window that has none.
+    bool (*emptyMenuBarShown)() = nullptr;
 };
 
 void InstallControlServices(const ControlServices& services);
@@ -54,6 +56,7 @@ void ActiveWindowChanged();
 bool IsShellWindow(HWND window);
 HWND ShellMenuTakingKeys();
 bool ShellTakesKey(int virtualKey, bool press);
+bool EmptyMenuBarShown();
 bool ShellStartsProgram(const std::u16string& file, const std::u16string& parameters);
 
 }  // namespace ppc::windows
