@@ -273,7 +273,13 @@ BOOL BringWindowToTop(HWND handle) {
     }
     MoveToFront(TopLevelOrder(), handle);
     MarkScreenDirty();
-    if (CanActivate(handle)) Activate(handle, WA_ACTIVE);
+    if (!CanActivate(handle)) return TRUE;
+    // In a program behind another, its window comes to the front of the device.
+    ppc::display::SharedScreen* shared = SharedScreen();
+    if (shared && !shared->InFront())
+        ReturnToFront(handle);
+    else
+        Activate(handle, WA_ACTIVE);
     return TRUE;
 }
 
