@@ -222,6 +222,74 @@ TEST_F(RealWindow, TheHostsF1AndArrowKeysWorkTheSoftKeyMenu) {
     EXPECT_EQ(dialogs, (std::vector<std::string>{"dialog open \"About Vesperon\"", "dialog close \"About Vesperon\" 1"}));
 }
 
+// The host windows on the test's X server, each with its title.
+std::vector<std::pair<unsigned long, std::string>> HostWindows(const XServer& server) {
+    std::vector<std::pair<unsigned long, std::string>> windows;
+    std::istringstream found(server.Xdotool({"search", "--onlyvisible", "--name", "."}).value_or(""));
+    for (std::string line; std::getline(found, line);) {
+        if (line.empty()) continue;
+        std::string title = server.Xdotool({"getwindowname", line}).value_or("");
+        if (!title.empty() && title.back() == '\n') title.pop_back();
+        windows.emplace_back(std::stoul(line), title);
+    }
+    return windows;
+}
+
+void Install(const DeviceFolder& device, const std::string& file, const std::string& place) {
+    std::filesystem::create_directories((device.root / place).parent_path());
+    std::filesystem::copy_file(file, device.root / place, std::filesystem::copy_options::overwrite_existing);
+}
+
+TEST_F(RealWindow, OneDeviceHasOneHostWindowWhateverTheNumberOfItsPrograms) {
+    static constexpr const char* NoteFile = "My Documents/shopping.txt";
+    auto prepare = [](const DeviceFolder& device) {
+        std::filesystem::create_directories(device.root / "My Documents");
+        std::ofstream(device.root / NoteFile) << "Milk\r\nBread\r\n";
+    };
+    // The Notes program alone, headless, on a device of its own.
+    DeviceFolder alone;
+    prepare(alone);
+    const ProgramRun notes = RunProgram(NOTES_PROGRAM_FILE, {"-opendoc", "\\My Documents\\shopping.txt"},
+                                        alone.Environment(Shot(alone, "notes")));
+    ASSERT_EQ(notes.exitCode, 0) << notes.errors;
+    const gdi::Surface notesScreen = ReadScreenshot(alone.Path("notes"));
+
+    // vesperon, the helper asking its question over it, and the Notes program over both, on one device.
+    DeviceFolder device;
+    prepare(device);
+    const ProgramRun sample = RunProgram(PIM_PATH, {"--root", device.root.string(), "sample", "--contacts", "40",
+                                                    "--appointments", "25", "--tasks", "15", "--seed", "1"},
+                                         device.Environment());
+    ASSERT_EQ(sample.exitCode, 0) << sample.errors;
+    Install(device, VESPERON_PATH, "Program Files/Vesperon/vesperon.exe");
+    Install(device, TESSALY_PATH, "Program Files/Brannik/Lanterra/tessaly.exe");
+    Install(device, LANGUAGE_LIBRARY_FILE, "Program Files/Brannik/Lanterra/LangRes/VesperonEngRc.dll");
+    Install(device, NOTES_PROGRAM_FILE, "Windows/Notes.exe");
+    Install(device, SHELL_PATH, "Windows/shell32.exe");
+    Variables variables = WindowVariables(device, *server_);
+    variables["PPC_SCRIPT"] = device.ScriptFile(
+        "start \"\\Program Files\\Brannik\\Lanterra\\tessaly.exe\" PO O A 58|66858435\n"
+        "start \\Windows\\Notes.exe -opendoc \\My Documents\\shopping.txt\n").string();
+    StartedProgram program((device.root / "Program Files/Vesperon/vesperon.exe").string(), {}, variables);
+    ASSERT_TRUE(WaitForTrace(device, "start Notes"));
+    ASSERT_TRUE(WaitForTrace(device, "foreground \"Notes\""));
+
+    // The device's one window, titled by the device and the program in front.
+    const std::string title = device.root.filename().string() + " \u2014 Notes";
+    std::vector<std::pair<unsigned long, std::string>> windows;
+    const auto until = std::chrono::steady_clock::now() + WindowPatience;
+    do {
+        windows = HostWindows(*server_);
+        if (windows.size() == 1 && windows[0].second == title) break;
+        std::this_thread::sleep_for(50ms);
+    } while (std::chrono::steady_clock::now() < until);
+    ASSERT_EQ(windows.size(), 1u) << "host windows: " << windows.size();
+    EXPECT_EQ(windows[0].second, title);
+    ExpectShows(windows[0].first, notesScreen, "notes-in-front");
+    for (const char* started : {"start tessaly", "start Notes"}) EXPECT_TRUE(WaitForTrace(device, started));
+    program.Kill();
+}
+
 // Needs no X server: it shows what happens without one.
 TEST(WindowWithoutADisplayServer, IsRefusedClearlyWithAnExitCode) {
     DeviceFolder device;
