@@ -62,6 +62,12 @@ public:
         return SendScreenMessage(socket_, join, layerFile_.get());
     }
 
+    // Whether the screen took the program; false when it went away first.
+    bool AwaitJoined() {
+        joined_ = Await(Kind::Joined).has_value();
+        return joined_;
+    }
+
     static size_t LayerBytes() { return size_t(ScreenWidth) * ScreenHeight * sizeof(uint32_t); }
 
     void Present(const gdi::Surface&) override {}
@@ -192,6 +198,7 @@ private:
     void Lost() {
         if (lost_) return;
         lost_ = true;
+        if (!joined_) return;
         kernel::Warn("the device's screen has gone; the program closes");
         arrived_.push_back(InputEvent{InputEvent::Kind::Quit});
     }
@@ -273,6 +280,7 @@ private:
     bool inFront_ = false;
     bool pinged_ = false;
     bool lost_ = false;
+    bool joined_ = false;
     std::vector<ScreenRectangle> covered_;
     std::deque<InputEvent> arrived_;
     std::deque<ScreenMessage> answers_;
@@ -280,7 +288,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Display> JoinDeviceScreen(bool window, bool (*start)(), std::string* error) {
+namespace {
+
+std::unique_ptr<ScreenClient> TryToJoin(bool window, bool (*start)(), std::string* error) {
     kernel::Descriptor socket(ConnectToScreen());
     if (!socket.valid() && start && start()) {
         // The shell binds its socket as it starts; a first program waits for that.
@@ -308,6 +318,19 @@ std::unique_ptr<Display> JoinDeviceScreen(bool window, bool (*start)(), std::str
         return nullptr;
     }
     return client;
+}
+
+}  // namespace
+
+std::unique_ptr<Display> JoinDeviceScreen(bool window, bool (*start)(), std::string* error) {
+    // A shell that was ending as this program came takes none: a new one is started.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        std::unique_ptr<ScreenClient> client = TryToJoin(window, start, error);
+        if (!client) return nullptr;
+        if (client->AwaitJoined()) return client;
+    }
+    if (error) *error = "the device's screen does not take the program";
+    return nullptr;
 }
 
 }  // namespace ppc::display

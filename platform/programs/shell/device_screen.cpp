@@ -130,7 +130,13 @@ public:
             ExpireSyncs();
             ShowChanges();
             if (!order_.empty()) joined = true;
-            if (joined && order_.empty()) return 0;
+            if (joined && order_.empty()) {
+                // A program may be starting just now: it is served, or finds no screen and starts a new shell.
+                Accept();
+                if (!order_.empty()) continue;
+                listener = kernel::Descriptor();
+                return 0;
+            }
             if (!joined && Clock::now() - started > JoinPatience) return 0;
         }
     }
@@ -195,6 +201,7 @@ private:
                 if (mapped == MAP_FAILED) return;
                 program.layer = static_cast<const uint32_t*>(mapped);
                 program.name = message.text;
+                Send(program, ScreenMessage{Kind::Joined});
                 if (expected_ > 0) {
                     // A script started it: the script goes on once it is idle too.
                     --expected_;
