@@ -53,6 +53,9 @@ struct Program {
     const uint32_t* layer = nullptr;  // the program's mapped layer; null until it joined
     std::vector<ScreenRectangle> covered;
     bool textInput = false;
+    // It let a script's wait for idle programs run out (it hangs): scripts no
+    // longer wait for it until it speaks again.
+    bool unresponsive = false;
 
     Program() = default;
     Program(const Program&) = delete;
@@ -192,6 +195,7 @@ private:
     }
 
     void Serve(Program& program, const ScreenMessage& message, kernel::Descriptor file) {
+        program.unresponsive = false;
         switch (message.kind) {
             case Kind::Join: {
                 struct stat facts {};
@@ -259,7 +263,7 @@ private:
             case Kind::Sync: {
                 PendingSync sync{&program, {}, Clock::now() + IdlePatience};
                 for (const auto& other : order_)
-                    if (other.get() != &program) {
+                    if (other.get() != &program && !other->unresponsive) {
                         sync.waiting.insert(other.get());
                         Send(*other, ScreenMessage{Kind::Ping});
                     }
@@ -411,7 +415,10 @@ private:
     void ExpireSyncs() {
         const auto now = Clock::now();
         for (PendingSync& sync : syncs_)
-            if (now >= sync.deadline) sync.waiting.clear();
+            if (now >= sync.deadline) {
+                for (Program* late : sync.waiting) late->unresponsive = true;
+                sync.waiting.clear();
+            }
         // A started program that never joins (it failed early) holds nothing up for long.
         if (expected_ > 0 && now >= expectDeadline_) expected_ = 0;
         FinishSyncs();

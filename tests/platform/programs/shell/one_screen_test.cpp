@@ -25,6 +25,8 @@ constexpr const char* HelperCommand = "PO O A 58|66858435";
 constexpr const char* StartHelper = "start \"\\Program Files\\Brannik\\Lanterra\\tessaly.exe\" PO O A 58|66858435\n";
 // The Tools button of vesperon's menu bar.
 constexpr const char* ToolsTap = "tap 20 307\n";
+// vesperon's query box, which raises the input panel.
+constexpr const char* QueryTap = "tap 122 69\n";
 
 void Install(const DeviceFolder& device, const std::string& file, const std::string& place) {
     std::filesystem::path target = device.root / place;
@@ -80,7 +82,7 @@ std::string Path(const DeviceFolder& device, const char* place) { return (device
 
 // What each program shows alone, on devices of their own without the shell.
 struct AloneScreens {
-    gdi::Surface start, menu, question, viewer;
+    gdi::Surface start, menu, focused, question, viewer;
 };
 
 AloneScreens ScreensAlone() {
@@ -89,8 +91,9 @@ AloneScreens ScreensAlone() {
     Prepare(vesperonDevice, false);
     std::vector<gdi::Surface> vesperon =
         RunAndRead(Path(vesperonDevice, VesperonPlace), vesperonDevice,
-                   Shot(vesperonDevice, "start.png") + ToolsTap + Shot(vesperonDevice, "menu.png") + "key escape\nkey ctrl+q\n",
-                   {"start.png", "menu.png"});
+                   Shot(vesperonDevice, "start.png") + ToolsTap + Shot(vesperonDevice, "menu.png") + "key escape\n" +
+                       QueryTap + Shot(vesperonDevice, "focused.png") + "key ctrl+q\n",
+                   {"start.png", "menu.png", "focused.png"});
     DeviceFolder helperDevice;
     Prepare(helperDevice, false);
     const ProgramRun helper = RunProgram(
@@ -100,6 +103,7 @@ AloneScreens ScreensAlone() {
     EXPECT_EQ(helper.exitCode, 0) << helper.errors;
     screens.start = vesperon[0];
     screens.menu = vesperon[1];
+    screens.focused = vesperon[2];
     screens.question = ReadScreenshot(helperDevice.Path("question.png"));
     screens.viewer = ReadScreenshot(helperDevice.Path("viewer.png"));
     return screens;
@@ -188,6 +192,13 @@ pid_t ChildNamed(pid_t parent, const std::string& name) {
     return 0;
 }
 
+pid_t WaitForHelper(const DeviceFolder& device, const StartedProgram& vesperon, const std::string& shot) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!std::filesystem::exists(device.Path(shot)) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return ChildNamed(vesperon.Process(), "tessaly.exe");
+}
+
 TEST(OneScreen, AProgramKilledWhileItsDialogShowsLeavesNoWindowAndTheOthersGoOn) {
     const AloneScreens alone = ScreensAlone();
     DeviceFolder device;
@@ -196,10 +207,7 @@ TEST(OneScreen, AProgramKilledWhileItsDialogShowsLeavesNoWindowAndTheOthersGoOn)
     const std::string script = StartHelper + Shot(device, "question.png") + "wait 4000\n" + Shot(device, "after.png") +
                                ToolsTap + Shot(device, "menu.png") + "key escape\nkey ctrl+q\n";
     StartedProgram vesperon(Path(device, VesperonPlace), {}, device.Environment(script));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!std::filesystem::exists(device.Path("question.png")) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    const pid_t helper = ChildNamed(vesperon.Process(), "tessaly.exe");
+    const pid_t helper = WaitForHelper(device, vesperon, "question.png");
     ASSERT_GT(helper, 0) << "the helper runs with its question shown";
     ASSERT_EQ(::kill(helper, SIGKILL), 0);
     ASSERT_EQ(vesperon.Wait(), std::optional<int>(0)) << vesperon.Errors();
@@ -212,6 +220,29 @@ TEST(OneScreen, AProgramKilledWhileItsDialogShowsLeavesNoWindowAndTheOthersGoOn)
     const std::vector<std::string> foreground = Lines(device, {"foreground"});
     ASSERT_FALSE(foreground.empty());
     EXPECT_EQ(foreground.back(), "foreground \"VESPERON\" \"Vesperon Solution\"") << "vesperon is in front again";
+}
+
+TEST(OneScreen, AProgramThatHangsKeepsItsLastScreenAndTheOthersGoOn) {
+    const AloneScreens alone = ScreensAlone();
+    DeviceFolder device;
+    Prepare(device, true);
+    // The wait is the test's time to stop the helper; the device then waits
+    // for it once, and no more.
+    const std::string script = StartHelper + Shot(device, "question.png") + "wait 2000\n" + Shot(device, "hung.png") +
+                               QueryTap + Shot(device, "focused.png") + "key ctrl+q\n";
+    StartedProgram vesperon(Path(device, VesperonPlace), {}, device.Environment(script));
+    const pid_t helper = WaitForHelper(device, vesperon, "question.png");
+    ASSERT_GT(helper, 0) << "the helper runs with its question shown";
+    ASSERT_EQ(::kill(helper, SIGSTOP), 0);
+    ASSERT_EQ(vesperon.Wait(), std::optional<int>(0)) << vesperon.Errors();
+
+    EXPECT_TRUE(Same(ReadScreenshot(device.Path("hung.png")), ReadScreenshot(device.Path("question.png")),
+                     RECT{0, 0, 240, 320}))
+        << "the hung helper's question stays as last drawn";
+    // A tap on vesperon's panel brings it to the front, over the hung helper.
+    EXPECT_TRUE(Same(ReadScreenshot(device.Path("focused.png")), alone.focused, RECT{0, 0, 240, 320}))
+        << "vesperon takes the tap and the keys";
+    KeepOnFailure(device.Path("focused.png"), "focused-over-hung");
 }
 
 }  // namespace
