@@ -150,18 +150,19 @@ private:
     std::string Start() {
         out_.kind = ScriptCommand::Kind::Start;
         std::string_view rest = rest_;
-        while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
-        std::string_view path, parameters;
+        while (!rest.empty() && IsBlank(rest.front())) rest.remove_prefix(1);
+        std::string_view path;
         if (!rest.empty() && rest.front() == '"') {
             const size_t close = rest.find('"', 1);
             if (close == std::string_view::npos) return "the program's path has no closing quote";
             path = rest.substr(1, close - 1);
             rest.remove_prefix(close + 1);
-            if (!rest.empty() && rest.front() != ' ') return "a blank must follow the program's quoted path";
+            if (!rest.empty() && !IsBlank(rest.front())) return "a blank must follow the program's quoted path";
         } else {
-            const size_t blank = rest.find(' ');
+            size_t blank = 0;
+            while (blank < rest.size() && !IsBlank(rest[blank])) ++blank;
             path = rest.substr(0, blank);
-            rest = blank == std::string_view::npos ? std::string_view() : rest.substr(blank);
+            rest.remove_prefix(blank);
         }
         if (path.empty()) return "\"start\" needs the program's device path";
         if (!rest.empty()) rest.remove_prefix(1);
