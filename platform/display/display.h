@@ -66,6 +66,9 @@ public:
     virtual bool InFront() const = 0;
     // Input that a script made, sent where the device sends input.
     virtual void RouteInput(const InputEvent& event) = 0;
+    // A window of this program holds the stylus capture (or none does any more):
+    // the stylus comes here wherever it is.
+    virtual void HoldCapture(bool held) = 0;
     // Presses the labelled button in the foreground program; false when none.
     virtual bool PressButtonInFront(const std::u16string& label) = 0;
     virtual void ButtonPressed(bool pressed) = 0;

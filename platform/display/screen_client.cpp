@@ -155,6 +155,13 @@ public:
         message.input = event;
         Send(message);
     }
+    void HoldCapture(bool held) override {
+        if (held == capture_) return;
+        capture_ = held;
+        ScreenMessage message{Kind::Capture};
+        message.number[0] = held ? 1 : 0;
+        Send(message);
+    }
     bool PressButtonInFront(const std::u16string& label) override {
         ScreenMessage message{Kind::Button};
         message.text = kernel::ToUtf8(label);
@@ -277,6 +284,7 @@ private:
     int socket_;
     int wake_;
     bool textInput_ = false;
+    bool capture_ = false;
     bool inFront_ = false;
     bool pinged_ = false;
     bool lost_ = false;

@@ -38,7 +38,7 @@ struct Reader {
     }
 };
 
-bool KnownKind(uint32_t kind) { return (kind >= 1 && kind <= 12) || (kind >= 20 && kind <= 27); }
+bool KnownKind(uint32_t kind) { return (kind >= 1 && kind <= 13) || (kind >= 20 && kind <= 27); }
 
 }  // namespace
 

@@ -29,6 +29,7 @@ struct ScreenMessage {
         Snap = 10,       // text: host path of the PNG to write of the whole screen
         TextInput = 11,  // number[0]: 1 while an edit control of the foreground program has the focus
         Expect = 12,     // a program was started: the next Sync waits for it to join and be idle too
+        Capture = 13,    // number[0]: 1 while a window of the program holds the stylus capture
         // From the screen to a program.
         Input = 20,      // input routed to this program
         Foreground = 21, // the device's foreground window is now `window` (another program's)

@@ -345,6 +345,7 @@ HWND SetCapture(HWND handle) {
     DeviceState& device = Device();
     HWND previous = device.capture;
     device.capture = FindWindowObject(handle) ? handle : nullptr;
+    if (ppc::display::SharedScreen* shared = SharedScreen()) shared->HoldCapture(device.capture != nullptr);
     if (previous && previous != device.capture) Send(previous, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(handle));
     return previous;
 }
@@ -353,6 +354,7 @@ BOOL ReleaseCapture() {
     DeviceState& device = Device();
     HWND previous = device.capture;
     device.capture = nullptr;
+    if (ppc::display::SharedScreen* shared = SharedScreen()) shared->HoldCapture(false);
     if (previous) Send(previous, WM_CAPTURECHANGED, 0, 0);
     return TRUE;
 }

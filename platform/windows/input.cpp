@@ -71,7 +71,8 @@ bool ToMessage(const display::InputEvent& event, MSG& message, bool commit) {
             HWND target = FindWindowObject(device.capture) ? device.capture : WindowAtScreenPoint(screen);
             if (!target) return false;
             if (target != device.capture && !IsEnabledChain(target)) return false;
-            if (event.kind == Kind::StylusDown && commit) {
+            // The window that holds the capture takes the stylus without coming to the front.
+            if (event.kind == Kind::StylusDown && commit && target != device.capture) {
                 HWND topLevel = TopLevelOf(target);
                 display::SharedScreen* shared = SharedScreen();
                 // A tap on a program behind the one in front brings it forward.

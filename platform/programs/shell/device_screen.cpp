@@ -290,6 +290,12 @@ private:
                 Send(program, done);
                 return;
             }
+            case Kind::Capture:
+                if (message.number[0] != 0)
+                    capture_ = &program;
+                else if (capture_ == &program)
+                    capture_ = nullptr;
+                return;
             case Kind::TextInput:
                 program.textInput = message.number[0] != 0;
                 if (&program == front_) display_->SetTextInput(program.textInput);
@@ -302,6 +308,7 @@ private:
     void Remove(Program* program) {
         for (const ScreenRectangle& rectangle : program->covered) damage_ = Union(damage_, rectangle);
         if (stylusOwner_ == program) stylusOwner_ = nullptr;
+        if (capture_ == program) capture_ = nullptr;
         for (PendingSync& sync : syncs_) sync.waiting.erase(program);
         std::erase_if(syncs_, [program](const PendingSync& sync) { return sync.asker == program; });
         for (auto pending = buttons_.begin(); pending != buttons_.end();) {
@@ -370,6 +377,16 @@ private:
 
     void Route(const InputEvent& event) {
         Program* target = nullptr;
+        const bool stylus = event.kind == InputEvent::Kind::StylusDown || event.kind == InputEvent::Kind::StylusMove ||
+                            event.kind == InputEvent::Kind::StylusUp;
+        if (stylus && capture_) {
+            // The program whose window holds the capture takes the stylus wherever it is.
+            stylusOwner_ = event.kind == InputEvent::Kind::StylusUp ? nullptr : capture_;
+            ScreenMessage message{Kind::Input};
+            message.input = event;
+            Send(*capture_, message);
+            return;
+        }
         switch (event.kind) {
             case InputEvent::Kind::StylusDown:
                 // The program that takes the stylus down keeps it until it comes up.
@@ -462,6 +479,7 @@ private:
     Program* front_ = nullptr;
     uint64_t foreground_ = 0;
     Program* stylusOwner_ = nullptr;
+    Program* capture_ = nullptr;  // the program whose window holds the stylus capture
     ScreenRectangle damage_{};
     std::vector<PendingSync> syncs_;
     std::vector<PendingButton> buttons_;

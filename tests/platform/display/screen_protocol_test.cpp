@@ -55,7 +55,7 @@ TEST(ScreenProtocol, AMessageTravelsWholeAndOnlyAWholeMessageOfAKnownKindDecodes
     std::vector<uint8_t> shortened(bytes.begin(), bytes.end() - 1), longer = bytes, unknownKind = bytes,
         notice = bytes, tooManyRectangles = bytes;
     longer.push_back(0);
-    unknownKind[0] = 13;
+    unknownKind[0] = 14;
     // The screen's own notices (the foreground moved, ...) never arrive as input.
     notice[4 * 4 + 4 + 8] = uint8_t(InputEvent::Kind::Foreground);
     tooManyRectangles[4 + 4 * 4 + 8 + 4 * 4 + 1 + 2] = uint8_t(MaximumRectangles + 1);

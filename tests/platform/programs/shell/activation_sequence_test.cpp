@@ -136,6 +136,58 @@ TEST_F(ActivationAcrossPrograms, EachWindowHearsTheForegroundComeAndGo) {
     std::filesystem::remove(secondLog);
 }
 
+constexpr const char* CoveringProgramTest = "SecondProgram.DISABLED_CoversTheScreenUntilEnded";
+
+// A tap where another program's window lies goes to the window that holds the capture.
+TEST_F(ActivationAcrossPrograms, TheCaptureTakesTheStylusOverAnotherProgramsWindow) {
+    std::string error;
+    ASSERT_TRUE(JoinSharedScreen(error)) << error;
+    HWND first = MakeWindow("first", FirstTitle, nullptr);
+    ASSERT_TRUE(first);
+    PumpFor(std::chrono::milliseconds(50), [] { return false; });
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    StartedProgram second(self, {"--gtest_also_run_disabled_tests", std::string("--gtest_filter=") + CoveringProgramTest},
+                          Variables{{"PPC_ROOT", root.string()}, {"PPC_DISPLAY", "headless"}});
+    PumpFor(std::chrono::seconds(60), [&] { return GetForegroundWindow() && GetForegroundWindow() != first; });
+    ASSERT_TRUE(GetForegroundWindow() && GetForegroundWindow() != first)
+        << "the second program covers the screen: " << second.Output() << second.Errors();
+    display::SharedScreen* shared = windows::SharedScreen();
+    ASSERT_TRUE(shared);
+
+    auto tap = [&] {
+        Log().clear();
+        shared->RouteInput(display::InputEvent{display::InputEvent::Kind::StylusDown, 100, 150});
+        shared->RouteInput(display::InputEvent{display::InputEvent::Kind::StylusUp, 100, 150});
+        PumpFor(std::chrono::milliseconds(300), [] {
+            for (const Received& received : Log())
+                if (received.message == WM_LBUTTONUP) return true;
+            return false;
+        });
+        Sequence buttons;
+        for (const Received& received : Log())
+            if (received.message == WM_LBUTTONDOWN || received.message == WM_LBUTTONUP) buttons.push_back(received);
+        return buttons;
+    };
+    EXPECT_EQ(Describe(tap()), Describe({})) << "without the capture the tap is the other program's";
+    SetCapture(first);
+    EXPECT_EQ(Describe(tap()), Describe({{"first", WM_LBUTTONDOWN, MK_LBUTTON}, {"first", WM_LBUTTONUP, 0}}))
+        << "the capture takes it";
+    ReleaseCapture();
+    EXPECT_EQ(Describe(tap()), Describe({})) << "released, the tap is the other program's again";
+    EXPECT_NE(GetForegroundWindow(), first) << "the capture brought nothing to the front";
+    second.Kill();
+}
+
+// A second program that shows a window over the screen until it is ended.
+TEST(SecondProgram, DISABLED_CoversTheScreenUntilEnded) {
+    RegisterRecordingClass();
+    std::string error;
+    ASSERT_TRUE(JoinSharedScreen(error)) << error;
+    HWND cover = MakeWindow("cover", SecondTitle, nullptr);
+    ASSERT_TRUE(cover);
+    PumpFor(std::chrono::seconds(120), [cover] { return !IsWindow(cover); });
+}
+
 // The second program, run by the test above as a process of its own.
 TEST(SecondProgram, DISABLED_ShowsItsWindowRaisesTheFirstAndComesBack) {
     const char* logFile = std::getenv("PPC_SECOND_PROGRAM_LOG");
