@@ -94,6 +94,7 @@ void ResetDeviceForTests(std::vector<display::ScriptCommand> script) {
     ClearQueuesForTests();
     device.input.clear();
     device.foreground = device.capture = nullptr;
+    device.foregroundBeforeLeaving = nullptr;
     device.control = device.shift = false;
     device.keyTypedByHost = false;
     device.screenDirty = true;

@@ -102,6 +102,10 @@ bool Contains(const ScreenRectangle& rectangle, int x, int y) {
     return x >= rectangle.left && x < rectangle.right && y >= rectangle.top && y < rectangle.bottom;
 }
 
+// FIXME: the order is one of programs, not of windows: each program's
+// windows are one layer, so a window of one program cannot lie between two
+// of another's, and the input panel is the front program's. Per-window
+// layers would need each program's z-order to be the screen's.
 class Screen {
 public:
     explicit Screen(std::unique_ptr<display::Display> display)
@@ -119,7 +123,9 @@ public:
             std::vector<pollfd> entries{{listener.get(), POLLIN, 0}};
             for (const auto& program : order_) entries.push_back({program->socket.get(), POLLIN, 0});
             int timeout = -1;
-            if (!display_->IsHeadless()) timeout = 5;  // the host window's events are polled
+            // FIXME: the host window's events are polled every few milliseconds:
+            // SDL gives no descriptor to wait on beside the programs' sockets.
+            if (!display_->IsHeadless()) timeout = 5;
             if (!syncs_.empty() || expected_ > 0) timeout = timeout < 0 ? 50 : std::min(timeout, 50);
             if (!joined) timeout = timeout < 0 ? 100 : std::min(timeout, 100);
             int ready = ::poll(entries.data(), nfds_t(entries.size()), timeout);
