@@ -286,8 +286,13 @@ TEST_F(RealWindow, OneDeviceHasOneHostWindowWhateverTheNumberOfItsPrograms) {
     ASSERT_EQ(windows.size(), 1u) << "host windows: " << windows.size();
     EXPECT_EQ(windows[0].second, title);
     ExpectShows(windows[0].first, notesScreen, "notes-in-front");
-    for (const char* started : {"start tessaly", "start Notes"}) EXPECT_TRUE(WaitForTrace(device, started));
-    program.Kill();
+
+    // The window's close button closes the device's every program, as the shell does.
+    ASSERT_TRUE(server_->Close(windows[0].first));
+    const std::optional<int> code = program.Wait(WindowPatience);
+    ASSERT_TRUE(code) << "the close button did not end vesperon";
+    EXPECT_EQ(*code, 0) << program.Errors();
+    EXPECT_TRUE(WaitForTrace(device, "exit 0", 3)) << "vesperon, the helper and the Notes program end";
 }
 
 // Needs no X server: it shows what happens without one.
