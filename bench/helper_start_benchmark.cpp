@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "display/display.h"
+#include "kernel/device_programs.h"
 #include "kernel/device_root.h"
 #include "pimstore/store.h"
 
@@ -120,14 +121,8 @@ void EmptyDeviceProgramOnARunningDevice(benchmark::State& state) {
         std::string error;
         held = ppc::display::JoinDeviceScreen(
             false,
-            [] {
-                pid_t shell = 0;
-                std::vector<std::string> variables = EnvironmentFor(ppc::kernel::DeviceRoot());
-                std::vector<char*> envp;
-                for (std::string& variable : variables) envp.push_back(variable.data());
-                envp.push_back(nullptr);
-                char* argv[] = {const_cast<char*>(SHELL_PATH), nullptr};
-                return posix_spawn(&shell, SHELL_PATH, nullptr, nullptr, argv, envp.data()) == 0;
+            [](int listening) {
+                return ppc::kernel::StartDeviceService(u"\\Windows\\shell32.exe", listening) == ERROR_SUCCESS;
             },
             &error);
         if (!held) {

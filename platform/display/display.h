@@ -122,9 +122,13 @@ std::unique_ptr<Display> CreateDisplay(std::string* error);
 std::unique_ptr<Display> CreateHeadlessDisplay();
 // Whether the device shows a window (PPC_DISPLAY, or whether the host has a display).
 bool WindowChosen();
-// Joins the device's shared screen, which the device's shell holds; starts
-// the shell through `start` when it does not run yet. Null (with the reason)
-// when it cannot be reached.
-std::unique_ptr<Display> JoinDeviceScreen(bool window, bool (*start)(), std::string* error);
+// Joins the device's shared screen, which the device's shell holds. When no
+// shell runs, this program binds the screen's socket itself and hands it to
+// the shell that `start` starts, so that it joins at once, while the shell
+// starts. Null (with the reason) when it cannot be reached.
+std::unique_ptr<Display> JoinDeviceScreen(bool window, bool (*start)(int listeningSocket), std::string* error);
+// The device screen's socket, bound and listening; invalid when another
+// process holds it (errno EADDRINUSE) or it cannot be made.
+int ListenAsDeviceScreen();
 
 }  // namespace ppc::display

@@ -33,14 +33,20 @@ using Kind = ScreenMessage::Kind;
 // How long a program waits for the screen to answer: long enough for a loaded machine.
 constexpr auto Patience = std::chrono::seconds(20);
 
-int ConnectToScreen() {
-    int descriptor = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (descriptor < 0) return -1;
+sockaddr_un ScreenAddress(socklen_t& length) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     const std::string name = ScreenSocketName();
     std::memcpy(address.sun_path + 1, name.data(), name.size());
-    const socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    return address;
+}
+
+int ConnectToScreen() {
+    int descriptor = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (descriptor < 0) return -1;
+    socklen_t length;
+    const sockaddr_un address = ScreenAddress(length);
     if (::connect(descriptor, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
         ::close(descriptor);
         return -1;
@@ -63,6 +69,7 @@ public:
     }
 
     // Whether the screen took the program; false when it went away first.
+    void TakeAsJoined() { joined_ = true; }
     bool AwaitJoined() {
         joined_ = Await(Kind::Joined).has_value();
         return joined_;
@@ -238,6 +245,10 @@ private:
             case Kind::Quit:
                 arrived_.push_back(InputEvent{InputEvent::Kind::Quit});
                 break;
+            case Kind::Joined:
+                // A program that started the shell itself does not wait for this.
+                if (!joined_) answers_.push_back(message);
+                break;
             default:
                 answers_.push_back(message);
                 break;
@@ -298,15 +309,23 @@ private:
 
 namespace {
 
-std::unique_ptr<ScreenClient> TryToJoin(bool window, bool (*start)(), std::string* error) {
+std::unique_ptr<ScreenClient> TryToJoin(bool window, bool (*start)(int), bool& fresh, std::string* error) {
     kernel::Descriptor socket(ConnectToScreen());
-    if (!socket.valid() && start && start()) {
-        // The shell binds its socket as it starts; a first program waits for that.
-        const auto deadline = Clock::now() + Patience;
-        while (!socket.valid() && Clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            socket = kernel::Descriptor(ConnectToScreen());
+    fresh = false;
+    if (!socket.valid() && start) {
+        kernel::Descriptor listening(ListenAsDeviceScreen());
+        if (listening.valid()) {
+            // Connections wait in the socket's queue until the shell takes them.
+            if (!start(listening.get())) {
+                if (error) *error = "the device's shell cannot be started";
+                return nullptr;
+            }
+            fresh = true;
         }
+        // Another program bound it first: its shell is starting.
+        const auto deadline = Clock::now() + Patience;
+        while (!(socket = kernel::Descriptor(ConnectToScreen())).valid() && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     if (!socket.valid()) {
         if (error) *error = "the device's screen cannot be reached";
@@ -330,12 +349,25 @@ std::unique_ptr<ScreenClient> TryToJoin(bool window, bool (*start)(), std::strin
 
 }  // namespace
 
-std::unique_ptr<Display> JoinDeviceScreen(bool window, bool (*start)(), std::string* error) {
-    // A shell that was ending as this program came takes none: a new one is started.
+int ListenAsDeviceScreen() {
+    kernel::Descriptor socket(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!socket.valid()) return -1;
+    socklen_t length;
+    const sockaddr_un address = ScreenAddress(length);
+    if (::bind(socket.get(), reinterpret_cast<const sockaddr*>(&address), length) != 0 || ::listen(socket.get(), 16) != 0)
+        return -1;
+    return socket.release();
+}
+
+std::unique_ptr<Display> JoinDeviceScreen(bool window, bool (*start)(int), std::string* error) {
+    // A shell that was ending as this program came takes none: a new one is
+    // started. One this program started itself is surely there.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        std::unique_ptr<ScreenClient> client = TryToJoin(window, start, error);
+        bool fresh = false;
+        std::unique_ptr<ScreenClient> client = TryToJoin(window, start, fresh, error);
         if (!client) return nullptr;
-        if (client->AwaitJoined()) return client;
+        if (fresh) client->TakeAsJoined();
+        if (fresh || client->AwaitJoined()) return client;
     }
     if (error) *error = "the device's screen does not take the program";
     return nullptr;

@@ -40,14 +40,11 @@ constexpr char16_t ShellPath[] = u"\\Windows\\shell32.exe";
 bool ShellInstalled() {
     std::optional<std::filesystem::path> shell = kernel::MapDevicePath(ShellPath);
     std::error_code ignored;
-    return shell && std::filesystem::is_regular_file(*shell, ignored);
+    // A link is never followed to a program: nor is it the device's shell.
+    return shell && std::filesystem::symlink_status(*shell, ignored).type() == std::filesystem::file_type::regular;
 }
 
-bool StartShell() {
-    kernel::StartedProgram started = kernel::StartDeviceProgram(ShellPath, u"");
-    if (started.process) CloseHandle(started.process);
-    return started.error == ERROR_SUCCESS;
-}
+bool StartShell(int listeningSocket) { return kernel::StartDeviceService(ShellPath, listeningSocket) == ERROR_SUCCESS; }
 }  // namespace
 
 void StartDevice() {

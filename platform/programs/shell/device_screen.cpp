@@ -2,6 +2,7 @@
 // input routed, the foreground moved between programs, scripts served.
 #include "programs/shell/device_screen.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
@@ -513,6 +514,20 @@ bool HoldDeviceScreen(std::string& problem) {
         return false;
     }
     listener = std::move(socket);
+    return true;
+}
+
+bool AdoptDeviceScreen(int descriptor, std::string& problem) {
+    int listening = 0;
+    socklen_t length = sizeof listening;
+    if (::getsockopt(descriptor, SOL_SOCKET, SO_ACCEPTCONN, &listening, &length) != 0 || !listening) {
+        problem = "descriptor " + std::to_string(descriptor) + " is no listening socket";
+        return false;
+    }
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    ::fcntl(descriptor, F_SETFL, flags | O_NONBLOCK);
+    ::fcntl(descriptor, F_SETFD, FD_CLOEXEC);
+    listener = kernel::Descriptor(descriptor);
     return true;
 }
 

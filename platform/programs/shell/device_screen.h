@@ -14,6 +14,9 @@ namespace ppc::shell {
 // Listens for the device's programs; false (with the reason) when the screen
 // cannot be held, such as when another process of the device holds it.
 bool HoldDeviceScreen(std::string& problem);
+// Serves the screen's socket that the program which started the shell bound
+// (descriptor 3); false when that is no listening socket.
+bool AdoptDeviceScreen(int descriptor, std::string& problem);
 // Serves the programs until the last of them has ended (or none came);
 // returns the exit code.
 int ServeDeviceScreen(std::unique_ptr<display::Display> display);

@@ -75,11 +75,7 @@ void PumpFor(std::chrono::milliseconds span, const std::function<bool()>& done) 
 bool JoinSharedScreen(std::string& error) {
     windows::Device().display = display::JoinDeviceScreen(
         false,
-        [] {
-            kernel::StartedProgram shell = kernel::StartDeviceProgram(u"\\Windows\\shell32.exe", u"");
-            if (shell.process) CloseHandle(shell.process);
-            return shell.error == ERROR_SUCCESS;
-        },
+        [](int listening) { return kernel::StartDeviceService(u"\\Windows\\shell32.exe", listening) == ERROR_SUCCESS; },
         &error);
     if (!windows::Device().display) return false;
     windows::ResetDeviceForTests();
