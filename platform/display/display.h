@@ -125,7 +125,8 @@ bool WindowChosen();
 // Joins the device's shared screen, which the device's shell holds. When no
 // shell runs, this program binds the screen's socket itself and hands it to
 // the shell that `start` starts, so that it joins at once, while the shell
-// starts. Null (with the reason) when it cannot be reached.
+// starts. Null (with the reason) when it cannot be reached; with no reason
+// when the shell it started could not show the screen and said so.
 std::unique_ptr<Display> JoinDeviceScreen(bool window, bool (*start)(int listeningSocket), std::string* error);
 // The device screen's socket, bound and listening; invalid when another
 // process holds it (errno EADDRINUSE) or it cannot be made.

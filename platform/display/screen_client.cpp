@@ -71,7 +71,10 @@ public:
     // Whether the screen took the program; false when it went away first.
     void TakeAsJoined() { joined_ = true; }
     bool AwaitJoined() {
-        joined_ = Await(Kind::Joined).has_value();
+        std::optional<ScreenMessage> answer = Await(Kind::Joined);
+        joined_ = answer.has_value();
+        // A shell that could not open the window it was asked for by default shows none.
+        if (answer) window_ = answer->number[0] == 0;
         return joined_;
     }
 
@@ -366,8 +369,18 @@ std::unique_ptr<Display> JoinDeviceScreen(bool window, bool (*start)(int), std::
         bool fresh = false;
         std::unique_ptr<ScreenClient> client = TryToJoin(window, start, fresh, error);
         if (!client) return nullptr;
-        if (fresh) client->TakeAsJoined();
-        if (fresh || client->AwaitJoined()) return client;
+        // A headless shell that this program started surely takes it; a
+        // window may not open, and then the program says so itself.
+        if (fresh && !window) {
+            client->TakeAsJoined();
+            return client;
+        }
+        if (client->AwaitJoined()) return client;
+        if (fresh) {
+            // The shell said why itself.
+            if (error) error->clear();
+            return nullptr;
+        }
     }
     if (error) *error = "the device's screen does not take the program";
     return nullptr;

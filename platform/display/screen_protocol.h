@@ -38,7 +38,7 @@ struct ScreenMessage {
         Synced = 24,
         SnapDone = 25,   // number[0]: 1 when written; text: why not
         Quit = 26,       // the host asked the device to close
-        Joined = 27,     // the screen took the program (a shell that was ending takes none)
+        Joined = 27,     // the screen took the program (a shell that was ending takes none); number[0]: 1 when headless
     };
     Kind kind = Kind::Join;
     int32_t number[4] = {0, 0, 0, 0};

@@ -54,7 +54,7 @@ void StartDevice() {
         const bool window = display::WindowChosen();
         kernel::SetDisplayKindForStartedPrograms(window ? "window" : "headless");
         device.display = display::JoinDeviceScreen(window, StartShell, &error);
-        if (!device.display) kernel::Warn(error + "; the program shows a screen of its own");
+        if (!device.display && !error.empty()) kernel::Warn(error + "; the program shows a screen of its own");
     }
     if (!device.display) device.display = display::CreateDisplay(&error);
     if (!device.display) {

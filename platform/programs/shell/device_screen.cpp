@@ -212,7 +212,9 @@ private:
                 if (mapped == MAP_FAILED) return;
                 program.layer = static_cast<const uint32_t*>(mapped);
                 program.name = message.text;
-                Send(program, ScreenMessage{Kind::Joined});
+                ScreenMessage joined{Kind::Joined};
+                joined.number[0] = display_->IsHeadless() ? 1 : 0;
+                Send(program, joined);
                 if (expected_ > 0) {
                     // A script started it: the script goes on once it is idle too.
                     --expected_;

@@ -317,5 +317,24 @@ TEST(WindowWithoutADisplayServer, IsRefusedClearlyWithAnExitCode) {
     EXPECT_EQ(trace.back(), "exit 1");
 }
 
+// With the device's shell, too: the shell cannot open the window either, and
+// the program says so as without it.
+TEST(WindowWithoutADisplayServer, IsRefusedClearlyOnADeviceWithItsShell) {
+    DeviceFolder device;
+    Install(device, SHELL_PATH, "Windows/shell32.exe");
+    Variables variables = device.Environment();
+    variables["PPC_DISPLAY"] = "window";
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) variables[name] = std::nullopt;
+    StartedProgram program(VESPERON_PATH, {}, variables);
+    const std::optional<int> code = program.Wait(WindowPatience);
+    ASSERT_TRUE(code) << "vesperon ran on with a window nobody can see";
+    EXPECT_EQ(*code, 1);
+    EXPECT_NE(program.Errors().find("vesperon: PPC_DISPLAY=window, but no window can be opened"), std::string::npos)
+        << program.Errors();
+    const std::vector<std::string> trace = device.TraceLines();
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(trace.back(), "exit 1");
+}
+
 }  // namespace
 }  // namespace ppc::testing
