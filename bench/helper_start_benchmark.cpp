@@ -20,6 +20,7 @@
 #include "kernel/device_programs.h"
 #include "kernel/device_root.h"
 #include "pimstore/store.h"
+#include "temporary_folder.h"
 
 extern char** environ;
 
@@ -29,23 +30,17 @@ using namespace ppc;
 
 // The device root with a store of one task, made once and removed at exit.
 struct BenchDevice {
-    std::filesystem::path root;
+    ppc::testing::TemporaryFolder root;
     BenchDevice() {
-        root = std::filesystem::temp_directory_path() / ("helper-start-bench-" + std::to_string(getpid()));
-        std::filesystem::create_directories(root);
-        auto store = pimstore::Store::Open(root / "pim.vol");
+        auto store = pimstore::Store::Open(root.path() / "pim.vol");
         pimstore::ItemRecord task;
         task.kind = pimstore::ItemKind::Task;
         task.Text(pimstore::TextField::Subject) = u"Benchmark task";
         store->Save(task);
-        setenv("PPC_ROOT", root.c_str(), 1);
+        setenv("PPC_ROOT", root.path().c_str(), 1);
         setenv("PPC_DISPLAY", "headless", 1);
         unsetenv("PPC_SCRIPT");
         unsetenv("PPC_TRACE");
-    }
-    ~BenchDevice() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
     }
 };
 
@@ -56,16 +51,10 @@ const BenchDevice& Device() {
 
 // A device folder with the shell installed: each program there joins the device's one screen.
 struct ShellDevice {
-    std::filesystem::path root;
-    explicit ShellDevice(const char* name) {
-        root = std::filesystem::temp_directory_path() / (name + std::to_string(getpid()));
-        std::filesystem::create_directories(root / "Windows");
-        std::filesystem::copy_file(SHELL_PATH, root / "Windows" / "shell32.exe",
-                                   std::filesystem::copy_options::overwrite_existing);
-    }
-    ~ShellDevice() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
+    ppc::testing::TemporaryFolder root;
+    ShellDevice() {
+        std::filesystem::create_directories(root.path() / "Windows");
+        std::filesystem::copy_file(SHELL_PATH, root.path() / "Windows" / "shell32.exe");
     }
 };
 
@@ -83,7 +72,7 @@ void RunToExit(benchmark::State& state, std::vector<std::string> arguments, std:
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
-    std::vector<std::string> variables = EnvironmentFor(root ? *root : Device().root);
+    std::vector<std::string> variables = EnvironmentFor(root ? *root : Device().root.path());
     std::vector<char*> envp;
     for (std::string& variable : variables) envp.push_back(variable.data());
     envp.push_back(nullptr);
@@ -108,14 +97,14 @@ void EmptyDeviceProgram(benchmark::State& state) { RunToExit(state, {EMPTY_DEVIC
 
 // Each run is the device's first program: it starts the shell, which ends after it.
 void EmptyDeviceProgramFirstOnItsDevice(benchmark::State& state) {
-    static const ShellDevice device("helper-start-bench-first-");
-    RunToExit(state, {EMPTY_DEVICE_PROGRAM_PATH}, device.root);
+    static const ShellDevice device;
+    RunToExit(state, {EMPTY_DEVICE_PROGRAM_PATH}, device.root.path());
 }
 
 // The shell runs, held by this process, which joins the device's screen as a program would.
 void EmptyDeviceProgramOnARunningDevice(benchmark::State& state) {
-    static const ShellDevice device("helper-start-bench-running-");
-    ppc::kernel::SetDeviceRoot(device.root);
+    static const ShellDevice device;
+    ppc::kernel::SetDeviceRoot(device.root.path());
     static std::unique_ptr<ppc::display::Display> held;
     if (!held) {
         std::string error;
@@ -130,7 +119,7 @@ void EmptyDeviceProgramOnARunningDevice(benchmark::State& state) {
             return;
         }
     }
-    RunToExit(state, {EMPTY_DEVICE_PROGRAM_PATH}, device.root);
+    RunToExit(state, {EMPTY_DEVICE_PROGRAM_PATH}, device.root.path());
 }
 
 BENCHMARK(TessalyOnAMissingOid)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -16,6 +15,7 @@
 #include "kernel/unicode_text.h"
 #include "pimstore/application.h"
 #include "pimstore/store.h"
+#include "temporary_folder.h"
 
 namespace {
 
@@ -23,20 +23,12 @@ using namespace ppc;
 
 constexpr int ItemCount = 30000;
 
-// A folder removed when the program ends (after everything that uses it).
-struct TemporaryFolder {
-    std::filesystem::path path;
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-};
-
-// A device root with a store of ItemCount contacts, made once.
+// A device root with a store of ItemCount contacts, made once and removed
+// when the program ends, after everything that uses it.
 const std::filesystem::path& StoreRoot() {
-    static const TemporaryFolder root = [] {
-        auto folder = std::filesystem::temp_directory_path() / ("pimstore-bench-" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder);
+    static const ppc::testing::TemporaryFolder root;
+    [[maybe_unused]] static const bool filled = [] {
+        const std::filesystem::path& folder = root.path();
         kernel::SetDeviceRoot(folder);
         pimstore::RegisterApplicationClass();
         auto store = pimstore::Store::Open(folder / "pim.vol");
@@ -51,9 +43,9 @@ const std::filesystem::path& StoreRoot() {
             record.Text(pimstore::TextField::Email1Address) = u"someone@example.com";
         }
         store->SaveAll(items);
-        return TemporaryFolder{folder};
+        return true;
     }();
-    return root.path;
+    return root.path();
 }
 
 // The walk a search makes, through COM.

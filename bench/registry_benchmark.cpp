@@ -6,7 +6,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -17,20 +16,13 @@
 #include "registry/registry_encoding.h"
 #include "registry/registry_file.h"
 #include "registry/registry_text.h"
+#include "temporary_folder.h"
 
 namespace {
 
 using namespace ppc;
 
 constexpr size_t TargetBytes = size_t(50) << 20;
-
-struct TemporaryFolder {
-    std::filesystem::path path;
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-};
 
 // 50 MB of UTF-16 text: many keys of a text, a number and a few bytes each.
 const std::string& LargeFileBytes() {
@@ -46,16 +38,15 @@ const std::string& LargeFileBytes() {
     return bytes;
 }
 
-// A device root holding the large registry, made once.
+// A device root holding the large registry, made once and removed at exit.
 const std::filesystem::path& LargeRoot() {
-    static const TemporaryFolder root = [] {
-        auto folder = std::filesystem::temp_directory_path() / ("registry-bench-" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder);
-        std::ofstream(folder / "registry.reg", std::ios::binary) << LargeFileBytes();
-        kernel::SetDeviceRoot(folder);
-        return TemporaryFolder{folder};
+    static const ppc::testing::TemporaryFolder root;
+    [[maybe_unused]] static const bool filled = [] {
+        std::ofstream(root.path() / "registry.reg", std::ios::binary) << LargeFileBytes();
+        kernel::SetDeviceRoot(root.path());
+        return true;
     }();
-    return root.path;
+    return root.path();
 }
 
 // Makes the file look changed by another program, so that the next call reads it.

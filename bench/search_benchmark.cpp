@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -17,6 +16,7 @@
 #include "kernel/unicode_text.h"
 #include "pimstore/store.h"
 #include "resources/module.h"
+#include "temporary_folder.h"
 #include "windows.h"
 #include "windows/device_state.h"
 
@@ -37,20 +37,12 @@ constexpr int ItemsPerKind = 10000;
 
 std::u16string Text(const std::string& text) { return kernel::ToUtf16(text); }
 
-// A folder removed with the object: at exit, as the last static to go.
-struct OwnedFolder {
-    std::filesystem::path path;
-    ~OwnedFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-};
-
-// The device root with its store, made once and removed at exit.
+// The device root with its store, made once and removed at exit: made
+// before everything else, it is the last static to go.
 const std::filesystem::path& DeviceRoot() {
-    static const OwnedFolder root = [] {
-        auto folder = std::filesystem::temp_directory_path() / ("search-bench-" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder);
+    static const ppc::testing::TemporaryFolder root;
+    [[maybe_unused]] static const bool filled = [] {
+        const std::filesystem::path& folder = root.path();
         kernel::SetDeviceRoot(folder);
         auto store = pimstore::Store::Open(folder / "pim.vol");
         std::vector<pimstore::ItemRecord> items(size_t(3 * ItemsPerKind));
@@ -74,9 +66,9 @@ const std::filesystem::path& DeviceRoot() {
             task.Text(TextField::Subject) = Text("Task " + number);
         }
         store->SaveAll(items);
-        return OwnedFolder{folder};
+        return true;
     }();
-    return root.path;
+    return root.path();
 }
 
 // vesperon's search panel on a headless device, every option on, contains mode.

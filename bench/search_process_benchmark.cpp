@@ -4,9 +4,10 @@
 // vesperon's start to quit beside a trivial C program; and `pim sample` of
 // 100,000 items, and `pim import` of the same items from vCard and
 // iCalendar files, beside the same items added by one prepared INSERT in one
-// transaction (programs/bulk_insert), each into a new store. Every run is a
-// new process, the two taken in turn; counters give each one's wall-clock
-// and CPU time, peak memory and the ratios.
+// transaction (programs/bulk_insert), each into a new store; `pim import`
+// of one long property and of files beyond the import's limits. Every run
+// is a new process, the two taken in turn; counters give each one's
+// wall-clock and CPU time, peak memory and the ratios.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -34,6 +35,7 @@ struct Run {
     double wallMs = 0, cpuMs = 0;
     long peakKb = 0;
     bool ok = false;
+    int exitCode = -1;
 };
 
 // Runs `arguments` with `variables` added to the environment, its standard
@@ -64,6 +66,7 @@ Run RunProcess(const std::vector<std::string>& arguments, const std::vector<std:
     run.cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
     run.peakKb = usage.ru_maxrss;
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }
 
@@ -233,6 +236,84 @@ void ImportBesideBulkInsert(benchmark::State& state) {
     });
 }
 
+// A calendar of one event, its DESCRIPTION `megabytes` MB on one line,
+// written a MB at a time: a process started from this one reports this
+// one's peak memory if it is larger than its own.
+void WriteLongProperty(const fs::path& file, size_t megabytes) {
+    std::ofstream stream(file, std::ios::binary);
+    stream << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:long\r\nDTSTART:20270101T100000\r\nDESCRIPTION:";
+    const std::string megabyte(1000 * 1000, 'A');
+    for (size_t written = 0; written < megabytes; ++written) stream << megabyte;
+    stream << "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+}
+
+// pim import of one property of state.range(0) MB, within the limit: its
+// time grows with the length (libical's reading of a string grew with its
+// square: 10 MB took 6 s), and so does its memory, up to the limit's.
+void ImportOfALongProperty(benchmark::State& state) {
+    const fs::path folder = BenchFolder("long-property"), file = folder / "long.ics", root = folder / "device";
+    fs::create_directories(folder);
+    WriteLongProperty(file, size_t(state.range(0)));
+    Run total;
+    int runs = 0;
+    for (auto _ : state) {
+        fs::remove_all(root);
+        fs::create_directories(root);
+        const Run run = RunProcess({PIM_PATH, "--root", root.string(), "import", file.string()}, {});
+        if (!run.ok) {
+            state.SkipWithError("pim import failed");
+            return;
+        }
+        state.SetIterationTime(run.wallMs / 1000);
+        total.wallMs += run.wallMs, total.peakKb = std::max(total.peakKb, run.peakKb);
+        ++runs;
+    }
+    fs::remove_all(folder);
+    state.counters["pim_import_ms"] = total.wallMs / runs;
+    state.counters["ms_per_MB"] = total.wallMs / runs / double(state.range(0));
+    state.counters["pim_import_peak_MB"] = double(total.peakKb) / 1024;
+}
+
+// pim import of a file beyond one of its limits, refused: it ends as soon
+// as the limit is passed, without the file's time or memory (a property of
+// 50 MB; components nested 300,000 deep, which crashed libical; a file of
+// 2 GB, sparse, which was read whole: 8.4 GB at the peak).
+void RefusalBeyondALimit(benchmark::State& state, const std::string& kind) {
+    const fs::path folder = BenchFolder(("refusal-" + kind).c_str()), root = folder / "device";
+    fs::create_directories(folder);
+    fs::path file = folder / "beyond.ics";
+    if (kind == "property") {
+        WriteLongProperty(file, 50);
+    } else if (kind == "nesting") {
+        std::ofstream stream(file, std::ios::binary);
+        stream << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n";
+        for (int depth = 0; depth < 300000; ++depth) stream << "BEGIN:VEVENT\r\n";
+        for (int depth = 0; depth < 300000; ++depth) stream << "END:VEVENT\r\n";
+        stream << "END:VCALENDAR\r\n";
+    } else {
+        file = folder / "beyond.vcf";
+        std::ofstream(file, std::ios::binary) << "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Large;File;;;\r\n";
+        fs::resize_file(file, uintmax_t(2) << 30);
+    }
+    Run total;
+    int runs = 0;
+    for (auto _ : state) {
+        fs::remove_all(root);
+        fs::create_directories(root);
+        const Run run = RunProcess({PIM_PATH, "--root", root.string(), "import", file.string()}, {});
+        if (run.exitCode != 1) {
+            state.SkipWithError("pim import did not refuse the file");
+            return;
+        }
+        state.SetIterationTime(run.wallMs / 1000);
+        total.wallMs += run.wallMs, total.peakKb = std::max(total.peakKb, run.peakKb);
+        ++runs;
+    }
+    fs::remove_all(folder);
+    state.counters["pim_import_ms"] = total.wallMs / runs;
+    state.counters["pim_import_peak_MB"] = double(total.peakKb) / 1024;
+}
+
 // Few hits: a phone number's last digits (the sample's numbers are random).
 BENCHMARK_CAPTURE(SearchBesidePlainSearch, FewHits10k, 10000, std::string("555 123"))
     ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
@@ -244,6 +325,13 @@ BENCHMARK_CAPTURE(SearchBesidePlainSearch, ManyHits100k, 100000, std::string("e"
     ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(SampleBesideBulkInsert)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(ImportBesideBulkInsert)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(ImportOfALongProperty)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK_CAPTURE(RefusalBeyondALimit, Property, std::string("property"))
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK_CAPTURE(RefusalBeyondALimit, Nesting, std::string("nesting"))
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK_CAPTURE(RefusalBeyondALimit, FileSize, std::string("size"))
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(StartToQuitBesideTrivialProgram)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
 
 }  // namespace

@@ -31,11 +31,12 @@ include_guard(GLOBAL)
 include(PpcResources)
 include(PpcHostLibraries)
 
-# The layer's static libraries, linked whole into programs.
-set(PPC_LAYER_LIBRARIES ppc_kernel ppc_registry ppc_locale ppc_gdi ppc_resources ppc_display ppc_window_core
-    ppc_controls ppc_shell ppc_libraries ppc_com ppc_pimstore_core ppc_pimstore_objects)
-
+# The layer's static libraries (PPC_LAYER_LIBRARIES, from
+# platform/CMakeLists.txt) are linked whole into programs.
 function(ppc_export_device_layer target)
+  if(NOT PPC_LAYER_LIBRARIES)
+    message(FATAL_ERROR "ppc_export_device_layer(${target}): the layer's libraries are not known here")
+  endif()
   set_property(TARGET ${target} PROPERTY ENABLE_EXPORTS ON)
   foreach(library IN LISTS PPC_LAYER_LIBRARIES)
     set_property(TARGET ${target} PROPERTY LINK_LIBRARY_OVERRIDE_${library} WHOLE_ARCHIVE)

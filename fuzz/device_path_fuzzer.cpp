@@ -1,8 +1,10 @@
 // libFuzzer target: device paths as programs name files ("\Windows\x.txt"),
-// read as UTF-16, over a device folder that holds folders, a file and links:
-// one that stays inside and some that lead out (to a host folder, to the
-// folder above, to a missing file outside, to itself). A path that maps
-// stays inside the device folder, lexically and where its links lead.
+// read as UTF-16, resolved over a device folder that holds folders, a file
+// and links: one that stays inside and some that lead out (to a host folder,
+// to the folder above, to a missing file outside, to itself). A path that
+// resolves is held by a folder inside the device folder, reached through no
+// link (the folder is the one its names spell), by a plain name.
+#include <limits.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -23,21 +25,10 @@ namespace fs = std::filesystem;
 fs::path folder;       // holds the device folder and the file outside it
 fs::path root;         // the device folder
 fs::path realRoot;     // the same with its links resolved
-// The links of the device folder that lead out of it.
-constexpr const char* kLinksOut[] = {"outside", "up", "dangling", "loop"};
 
 void RemoveFolder() {
     std::error_code ignored;
     fs::remove_all(folder, ignored);
-}
-
-bool Within(const fs::path& path, const fs::path& base) {
-    const fs::path relative = path.lexically_relative(base);
-    if (relative.empty()) return false;
-    for (const fs::path& part : relative) {
-        if (part == "..") return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -65,15 +56,24 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::u16string devicePath(size / 2, u'\0');
     std::memcpy(devicePath.data(), data, devicePath.size() * 2);
-    const std::optional<fs::path> host = ppc::kernel::MapDevicePath(devicePath);
-    if (!host) return 0;
-    if (*host != root && !Within(*host, root)) std::abort();
-    const fs::path relative = host->lexically_relative(root);
-    for (const char* link : kLinksOut) {
-        if (!relative.empty() && *relative.begin() == link) std::abort();
+    const ppc::kernel::DeviceEntry entry = ppc::kernel::ResolveDevicePath(devicePath);
+    if (!entry.Resolved()) return 0;
+    const std::string& name = entry.name;
+    if (name.empty() || name == ".." || name.find('/') != std::string::npos || name.find('\0') != std::string::npos) {
+        std::abort();
     }
-    std::error_code error;
-    const fs::path real = fs::weakly_canonical(*host, error);
-    if (!error && real != realRoot && !Within(real, realRoot)) std::abort();
+    if (name == "." && entry.shown != root) std::abort();
+    // Where the folder's descriptor really is: the folder its names spell,
+    // which a link followed on the way would have made another.
+    char real[PATH_MAX];
+    const std::string link = "/proc/self/fd/" + std::to_string(entry.folder.get());
+    const ssize_t length = ::readlink(link.c_str(), real, sizeof real - 1);
+    if (length <= 0) std::abort();
+    const fs::path folderReal(std::string(real, size_t(length)));
+    const fs::path spelled = name == "." ? root : entry.shown.parent_path();
+    if (folderReal != realRoot / spelled.lexically_relative(root) &&
+        !(spelled == root && folderReal == realRoot)) {
+        std::abort();
+    }
     return 0;
 }

@@ -7,6 +7,7 @@
 
 #include "calendar_reader.h"
 #include "calendar_writer.h"
+#include "nesting_mutator.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
@@ -18,4 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const ppc::pim::InputError&) {
     }
     return 0;
+}
+
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned int seed) {
+    return ppc::fuzz::MutateNesting(data, size, maxSize, seed);
 }

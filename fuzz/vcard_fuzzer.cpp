@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "contact_of_vcard.h"
+#include "nesting_mutator.h"
 #include "vcard_reader.h"
 #include "vcard_writer.h"
 
@@ -20,4 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const ppc::pim::InputError&) {
     }
     return 0;
+}
+
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned int seed) {
+    return ppc::fuzz::MutateNesting(data, size, maxSize, seed);
 }

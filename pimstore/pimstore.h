@@ -55,6 +55,7 @@ inline constexpr IID IID_IItem = {0xFB8998D0, 0x38F0, 0x4D12, {0xAC, 0x56, 0x4E,
 #define E_POOM_READONLY ((HRESULT)0x80040604L)     // the store's file cannot be written
 #define E_POOM_NOOCCURRENCE ((HRESULT)0x80040605L) // the series has no occurrence on that day (any more)
 #define E_POOM_DISKFULL ((HRESULT)0x80040606L)     // no room is left for the store's file
+#define E_POOM_DATERANGE ((HRESULT)0x80040607L)    // a date outside 1 January 1900 to 31 December 2999
 
 struct IFolder;
 struct IPOutlookItemCollection;

@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev libfreetype-dev libpng-dev libsqlite3-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev libical-dev
   llvm clang
-  fonts-wine fonts-dejavu-core
+  fonts-wine fonts-dejavu-core fonts-wqy-microhei
   xvfb xdotool libx11-dev
 )
 

@@ -1,12 +1,11 @@
 #include "note_files.h"
 
+#include <fcntl.h>
 #include <shellapi.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
-#include <optional>
 #include <string>
 
 #include "kernel/device_path.h"
@@ -21,23 +20,22 @@ void TraceOutcome(const char* outcome, const WCHAR* path) {
     ppc::kernel::Trace(std::string("pitools ") + outcome + " " + ppc::kernel::TraceQuote(std::u16string_view(path)));
 }
 
-// The note's host file: a plain file inside the device folder whose last
-// part is no link (the folders before it never leave the device folder).
-NoteState Locate(const WCHAR* path, std::filesystem::path& file) {
+// The note's host file: a plain file inside the device folder, reached
+// through no link, held by its open folder.
+NoteState Locate(const WCHAR* path, ppc::kernel::DeviceEntry& file) {
     if (path == nullptr) return NoteState::Refused;
-    const std::optional<std::filesystem::path> mapped = ppc::kernel::MapDevicePath(path);
-    if (!mapped) return NoteState::Refused;
+    file = ppc::kernel::ResolveDevicePath(path);
+    if (!file.Resolved()) return file.error == ENOENT ? NoteState::Missing : NoteState::Refused;
     struct stat status {};
-    if (::lstat(mapped->c_str(), &status) != 0) return errno == ENOENT ? NoteState::Missing : NoteState::Refused;
+    if (!file.Status(status)) return errno == ENOENT ? NoteState::Missing : NoteState::Refused;
     if (!S_ISREG(status.st_mode)) return NoteState::Refused;
-    file = *mapped;
     return NoteState::Present;
 }
 
 }  // namespace
 
 void OpenNoteFile(const WCHAR* path, HWND window) {
-    std::filesystem::path file;
+    ppc::kernel::DeviceEntry file;
     // A missing note opens empty in the Notes program, as a new one.
     if (Locate(path, file) == NoteState::Refused) {
         TraceOutcome("refused", path ? path : u"");
@@ -54,7 +52,7 @@ void OpenNoteFile(const WCHAR* path, HWND window) {
 }
 
 void DeleteNoteFile(const WCHAR* path) {
-    std::filesystem::path file;
+    ppc::kernel::DeviceEntry file;
     switch (Locate(path, file)) {
         case NoteState::Refused:
             TraceOutcome("refused", path ? path : u"");
@@ -65,9 +63,10 @@ void DeleteNoteFile(const WCHAR* path) {
         case NoteState::Present:
             break;
     }
-    // unlink never follows a link: had the file been swapped for one since
-    // it was looked at, the link would go, never what it points to.
-    if (::unlink(file.c_str()) == 0)
+    // In the folder that was looked at; unlinkat never follows a link: had
+    // the file been swapped for one since, the link would go, never what it
+    // points to.
+    if (::unlinkat(file.folder.get(), file.name.c_str(), 0) == 0)
         TraceOutcome("deleted", path);
     else
         TraceOutcome(errno == ENOENT ? "missing" : "refused", path);

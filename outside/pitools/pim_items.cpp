@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "com/automation_date.h"
+
 namespace pitools {
 namespace {
 
@@ -116,14 +118,18 @@ void ShowContact(LONG oid, Shown how) {
     if (Held<IContact> contact = store.Item<IContact>(oid, IID_IContact)) Show(contact.get(), how, nullptr);
 }
 
+// A date the store refuses (outside the dates it keeps) makes nothing: the
+// item is neither saved nor shown.
 void CreateAppointment(DOUBLE start, LONG minutes) {
     StoreSession store(nullptr);
     Held<IAppointment> appointment = store.NewItem<IAppointment>(olAppointmentItem, IID_IAppointment);
     if (!appointment) return;
     SetSubject(appointment.get(), u"New appointment");
-    appointment->put_Start(start);
-    appointment->put_End(start + (minutes > 0 ? minutes : kDefaultMinutes) / kMinutesPerDay);
-    appointment->Save();
+    const double length = (minutes > 0 ? minutes : kDefaultMinutes) / kMinutesPerDay;
+    const double end = ppc::com::DateOfElapsedDays(ppc::com::ElapsedDays(start) + length);
+    if (FAILED(appointment->put_Start(start)) || FAILED(appointment->put_End(end)) || FAILED(appointment->Save())) {
+        return;
+    }
     appointment->Display();
 }
 
@@ -132,8 +138,7 @@ void CreateTask(DOUBLE date) {
     Held<ITask> task = store.NewItem<ITask>(olTaskItem, IID_ITask);
     if (!task) return;
     SetSubject(task.get(), u"New task");
-    task->put_DueDate(date);
-    task->Save();
+    if (FAILED(task->put_DueDate(date)) || FAILED(task->Save())) return;
     task->Display();
 }
 

@@ -21,6 +21,26 @@ int64_t DaysFromCivil(int64_t year, int month, int day) {
     return era * 146097 + dayOfEra - 719468;
 }
 
+constexpr int SecondsPerDay = 86400;
+
+// The day and the rounded time of day of any date that the arithmetic
+// holds, with the carry into the next day made.
+std::optional<DayAndSeconds> SplitAny(double date) {
+    if (!std::isfinite(date) || std::fabs(date) > 1e9) {
+        return std::nullopt;
+    }
+    const double whole = std::trunc(date);
+    int64_t day = int64_t(whole);
+    int64_t seconds = std::llround(std::fabs(date - whole) * SecondsPerDay);
+    if (seconds >= SecondsPerDay) {
+        // Rounding reached the next midnight: the next calendar day, which
+        // is the next day number before day 0 as well.
+        seconds -= SecondsPerDay;
+        ++day;
+    }
+    return DayAndSeconds{day, int(seconds)};
+}
+
 }  // namespace
 
 int64_t DayNumber(int year, int month, int day) { return DaysFromCivil(year, month, day) + UnixEpochDay; }
@@ -55,38 +75,58 @@ bool IsValidDate(int year, int month, int day) {
     return year >= 100 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(year, month);
 }
 
+std::optional<DayAndSeconds> SplitDate(double date) {
+    const auto split = SplitAny(date);
+    if (!split || split->day < DayNumber(100, 1, 1) || split->day > DayNumber(9999, 12, 31)) {
+        return std::nullopt;
+    }
+    return split;
+}
+
+double DateOfDay(int64_t day, int seconds) {
+    const double fraction = double(seconds) / SecondsPerDay;
+    return day >= 0 ? double(day) + fraction : double(day) - fraction;
+}
+
 int64_t DayOfDate(double date) {
-    // Before day 0 the fraction still counts forwards from midnight of the
-    // whole day: -1.25 is 29 December 1899 06:00.
-    return int64_t(std::trunc(date));
+    const auto split = SplitAny(date);
+    return split ? split->day : 0;
 }
 
 int SecondsOfDay(double date) {
-    const double fraction = std::fabs(date - std::trunc(date));
-    return int(std::lround(fraction * 86400.0));
+    const auto split = SplitAny(date);
+    return split ? split->seconds : 0;
+}
+
+double ElapsedDays(double date) {
+    if (!(date < 0)) {
+        return date;
+    }
+    const double whole = std::trunc(date);
+    return whole + std::fabs(date - whole);
+}
+
+double DateOfElapsedDays(double elapsed) {
+    if (!(elapsed < 0)) {
+        return elapsed;
+    }
+    const double day = std::floor(elapsed);
+    return day - (elapsed - day);
 }
 
 std::optional<CivilTime> CivilTimeOfDate(double date) {
-    if (!std::isfinite(date) || date < EarliestDate || date > LatestDate) {
+    const auto split = SplitDate(date);
+    if (!split) {
         return std::nullopt;
     }
-    int64_t day = DayOfDate(date);
-    int seconds = SecondsOfDay(date);
-    if (seconds >= 86400) {  // rounding reached the next midnight
-        seconds -= 86400;
-        day += date < 0 ? -1 : 1;
-    }
-    const CivilDate civil = DateOfDayNumber(day);
-    if (civil.year < 100 || civil.year > 9999) {
-        return std::nullopt;
-    }
-    return CivilTime{civil.year, civil.month, civil.day, seconds / 3600, seconds / 60 % 60, seconds % 60, DayOfWeek(day)};
+    const CivilDate civil = DateOfDayNumber(split->day);
+    const int seconds = split->seconds;
+    return CivilTime{civil.year, civil.month, civil.day, seconds / 3600, seconds / 60 % 60, seconds % 60,
+                     DayOfWeek(split->day)};
 }
 
 double AutomationDate(int year, int month, int day, int hour, int minute, int second) {
-    const int64_t dayNumber = DayNumber(year, month, day);
-    const double fraction = (hour * 3600 + minute * 60 + second) / 86400.0;
-    return dayNumber >= 0 ? double(dayNumber) + fraction : double(dayNumber) - fraction;
+    return DateOfDay(DayNumber(year, month, day), hour * 3600 + minute * 60 + second);
 }
 
 }  // namespace ppc::com

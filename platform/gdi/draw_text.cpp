@@ -22,7 +22,7 @@ std::u16string_view Characters(LPCWSTR text, int count) {
 
 // Draws one laid-out line with its cell's top-left at (x, top): tabs move to
 // their stops, the prefixed character is underlined.
-void PaintLine(Canvas& canvas, FontFace& face, const Context& context, const LayoutLine& line, int x, int top,
+void PaintLine(Canvas& canvas, LinkedFace& face, const Context& context, const LayoutLine& line, int x, int top,
                const TextMeasure& measure) {
     const FontMetrics& metrics = face.Metrics();
     if (context.backgroundMode == OPAQUE) canvas.Fill({x, top, x + line.width, top + metrics.height}, context.backgroundColour);

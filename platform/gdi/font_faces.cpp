@@ -13,7 +13,6 @@
 #include <string>
 #include <tuple>
 
-#include "gdi/font_finder.h"
 #include "kernel/diagnostics.h"
 
 namespace ppc::gdi {
@@ -34,13 +33,8 @@ constexpr int DefaultCharacterHeight = 12;
 struct Library {
     FT_Library library = nullptr;
     std::mutex mutex;
-    std::map<std::tuple<std::string, LONG, bool>, std::shared_ptr<FontFace>> faces;
+    std::map<std::tuple<std::string, LONG, bool, bool>, std::shared_ptr<FontFace>> faces;
     std::set<std::string> failed;
-    // The face of each font description met so far (name, bold, height,
-    // leaning), while the font findings stay the same: a program that makes
-    // and deletes a font for every line looks for no file.
-    std::map<std::tuple<std::u16string, bool, LONG, bool>, std::shared_ptr<FontFace>> described;
-    uint64_t describedGeneration = 0;
 
     Library() {
         if (FT_Init_FreeType(&library) != 0) library = nullptr;
@@ -137,13 +131,10 @@ FontMetrics Measure(FT_Face face, LONG logicalHeight, int* emPixels) {
     return metrics;
 }
 
-std::u16string FaceName(const LOGFONT& font) {
-    std::u16string name;
-    for (WCHAR c : font.lfFaceName) {
-        if (c == 0) break;
-        name.push_back(c);
-    }
-    return name;
+bool IsBold(FT_Face face) {
+    if (face->style_flags & FT_STYLE_FLAG_BOLD) return true;
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    return os2 && os2->version != 0xFFFF && os2->usWeightClass >= 600;
 }
 
 // One byte a pixel from the rendered bitmap: one bit a pixel normally, or a
@@ -166,11 +157,28 @@ void CopyInk(FT_GlyphSlot slot, Glyph& glyph) {
     }
 }
 
+// Simulated bold: the glyph drawn again a pixel to the right, and its
+// advance a pixel more.
+void Embolden(Glyph& glyph) {
+    ++glyph.advance;
+    if (glyph.width == 0 || glyph.rows == 0) return;
+    const int width = glyph.width + 1;
+    std::vector<uint8_t> ink(size_t(width) * size_t(glyph.rows));
+    for (int row = 0; row < glyph.rows; ++row)
+        for (int column = 0; column < width; ++column) {
+            const uint8_t* from = glyph.ink.data() + size_t(row) * size_t(glyph.width);
+            bool here = column < glyph.width && from[column];
+            bool left = column > 0 && from[column - 1];
+            ink[size_t(row) * size_t(width) + size_t(column)] = here || left;
+        }
+    glyph.width = width;
+    glyph.ink = std::move(ink);
+}
+
 }  // namespace
 
-FontFace::FontFace(std::unique_ptr<Handles> handles, FontMetrics metrics, bool oblique)
-    : handles_(std::move(handles)), metrics_(metrics), oblique_(oblique) {
-    advances_.fill(-1);
+FontFace::FontFace(std::unique_ptr<Handles> handles, FontMetrics metrics, bool emboldened, bool oblique)
+    : handles_(std::move(handles)), metrics_(metrics), emboldened_(emboldened), oblique_(oblique) {
     if (metrics_.averageWidth == 0) metrics_.averageWidth = GlyphFor(U'x').advance;
 }
 
@@ -183,6 +191,7 @@ const Glyph& FontFace::GlyphFor(char32_t character) {
     Glyph glyph;
     FT_Face face = handles_->face;
     FT_UInt index = FT_Get_Char_Index(face, character);
+    glyph.present = index != 0;
     // Embedded bitmaps are used where the font has them (Wine's Tahoma has
     // hand-made ones for small sizes), as the platform does; a leaning face
     // needs outlines to lean.
@@ -196,21 +205,15 @@ const Glyph& FontFace::GlyphFor(char32_t character) {
         }
         glyph.advance = int((slot->advance.x + 32) >> 6);
         if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) == 0) CopyInk(slot, glyph);
+        if (emboldened_) Embolden(glyph);
     }
     return glyphs_.emplace(character, std::move(glyph)).first->second;
 }
 
-int FontFace::Advance(char32_t character) {
-    if (character >= advances_.size()) return GlyphFor(character).advance;
-    int& known = advances_[character];
-    if (known < 0) known = GlyphFor(character).advance;
-    return known;
-}
-
-std::shared_ptr<FontFace> OpenFontFace(const std::filesystem::path& file, LONG logicalHeight, bool oblique) {
+std::shared_ptr<FontFace> OpenFontFace(const std::filesystem::path& file, LONG logicalHeight, bool bold, bool oblique) {
     Library& library = TheLibrary();
     std::lock_guard lock(library.mutex);
-    auto key = std::make_tuple(file.string(), logicalHeight, oblique);
+    auto key = std::make_tuple(file.string(), logicalHeight, bold, oblique);
     if (auto known = library.faces.find(key); known != library.faces.end()) return known->second;
 
     auto handles = std::make_unique<FontFace::Handles>();
@@ -223,30 +226,13 @@ std::shared_ptr<FontFace> OpenFontFace(const std::filesystem::path& file, LONG l
     int em = 0;
     FontMetrics metrics = Measure(handles->face, logicalHeight, &em);
     FT_Set_Pixel_Sizes(handles->face, 0, FT_UInt(em));
-    auto face = std::make_shared<FontFace>(std::move(handles), metrics, oblique);
-    library.faces.emplace(key, face);
-    return face;
-}
-
-std::shared_ptr<FontFace> FaceForFont(const LOGFONT& font) {
-    bool bold = font.lfWeight >= 600;
-    auto key = std::make_tuple(FaceName(font), bold, font.lfHeight, font.lfItalic != 0);
-    Library& library = TheLibrary();
-    const uint64_t generation = FontFindingsGeneration();
-    {
-        std::lock_guard lock(library.mutex);
-        if (library.describedGeneration != generation) {
-            library.described.clear();
-            library.describedGeneration = generation;
-        }
-        if (auto known = library.described.find(key); known != library.described.end()) return known->second;
+    bool emboldened = bold && !IsBold(handles->face);
+    if (emboldened) {
+        metrics.averageWidth += metrics.averageWidth > 0 ? 1 : 0;
+        metrics.maxWidth += 1;
     }
-    auto file = FindFontFile(std::get<0>(key), bold);
-    if (!file) return nullptr;
-    auto face = OpenFontFace(*file, font.lfHeight, font.lfItalic != 0);
-    if (!face) return nullptr;
-    std::lock_guard lock(library.mutex);
-    if (library.describedGeneration == generation) library.described.emplace(std::move(key), face);
+    auto face = std::make_shared<FontFace>(std::move(handles), metrics, emboldened, oblique);
+    library.faces.emplace(key, face);
     return face;
 }
 

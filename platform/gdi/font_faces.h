@@ -3,7 +3,6 @@
 // exactly the text colour and the same on every run for a given font file.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -36,41 +35,37 @@ struct Glyph {
     int width = 0;
     int rows = 0;
     int advance = 0;  // whole pixels, hinted
+    bool present = false;  // the face has this character (else this is its missing-glyph box)
     std::vector<uint8_t> ink;  // width x rows, 1 = drawn
 };
 
 class FontFace {
 public:
     struct Handles;
-    FontFace(std::unique_ptr<Handles> handles, FontMetrics metrics, bool oblique);
+    FontFace(std::unique_ptr<Handles> handles, FontMetrics metrics, bool emboldened, bool oblique);
     ~FontFace();
     FontFace(const FontFace&) = delete;
     FontFace& operator=(const FontFace&) = delete;
 
     const FontMetrics& Metrics() const { return metrics_; }
-    // Rendered once, then kept.
+    // Rendered once, then kept (references stay valid for the face's life).
     const Glyph& GlyphFor(char32_t character);
-    // GlyphFor(character).advance; the first code points' from a table, as
-    // measuring asks for them character by character.
-    int Advance(char32_t character);
 
 private:
     std::unique_ptr<Handles> handles_;
     FontMetrics metrics_;
+    bool emboldened_;
     bool oblique_;
     std::unordered_map<char32_t, Glyph> glyphs_;
-    // Latin, with its supplements and extensions; -1 until asked for.
-    std::array<int, 0x250> advances_;
 };
 
 // The face of a font file at a LOGFONT height: > 0 the cell height (ascent +
 // descent), < 0 the character height (em size), 0 the default of 12 pixels.
-// Faces are cached per (file, height) for the life of the process. Null when
-// the file cannot be used (reported once).
-std::shared_ptr<FontFace> OpenFontFace(const std::filesystem::path& file, LONG logicalHeight, bool oblique);
-
-// The face that draws a logical font: its file found by face name and weight
-// (600 and above is bold, 0 is normal). Null when there is no font at all.
-std::shared_ptr<FontFace> FaceForFont(const LOGFONT& font);
+// Bold asked of a file that is not bold (by its style or weight) emboldens
+// it, as the platform simulates bold: each glyph drawn again a pixel to the
+// right, and a pixel further on. Faces are cached per (file, height, bold,
+// leaning) for the life of the process. Null when the file cannot be used
+// (reported once).
+std::shared_ptr<FontFace> OpenFontFace(const std::filesystem::path& file, LONG logicalHeight, bool bold, bool oblique);
 
 }  // namespace ppc::gdi

@@ -17,13 +17,15 @@ namespace {
 namespace fs = std::filesystem;
 
 std::vector<fs::path> SystemFontFolders() {
-    return {"/usr/share/wine/fonts", "/usr/share/fonts/truetype/dejavu"};
+    return {"/usr/share/wine/fonts", "/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/truetype/wqy",
+            "/usr/share/fonts/truetype/droid"};
 }
 
 struct Finder {
     std::mutex mutex;
     std::vector<fs::path> defaultFolders = SystemFontFolders();
     std::map<std::pair<bool, bool>, std::optional<fs::path>> found;  // (tahoma, bold) -> file
+    std::map<bool, std::vector<fs::path>> linked;                     // bold -> files
     std::set<std::string> warned;
     std::atomic<uint64_t> generation{0};
 };
@@ -84,14 +86,11 @@ void WarnOnce(Finder& finder, const std::string& message) {
     if (finder.warned.insert(message).second) kernel::Warn(message);
 }
 
-std::optional<fs::path> Search(Finder& finder, bool tahoma, bool bold) {
-    std::vector<std::string_view> candidates;
-    if (tahoma)
-        candidates = bold ? std::vector<std::string_view>{"tahomabd.ttf", "DejaVuSans-Bold.ttf", "tahoma.ttf", "DejaVuSans.ttf"}
-                          : std::vector<std::string_view>{"tahoma.ttf", "DejaVuSans.ttf"};
-    else
-        candidates = bold ? std::vector<std::string_view>{"DejaVuSans-Bold.ttf", "DejaVuSans.ttf", "tahomabd.ttf", "tahoma.ttf"}
-                          : std::vector<std::string_view>{"DejaVuSans.ttf", "tahoma.ttf"};
+// The first of the candidate files found, warning once when it is not the
+// first; when none is, warns once that no `kind` font file was found, and
+// what follows.
+std::optional<fs::path> SearchFor(Finder& finder, const std::vector<std::string_view>& candidates,
+                                  const std::string& kind, const std::string& consequence) {
     std::vector<fs::path> folders = SearchFolders(finder);
     for (std::string_view candidate : candidates) {
         auto file = FindIn(folders, candidate);
@@ -103,9 +102,36 @@ std::optional<fs::path> Search(Finder& finder, bool tahoma, bool bold) {
     }
     std::string looked;
     for (std::string_view candidate : candidates) looked += (looked.empty() ? "" : ", ") + std::string(candidate);
-    WarnOnce(finder, "no font file found (looked for " + looked + " in " + Describe(folders) +
-                         "): text cannot be drawn; install fonts-wine and fonts-dejavu or set PPC_FONT_PATH");
+    WarnOnce(finder, "no " + kind + "font file found (looked for " + looked + " in " + Describe(folders) +
+                         "): " + consequence);
     return std::nullopt;
+}
+
+std::optional<fs::path> Search(Finder& finder, bool tahoma, bool bold) {
+    std::vector<std::string_view> candidates;
+    if (tahoma)
+        candidates = bold ? std::vector<std::string_view>{"tahomabd.ttf", "DejaVuSans-Bold.ttf", "tahoma.ttf", "DejaVuSans.ttf"}
+                          : std::vector<std::string_view>{"tahoma.ttf", "DejaVuSans.ttf"};
+    else
+        candidates = bold ? std::vector<std::string_view>{"DejaVuSans-Bold.ttf", "DejaVuSans.ttf", "tahomabd.ttf", "tahoma.ttf"}
+                          : std::vector<std::string_view>{"DejaVuSans.ttf", "tahoma.ttf"};
+    return SearchFor(finder, candidates, "",
+                     "text cannot be drawn; install fonts-wine and fonts-dejavu or set PPC_FONT_PATH");
+}
+
+std::vector<fs::path> SearchLinks(Finder& finder, bool bold) {
+    std::vector<fs::path> links;
+    auto dejaVu = SearchFor(finder,
+                            bold ? std::vector<std::string_view>{"DejaVuSans-Bold.ttf", "DejaVuSans.ttf"}
+                                 : std::vector<std::string_view>{"DejaVuSans.ttf"},
+                            "linked ", "characters that Tahoma lacks show as boxes; install fonts-dejavu-core or set "
+                            "PPC_FONT_PATH");
+    if (dejaVu) links.push_back(*dejaVu);
+    auto ideographs = SearchFor(finder, {"wqy-microhei.ttc", "wqy-zenhei.ttc", "DroidSansFallbackFull.ttf"},
+                                "CJK ", "Chinese, Japanese and Korean characters show as boxes; install "
+                                "fonts-wqy-microhei or set PPC_FONT_PATH");
+    if (ideographs) links.push_back(*ideographs);
+    return links;
 }
 
 }  // namespace
@@ -121,11 +147,20 @@ std::optional<fs::path> FindFontFile(std::u16string_view faceName, bool bold) {
     return file;
 }
 
+std::vector<fs::path> FindLinkedFontFiles(bool bold) {
+    Finder& finder = TheFinder();
+    std::lock_guard lock(finder.mutex);
+    auto known = finder.linked.find(bold);
+    if (known == finder.linked.end()) known = finder.linked.emplace(bold, SearchLinks(finder, bold)).first;
+    return known->second;
+}
+
 void SetDefaultFontFolders(std::vector<fs::path> folders) {
     Finder& finder = TheFinder();
     std::lock_guard lock(finder.mutex);
     finder.defaultFolders = std::move(folders);
     finder.found.clear();
+    finder.linked.clear();
     finder.warned.clear();
     ++finder.generation;
 }

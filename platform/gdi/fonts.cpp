@@ -20,7 +20,7 @@ constexpr LONG MaximumHeight = 1000;
 
 namespace ppc::gdi {
 
-std::shared_ptr<FontFace> SelectedFace(const Context& context) {
+std::shared_ptr<LinkedFace> SelectedFace(const Context& context) {
     auto face = FaceForFont(context.font.object->description);
     if (!face) SetLastError(ERROR_FILE_NOT_FOUND);
     return face;

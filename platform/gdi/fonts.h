@@ -3,13 +3,13 @@
 
 #include <memory>
 
-#include "gdi/font_faces.h"
+#include "gdi/font_links.h"
 #include "gdi/objects.h"
 
 namespace ppc::gdi {
 
 // The face of the context's selected font; null (with ERROR_FILE_NOT_FOUND
 // set, and the missing files reported once) when no font file can be used.
-std::shared_ptr<FontFace> SelectedFace(const Context& context);
+std::shared_ptr<LinkedFace> SelectedFace(const Context& context);
 
 }  // namespace ppc::gdi

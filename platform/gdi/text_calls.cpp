@@ -77,7 +77,7 @@ BOOL ExtTextOut(HDC context, int x, int y, UINT options, const RECT* rectangle, 
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    std::shared_ptr<FontFace> face;
+    std::shared_ptr<LinkedFace> face;
     if (count > 0) {
         face = SelectedFace(*target);
         if (!face) return FALSE;

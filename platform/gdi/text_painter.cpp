@@ -14,7 +14,7 @@ char32_t NextCodePoint(std::u16string_view text, size_t& index) {
     return unit;
 }
 
-int MeasureText(FontFace& face, std::u16string_view text) {
+int MeasureText(LinkedFace& face, std::u16string_view text) {
     int width = 0;
     for (size_t index = 0; index < text.size();) width += face.Advance(NextCodePoint(text, index));
     return width;
@@ -41,7 +41,7 @@ void PaintUnderline(Canvas& canvas, const FontMetrics& metrics, int x, int right
     canvas.Fill({x, row, right, row + metrics.underlineThickness}, colour);
 }
 
-void PaintText(Canvas& canvas, FontFace& face, int x, int top, std::u16string_view text, COLORREF colour,
+void PaintText(Canvas& canvas, LinkedFace& face, int x, int top, std::u16string_view text, COLORREF colour,
                std::span<const int> spacing, TextDecoration decoration) {
     const FontMetrics& metrics = face.Metrics();
     int baseline = top + metrics.ascent;

@@ -1,11 +1,11 @@
-// Measuring and drawing a run of text in one face.
+// Measuring and drawing a run of text in a face and those linked to it.
 #pragma once
 
 #include <span>
 #include <string_view>
 
 #include "gdi/canvas.h"
-#include "gdi/font_faces.h"
+#include "gdi/font_links.h"
 
 namespace ppc::gdi {
 
@@ -14,7 +14,7 @@ namespace ppc::gdi {
 char32_t NextCodePoint(std::u16string_view text, size_t& index);
 
 // Width of the text: the sum of its characters' advances.
-int MeasureText(FontFace& face, std::u16string_view text);
+int MeasureText(LinkedFace& face, std::u16string_view text);
 
 struct TextDecoration {
     bool underline = false;
@@ -24,7 +24,7 @@ struct TextDecoration {
 // Draws the text with its cell's top-left at (x, top) in the text colour,
 // pixel for pixel as the monochrome glyphs are. `spacing`, when not empty,
 // gives each UTF-16 unit's advance instead of the font's.
-void PaintText(Canvas& canvas, FontFace& face, int x, int top, std::u16string_view text, COLORREF colour,
+void PaintText(Canvas& canvas, LinkedFace& face, int x, int top, std::u16string_view text, COLORREF colour,
                std::span<const int> spacing = {}, TextDecoration decoration = {});
 
 // A horizontal bar under the baseline where an underline goes, from x to right.

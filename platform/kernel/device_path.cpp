@@ -1,10 +1,16 @@
-// Device paths ("\Windows\Notes.exe") to host paths under the device root.
-#include <deque>
-#include <system_error>
+// Device paths ("\Windows\Notes.exe") resolved under the device root through descriptors.
+#include "kernel/device_path.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
 #include <vector>
 
 #include "kernel/case_mapping.h"
-#include "kernel/device_path.h"
 #include "kernel/device_root.h"
 #include "kernel/unicode_text.h"
 
@@ -35,102 +41,129 @@ std::optional<std::vector<std::u16string_view>> Components(std::u16string_view p
     return components;
 }
 
-// The host entry of the folder whose name matches, preferring an exact match.
-std::filesystem::path MatchEntry(const std::filesystem::path& folder, std::u16string_view component) {
-    const std::string exact = ToUtf8(component);
-    std::error_code error;
-    if (std::filesystem::exists(std::filesystem::symlink_status(folder / exact, error))) {
+// The name in the folder that matches the component, preferring an exact
+// match, else the component as given. The folder is listed through its own
+// descriptor, so the names are those of the folder that was opened.
+std::string MatchName(int folder, std::u16string_view component) {
+    std::string exact = ToUtf8(component);
+    struct stat status {};
+    if (::fstatat(folder, exact.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
         return exact;
     }
-    for (std::filesystem::directory_iterator entries(folder, error), end; !error && entries != end;
-         entries.increment(error)) {
-        const std::string name = entries->path().filename().string();
-        if (SameTextIgnoringCase(ToUtf16(name), component)) {
-            return name;
+    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) {
+        return exact;
+    }
+    DIR* entries = ::fdopendir(listing);
+    if (entries == nullptr) {
+        ::close(listing);
+        return exact;
+    }
+    std::string found = std::move(exact);
+    while (const dirent* entry = ::readdir(entries)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != ".." && SameTextIgnoringCase(ToUtf16(name), component)) {
+            found = name;
+            break;
         }
     }
-    return exact;
+    ::closedir(entries);
+    return found;
 }
 
-bool IsWithin(const std::filesystem::path& path, const std::filesystem::path& root) {
-    auto pathPart = path.begin();
-    for (const auto& rootPart : root) {
-        if (rootPart.empty()) {
-            continue;  // the trailing separator of "dir/"
+// The folder `name` in `folder`, never through a link. O_PATH: a folder
+// that may be passed through but not listed is passed through, as a walk by
+// name would.
+Descriptor OpenFolderIn(int folder, const std::string& name, MissingFolders missing) {
+    constexpr int kFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    Descriptor opened(::openat(folder, name.c_str(), kFlags));
+    if (!opened.valid() && errno == ENOENT && missing == MissingFolders::Create) {
+        if (::mkdirat(folder, name.c_str(), 0777) == 0 || errno == EEXIST) {
+            opened = Descriptor(::openat(folder, name.c_str(), kFlags));
         }
-        if (pathPart == path.end() || *pathPart != rootPart) {
-            return false;
-        }
-        ++pathPart;
     }
-    return true;
-}
-
-// Where the path really leads, following symbolic links the way the host
-// will, including links whose target does not exist (yet): creating a file
-// through such a link would create it at the target.
-std::optional<std::filesystem::path> RealLocation(const std::filesystem::path& realRoot,
-                                                  const std::filesystem::path& relative) {
-    constexpr int kMaximumLinks = 40;  // as the host gives up (ELOOP)
-    std::deque<std::filesystem::path> pending(relative.begin(), relative.end());
-    std::filesystem::path current = realRoot;
-    int links = 0;
-    while (!pending.empty()) {
-        const std::filesystem::path component = pending.front();
-        pending.pop_front();
-        if (component.empty() || component == ".") {
-            continue;
+    if (!opened.valid() && errno == ENOTDIR) {
+        // The host says "not a folder" of a link too: say which.
+        struct stat status {};
+        if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode)) {
+            errno = ELOOP;
+        } else {
+            errno = ENOTDIR;
         }
-        if (component == "..") {
-            current = current.parent_path();
-            continue;
-        }
-        std::filesystem::path next = current / component;
-        std::error_code error;
-        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(next, error))) {
-            current = std::move(next);
-            continue;
-        }
-        if (++links > kMaximumLinks) {
-            return std::nullopt;
-        }
-        const std::filesystem::path target = std::filesystem::read_symlink(next, error);
-        if (error) {
-            return std::nullopt;
-        }
-        if (target.is_absolute()) {
-            current = target.root_path();
-        }
-        const std::filesystem::path targetRelative = target.relative_path();
-        pending.insert(pending.begin(), targetRelative.begin(), targetRelative.end());
     }
-    return current;
+    return opened;
 }
 
 }  // namespace
 
-std::optional<std::filesystem::path> MapDevicePath(std::u16string_view devicePath) {
+Descriptor DeviceEntry::Open(int flags, mode_t mode) const {
+    return Descriptor(::openat(folder.get(), name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode));
+}
+
+bool DeviceEntry::Status(struct stat& status) const {
+    return ::fstatat(folder.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+std::string DeviceEntry::NameThroughFolder() const {
+    return "/proc/self/fd/" + std::to_string(folder.get()) + "/" + name;
+}
+
+DeviceEntry ResolveDevicePath(std::u16string_view devicePath, MissingFolders missing) {
+    DeviceEntry entry;
     const auto components = Components(devicePath);
     if (!components) {
-        return std::nullopt;
+        entry.error = EINVAL;
+        return entry;
     }
-    const std::filesystem::path& root = DeviceRoot();
-    std::filesystem::path host = root;
-    for (const std::u16string_view component : *components) {
-        host /= MatchEntry(host, component);
+    // The root is where the user put the device, a link of theirs included.
+    entry.shown = DeviceRoot();
+    Descriptor folder(::open(entry.shown.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.valid()) {
+        entry.error = errno;
+        return entry;
     }
-    // A symbolic link inside the root may point anywhere: judge where the
-    // path really leads.
-    std::error_code error;
-    const std::filesystem::path realRoot = std::filesystem::canonical(root, error);
-    if (error) {
-        return std::nullopt;
+    if (components->empty()) {
+        entry.folder = std::move(folder);
+        entry.name = ".";
+        return entry;
     }
-    const auto real = RealLocation(realRoot, host.lexically_relative(root));
-    if (!real || !IsWithin(*real, realRoot)) {
-        return std::nullopt;
+    for (size_t index = 0; index + 1 < components->size(); ++index) {
+        const std::string name = MatchName(folder.get(), (*components)[index]);
+        Descriptor next = OpenFolderIn(folder.get(), name, missing);
+        if (!next.valid()) {
+            entry.error = errno;
+            return entry;
+        }
+        folder = std::move(next);
+        entry.shown /= name;
     }
-    return host;
+    entry.name = MatchName(folder.get(), components->back());
+    entry.shown /= entry.name;
+    entry.folder = std::move(folder);
+    return entry;
+}
+
+std::string ResolveFailureText(int error) {
+    switch (error) {
+        case EINVAL:
+            return "leaves the device folder";
+        case ELOOP:
+            return "is reached through a symbolic link, which is never followed";
+        default:
+            return std::strerror(error);
+    }
+}
+
+bool LinkLeadsOutOfDevice(const DeviceEntry& entry) {
+    char target[4096];
+    const ssize_t length = ::readlinkat(entry.folder.get(), entry.name.c_str(), target, sizeof target);
+    if (length <= 0 || size_t(length) == sizeof target) return true;
+    const std::filesystem::path text(std::string(target, size_t(length)));
+    const std::filesystem::path root = DeviceRoot().lexically_normal();
+    const std::filesystem::path led =
+        (text.is_absolute() ? text : entry.shown.parent_path() / text).lexically_normal();
+    const std::filesystem::path relative = led.lexically_relative(root);
+    return relative.empty() || *relative.begin() == "..";
 }
 
 }  // namespace ppc::kernel

@@ -98,17 +98,26 @@ std::string HeaderProblem(int descriptor, off_t fileSize, HostBinaryKind kind) {
 
 OpenedBinary OpenHostBinary(std::u16string_view devicePath, HostBinaryKind kind) {
     OpenedBinary opened;
-    std::optional<std::filesystem::path> host = MapDevicePath(devicePath);
-    if (!host) {
-        opened.problem = "leaves the device folder";
+    const DeviceEntry entry = ResolveDevicePath(devicePath);
+    if (!entry.Resolved()) {
+        // What is not there, or could be only outside the device, is missing;
+        // a folder that may not be passed through or is a link is refused.
+        if (entry.error != EINVAL && entry.error != ENOENT && entry.error != ENOTDIR) {
+            opened.outcome = OpenedBinary::Outcome::Refused;
+        }
+        opened.problem = ResolveFailureText(entry.error);
         return opened;
     }
-    opened.hostPath = *host;
+    opened.hostPath = entry.shown;
     // O_NOFOLLOW: the file is the one examined and the one that runs; a link
     // could be turned elsewhere between the two.
-    opened.file = Descriptor(::open(host->c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    opened.file = entry.Open(O_RDONLY | O_NONBLOCK);
     if (!opened.file.valid()) {
         const int error = errno;
+        if (error == ELOOP && LinkLeadsOutOfDevice(entry)) {
+            opened.problem = ResolveFailureText(EINVAL);
+            return opened;
+        }
         if (error != ENOENT && error != ENOTDIR) opened.outcome = OpenedBinary::Outcome::Refused;
         opened.problem = error == ELOOP ? "is a symbolic link" : std::strerror(error);
         return opened;

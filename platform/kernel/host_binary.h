@@ -22,7 +22,7 @@ struct OpenedBinary {
         BadFormat,  // not a regular file holding an object of this host of the wanted kind
     } outcome = Outcome::Missing;
     Descriptor file;
-    std::filesystem::path hostPath;
+    std::filesystem::path hostPath;  // where it is, to name it: never opened again
     dev_t device = 0;
     ino_t inode = 0;
     std::string problem;  // what is wrong, for a diagnostic

@@ -7,15 +7,16 @@
 #include <optional>
 #include <vector>
 
+#include "kernel/case_mapping.h"
 #include "kernel/device_search.h"
 #include "kernel/diagnostics.h"
 #include "kernel/host_binary.h"
 #include "kernel/unicode_text.h"
 #include "libraries/core_module.h"
+#include "libraries/library_file_check.h"
 #include "libraries/library_table.h"
 #include "resources/module.h"
 #include "resources/module_registry.h"
-#include "resources/resource_name.h"
 
 namespace ppc::libraries {
 namespace {
@@ -99,10 +100,10 @@ std::u16string WithExtension(std::u16string_view name) {
 }
 
 bool NamesCoreModule(std::u16string_view name) {
-    if (!resources::SameTextIgnoringCase(kernel::DeviceFileName(name), kCoreModuleName)) return false;
+    if (!kernel::SameTextIgnoringCase(kernel::DeviceFileName(name), kCoreModuleName)) return false;
     std::u16string_view folder = name.substr(0, name.size() - kernel::DeviceFileName(name).size());
-    return folder.empty() || resources::SameTextIgnoringCase(folder, u"\\Windows\\") ||
-           resources::SameTextIgnoringCase(folder, u"/Windows/");
+    return folder.empty() || kernel::SameTextIgnoringCase(folder, u"\\Windows\\") ||
+           kernel::SameTextIgnoringCase(folder, u"/Windows/");
 }
 
 // The platform's error for what the host's loader said.
@@ -119,6 +120,11 @@ Loaded Fail(DWORD error, std::u16string_view path, std::string_view problem) {
 
 // Loads the host shared object behind `file` and takes its table.
 Loaded LoadFile(LibraryList& list, kernel::OpenedBinary& file, std::u16string_view path, std::u16string_view name) {
+    // Decided from its bytes: loading runs its constructors, and a file that
+    // is no library of the device runs nothing.
+    if (std::string problem = LibraryFileProblem(file.file.get()); !problem.empty()) {
+        return Fail(ERROR_BAD_EXE_FORMAT, path, problem);
+    }
     // Through the descriptor: what loads is the file that was examined.
     const std::string hostName = "/proc/self/fd/" + std::to_string(file.file.get());
     dlerror();

@@ -20,14 +20,12 @@ public:
         if (session_->store) {
             return S_OK;
         }
-        const auto file = Store::DeviceFile();
-        std::string error;
-        auto store = file ? Store::Open(*file, &error) : nullptr;
-        if (!store) {
-            kernel::Warn(file ? error : "the store's path leaves the device root");
+        DeviceStore device = Store::OpenDevice();
+        if (!device.store) {
+            kernel::Warn(device.error);
             return E_FAIL;
         }
-        session_->store = std::move(store);
+        session_->store = std::move(device.store);
         session_->parent = reinterpret_cast<HWND>(window);
         kernel::Trace("poom logon");
         return S_OK;

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "pimstore/store_dates.h"
+
 namespace ppc::pimstore {
 
 std::string FailureReason(HRESULT result) {
@@ -20,6 +22,8 @@ std::string FailureReason(HRESULT result) {
         return "the item is no longer in the store";
     case E_POOM_NOOCCURRENCE:
         return "its series no longer has an occurrence on that day";
+    case E_POOM_DATERANGE:
+        return "a date is " + OutsideStoreDates();
     case E_OUTOFMEMORY:
         return "there is not enough memory";
     case E_UNEXPECTED:

@@ -11,6 +11,7 @@
 #include "kernel/unicode_text.h"
 #include "pimstore/failure_text.h"
 #include "pimstore/item_fields.h"
+#include "pimstore/store_dates.h"
 #include "pimstore/viewer_lines.h"
 
 namespace ppc::pimstore {
@@ -200,6 +201,11 @@ bool ReadEditor(HWND dialog, const EditorState& state, ItemRecord& edited) {
         const auto date = ParseEditableDate(text);
         if (!date) {
             RefuseField(dialog, int(index), std::u16string(u"\"") + row.label + u"\" must be a date like 2024-05-31 14:30.");
+            return false;
+        }
+        if (*date && !IsStoreDate(**date)) {
+            RefuseField(dialog, int(index),
+                        std::u16string(u"\"") + row.label + u"\" is " + kernel::ToUtf16(OutsideStoreDates()) + u".");
             return false;
         }
         DateOf(edited, row.date) = *date;

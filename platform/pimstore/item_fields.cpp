@@ -1,6 +1,5 @@
 #include "pimstore/item_fields.h"
 
-#include <cmath>
 #include <cstdio>
 
 #include "com/automation_date.h"
@@ -201,7 +200,7 @@ std::u16string DescribeRecurrence(const Recurrence& pattern) {
         break;
     }
     if (pattern.patternEnd) {
-        text += " until " + kernel::ToUtf8(EditableDate(std::floor(*pattern.patternEnd)));
+        text += " until " + kernel::ToUtf8(EditableDate(double(com::DayOfDate(*pattern.patternEnd))));
     } else if (pattern.occurrences > 0) {
         text += ", " + std::to_string(pattern.occurrences) + " times";
     }

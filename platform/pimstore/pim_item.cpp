@@ -8,6 +8,7 @@
 #include "kernel/diagnostics.h"
 #include "kernel/trace.h"
 #include "pimstore/item_dialogs.h"
+#include "pimstore/store_dates.h"
 
 namespace ppc::pimstore {
 namespace {
@@ -145,15 +146,16 @@ HRESULT PimItem::GetDate(const std::optional<double>& date, DATE* value) {
     return S_OK;
 }
 
-HRESULT PimItem::PutDate(std::optional<double>& date, DATE value) {
-    if (value == POOM_NO_DATE) {
+HRESULT PimItem::PutDate(std::optional<double>& date, RefusedDate which, DATE value, bool noDateAllowed) {
+    if (value == POOM_NO_DATE && noDateAllowed) {
         date.reset();
-        return S_OK;
-    }
-    if (!com::CivilTimeOfDate(value)) {
+    } else if (IsStoreDate(value)) {
+        date = value;
+    } else {
+        MarkRefused(which, true);
         return E_INVALIDARG;
     }
-    date = value;
+    MarkRefused(which, false);
     return S_OK;
 }
 
@@ -221,6 +223,7 @@ HRESULT PimItem::GetRecurrencePattern(IRecurrencePattern** pattern) {
 
 HRESULT PimItem::ClearRecurrencePattern() {
     record_.recurrence.reset();
+    MarkRefused(RefusedPatternStart | RefusedPatternEnd, false);
     return S_OK;
 }
 
@@ -245,6 +248,9 @@ HWND PimItem::ParentWindow(HWND given) const {
 HRESULT PimItem::SaveRecord() {
     if (!session_->store) {
         return E_UNEXPECTED;  // logged off
+    }
+    if (refusedDates_ != 0) {
+        return E_POOM_DATERANGE;
     }
     if (occurrenceDay_) {
         return SaveOccurrence();
@@ -325,6 +331,9 @@ HRESULT PimItem::Delete() {
 }
 
 HRESULT PimItem::Display() {
+    if (refusedDates_ != 0) {
+        return E_POOM_DATERANGE;  // it would show dates other than those given
+    }
     TraceItem("display");
     AddRef();  // the dialogs may outlive the caller's reference
     HRESULT result = S_OK;
@@ -339,6 +348,9 @@ HRESULT PimItem::Display() {
 }
 
 HRESULT PimItem::Edit(HWND parent) {
+    if (refusedDates_ != 0) {
+        return E_POOM_DATERANGE;
+    }
     TraceItem("edit");
     AddRef();
     ItemRecord edited = Record();

@@ -35,6 +35,21 @@ public:
     // Saves the record; traces "poom save KIND OID".
     HRESULT SaveRecord();
 
+    // Dates whose last put the store refused (outside those it keeps): until
+    // each is put again with a date it keeps, the item is neither saved nor
+    // shown, so that a caller who does not look at the put's result saves
+    // nothing rather than an item without the date it gave.
+    enum RefusedDate : unsigned {
+        RefusedStart = 1,
+        RefusedEnd = 2,
+        RefusedDue = 4,
+        RefusedPatternStart = 8,
+        RefusedPatternEnd = 16,
+    };
+    void MarkRefused(unsigned dates, bool refused) {
+        refusedDates_ = refused ? refusedDates_ | dates : refusedDates_ & ~dates;
+    }
+
     HRESULT QueryInterface(REFIID iid, void** object) override;
     ULONG AddRef() override;
     ULONG Release() override;
@@ -60,14 +75,16 @@ public:
     TEXT_PROPERTY(Body, Body)
 #undef TEXT_PROPERTY
 
+    // An appointment's start and end are never unset; a task's dates may be
+    // (POOM_NO_DATE).
     HRESULT get_Start(DATE* value) override { return GetDate(record_.start, value); }
-    HRESULT put_Start(DATE value) override { return PutDate(record_.start, value); }
+    HRESULT put_Start(DATE value) override { return PutDate(record_.start, RefusedStart, value, false); }
     HRESULT get_End(DATE* value) override { return GetDate(record_.end, value); }
-    HRESULT put_End(DATE value) override { return PutDate(record_.end, value); }
+    HRESULT put_End(DATE value) override { return PutDate(record_.end, RefusedEnd, value, false); }
     HRESULT get_StartDate(DATE* value) override { return GetDate(record_.start, value); }
-    HRESULT put_StartDate(DATE value) override { return PutDate(record_.start, value); }
+    HRESULT put_StartDate(DATE value) override { return PutDate(record_.start, RefusedStart, value, true); }
     HRESULT get_DueDate(DATE* value) override { return GetDate(record_.due, value); }
-    HRESULT put_DueDate(DATE value) override { return PutDate(record_.due, value); }
+    HRESULT put_DueDate(DATE value) override { return PutDate(record_.due, RefusedDue, value, true); }
     HRESULT get_Complete(VARIANT_BOOL* complete) override;
     HRESULT put_Complete(VARIANT_BOOL complete) override;
     HRESULT get_ReminderSet(VARIANT_BOOL* set) override;
@@ -92,7 +109,7 @@ private:
     HRESULT GetText(TextField field, BSTR* value);
     HRESULT PutText(TextField field, BSTR value);
     HRESULT GetDate(const std::optional<double>& date, DATE* value);
-    HRESULT PutDate(std::optional<double>& date, DATE value);
+    HRESULT PutDate(std::optional<double>& date, RefusedDate which, DATE value, bool noDateAllowed);
     HWND ParentWindow(HWND given) const;
     void TraceItem(std::string_view event) const;
     HRESULT SaveOccurrence();
@@ -108,6 +125,7 @@ private:
     // nothing and none for an item of its own.
     std::optional<int64_t> occurrenceDay_;
     PimItem* series_ = nullptr;
+    unsigned refusedDates_ = 0;
 };
 
 // A recurrence pattern object over an appointment (which it keeps alive).

@@ -128,8 +128,7 @@ std::optional<double> PatternOccurrenceOn(const Recurrence& pattern, double seri
     if (PatternDaysAmong(pattern, {wanted}).empty()) {
         return std::nullopt;
     }
-    const int seconds = com::SecondsOfDay(seriesStart);
-    return wanted >= 0 ? double(wanted) + seconds / 86400.0 : double(wanted) - seconds / 86400.0;
+    return com::DateOfDay(wanted, com::SecondsOfDay(seriesStart));
 }
 
 std::vector<int64_t> PatternDaysAmong(const Recurrence& pattern, const std::vector<int64_t>& days) {

@@ -5,6 +5,7 @@
 #include "pimstore/occurrences.h"
 #include "pimstore/pim_item.h"
 #include "pimstore/recurrence.h"
+#include "pimstore/store_dates.h"
 #include "pimstore/unknown_object.h"
 
 namespace ppc::pimstore {
@@ -38,6 +39,7 @@ public:
         const HRESULT result = PutRanged(&Recurrence::occurrences, value, 1, 999999);
         if (SUCCEEDED(result)) {
             Writable().patternEnd.reset();  // ends by count from now on
+            appointment_.MarkRefused(PimItem::RefusedPatternEnd, false);
         }
         return result;
     }
@@ -47,7 +49,9 @@ public:
         return S_OK;
     }
     HRESULT put_PatternStartDate(DATE date) override {
-        if (!com::CivilTimeOfDate(date)) return E_INVALIDARG;
+        const bool kept = IsStoreDate(date);
+        appointment_.MarkRefused(PimItem::RefusedPatternStart, !kept);
+        if (!kept) return E_INVALIDARG;
         Writable().patternStart = date;
         return S_OK;
     }
@@ -57,11 +61,13 @@ public:
         return S_OK;
     }
     HRESULT put_PatternEndDate(DATE date) override {
+        const bool kept = date == POOM_NO_DATE || IsStoreDate(date);
+        appointment_.MarkRefused(PimItem::RefusedPatternEnd, !kept);
+        if (!kept) return E_INVALIDARG;
         if (date == POOM_NO_DATE) {
             Writable().patternEnd.reset();
             return S_OK;
         }
-        if (!com::CivilTimeOfDate(date)) return E_INVALIDARG;
         Writable().patternEnd = date;
         Writable().occurrences = 0;
         return S_OK;
@@ -75,6 +81,7 @@ public:
         if (noEnd != VARIANT_FALSE) {
             Writable().patternEnd.reset();
             Writable().occurrences = 0;
+            appointment_.MarkRefused(PimItem::RefusedPatternEnd, false);
         }
         return S_OK;
     }

@@ -50,14 +50,32 @@ private:
 // Whether opening a missing store file makes a new, empty one.
 enum class OpenMode { CreateWhenMissing, ExistingOnly };
 
+class Store;
+
+// The device's store as OpenDevice found it.
+struct DeviceStore {
+    std::shared_ptr<Store> store;  // none on failure
+    std::filesystem::path shown;   // where it is, for messages
+    bool missing = false;          // there is none yet (and none was to be made)
+    std::string error;             // why it did not open
+};
+
 class Store {
 public:
     // Opens the store file (creating it when missing, unless told otherwise).
-    // Nothing on failure, with the reason in `error`.
+    // Nothing on failure, with the reason in `error`. A store that may not be
+    // written (its file or folder read-only) opens for reading.
     static std::shared_ptr<Store> Open(const std::filesystem::path& file, std::string* error = nullptr,
                                        OpenMode mode = OpenMode::CreateWhenMissing);
-    // The host file of "\pim.vol" in the device root.
-    static std::optional<std::filesystem::path> DeviceFile();
+    // Opens the device's store, "\pim.vol" in the device root: through the
+    // descriptor of the folder the path resolves to, never through a link,
+    // so that it and its "-wal" and "-shm" files stay in that folder
+    // whatever is renamed or swapped meanwhile.
+    static DeviceStore OpenDevice(OpenMode mode = OpenMode::CreateWhenMissing);
+
+    // A store that may not be written was opened for reading: every write
+    // fails with E_POOM_READONLY.
+    bool ReadOnly() const { return readOnly_; }
 
     ~Store();
     Store(const Store&) = delete;
@@ -73,7 +91,9 @@ public:
     // SaveOccurrence; when the save gives the series a pattern with other
     // days, those that no longer fall on one of its days are dropped (and a
     // series that no longer recurs drops them all). The record is left with
-    // the occurrences the store kept.
+    // the occurrences the store kept. An item with a date outside those the
+    // store keeps (store_dates.h) is refused with E_POOM_DATERANGE, here and
+    // by every save below.
     HRESULT Save(ItemRecord& record);
     // Saves many new or stored items in one transaction: all or none.
     HRESULT SaveAll(std::span<ItemRecord> records);
@@ -126,7 +146,15 @@ public:
 
 private:
     explicit Store(sqlite3* connection) : connection_(connection) {}
+    // Opens the file of the absolute `name` through SQLite's file system
+    // `vfs` (the default when null), naming it `shown` in messages.
+    static std::shared_ptr<Store> OpenNamed(const std::string& name, const std::string& shown, const char* vfs,
+                                            std::string* error, OpenMode mode);
+    static std::shared_ptr<Store> OpenForReading(const std::string& name, const std::string& shown, const char* vfs,
+                                                 std::string* error);
     bool Prepare(std::string* error);
+    // Checks that a store opened for reading has the current schema.
+    bool PrepareForReading(const std::string& shown, std::string* error);
     bool Migrate();
     bool HasSchema();
     int Version();
@@ -146,6 +174,7 @@ private:
     HRESULT ReadSeriesWithOccurrence(uint32_t series, int64_t day, ItemRecord& record);
 
     sqlite3* connection_;
+    bool readOnly_ = false;
     // Prepared at the first insert and kept: a transaction of many inserts
     // prepares each once.
     Statement nextOid_, advanceOid_, insertItem_;

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "kernel/case_mapping.h"
 #include "kernel/diagnostics.h"
 #include "kernel/unicode_text.h"
 #include "resources/resource_caches.h"
@@ -133,7 +134,7 @@ HINSTANCE ModuleNamed(std::u16string_view name) {
     std::lock_guard guard(registry.lock);
     ProgramLocked(registry);
     for (const Registered& registered : registry.modules) {
-        if (SameTextIgnoringCase(registered.module->name, name)) return registered.handle;
+        if (kernel::SameTextIgnoringCase(registered.module->name, name)) return registered.handle;
     }
     return nullptr;
 }

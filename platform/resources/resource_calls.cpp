@@ -3,6 +3,7 @@
 // out the address of the data itself.
 #include "ce/kernel.h"
 #include "ce/resources.h"
+#include "kernel/case_mapping.h"
 #include "resources/module_registry.h"
 #include "resources/resource_name.h"
 
@@ -52,7 +53,8 @@ HMODULE GetModuleHandle(LPCWSTR name) {
     std::u16string_view wanted(name);
     HMODULE module = ModuleNamed(wanted);
     // "search.exe" names the module "search" too.
-    if (module == nullptr && wanted.size() > 4 && SameTextIgnoringCase(wanted.substr(wanted.size() - 4), u".exe")) {
+    if (module == nullptr && wanted.size() > 4 &&
+        ppc::kernel::SameTextIgnoringCase(wanted.substr(wanted.size() - 4), u".exe")) {
         module = ModuleNamed(wanted.substr(0, wanted.size() - 4));
     }
     // "PITools" names the library "PITools.dll".

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "ce/wstring.h"
+#include "kernel/case_mapping.h"
 #include "kernel/trace.h"
 
 namespace ppc::resources {
@@ -23,20 +23,12 @@ std::optional<WORD> NumberedKey(std::u16string_view text) {
 
 }  // namespace
 
-bool SameTextIgnoringCase(std::u16string_view left, std::u16string_view right) {
-    if (left.size() != right.size()) return false;
-    for (size_t i = 0; i < left.size(); ++i) {
-        if (towupper(left[i]) != towupper(right[i])) return false;
-    }
-    return true;
-}
-
 bool NameMatches(const NameOrId& field, LPCWSTR key) {
     if (key == nullptr) return false;
     if (IS_INTRESOURCE(key)) return field.isId && field.id == LOWORD(key);
     std::u16string_view text = std::u16string_view(key);
     if (std::optional<WORD> id = NumberedKey(text)) return field.isId && field.id == *id;
-    return !field.isId && SameTextIgnoringCase(field.text, text);
+    return !field.isId && kernel::SameTextIgnoringCase(field.text, text);
 }
 
 std::string Describe(LPCWSTR key) {

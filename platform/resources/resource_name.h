@@ -12,7 +12,6 @@ namespace ppc::resources {
 // Whether `field` names the same thing as `key`: an id, "#123" for an id, or
 // a text compared without regard to case.
 bool NameMatches(const NameOrId& field, LPCWSTR key);
-bool SameTextIgnoringCase(std::u16string_view left, std::u16string_view right);
 // How a type or name reads in diagnostics: "#5" or the text.
 std::string Describe(LPCWSTR key);
 std::string Describe(const NameOrId& field);

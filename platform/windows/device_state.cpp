@@ -3,7 +3,6 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <filesystem>
 
 #include "kernel/clock.h"
 #include "kernel/device_path.h"
@@ -38,10 +37,10 @@ namespace {
 constexpr char16_t ShellPath[] = u"\\Windows\\shell32.exe";
 
 bool ShellInstalled() {
-    std::optional<std::filesystem::path> shell = kernel::MapDevicePath(ShellPath);
-    std::error_code ignored;
+    kernel::DeviceEntry shell = kernel::ResolveDevicePath(ShellPath);
+    struct stat status {};
     // A link is never followed to a program: nor is it the device's shell.
-    return shell && std::filesystem::symlink_status(*shell, ignored).type() == std::filesystem::file_type::regular;
+    return shell.Resolved() && shell.Status(status) && S_ISREG(status.st_mode);
 }
 
 bool StartShell(int listeningSocket) { return kernel::StartDeviceService(ShellPath, listeningSocket) == ERROR_SUCCESS; }

@@ -144,6 +144,11 @@ static void QueryBoxNotification(SearchPanel* panel, WPARAM wParam, LPARAM lPara
     }
 }
 
+// Every message is answered 0, what the default procedure answers too: the
+// query box's notifications and the results list's requests to open a hit
+// want no answer, WM_CREATE's 0 lets the creation go on, and WM_ERASEBKGND's
+// leaves the paint marked to erase, which painting never looks at, as it
+// fills the whole window.
 LRESULT CALLBACK SearchPanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     // The slot holds a pointer, so it is read and written at pointer width.
     if (message == WM_CREATE)

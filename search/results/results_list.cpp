@@ -17,6 +17,38 @@ static const int BODY_HEIGHT = 162;
 static const int ENTRY_TEXT_LEFT = 20;
 static const UINT SCROLL_INTERVAL = 70;
 
+// Where the arrows stand in the window. A tap takes in their right and
+// bottom edges too, a pixel beyond the picture.
+static const RECT DOWN_ARROW_AREA = {215, 165, 228, 177};
+static const RECT UP_ARROW_AREA = {215, 20, 228, 32};
+// What the scroll repaints: the body, through its last column (window x
+// 230), which shows the canvas too.
+static const RECT BODY_REPAINT_AREA = {1, 16, 1 + IMAGE_WIDTH, LIST_HEIGHT};
+// The progress frame in the header image, and what of the window is
+// repainted to show it.
+static const RECT PROGRESS_FRAME_AREA = {210, 2, 222, 14};
+static const RECT PROGRESS_REPAINT_AREA = {210, 2, 223, 16};
+
+// The summary's icons and counts in the header image, left to right, for
+// one, two or three kinds found.
+struct SummaryPlace {
+    RECT icon;
+    RECT count;
+};
+static const SummaryPlace SUMMARY_OF_ONE[1] = {
+    {{100, 2, 112, 13}, {113, 0, 139, 15}},
+};
+static const SummaryPlace SUMMARY_OF_TWO[2] = {
+    {{80, 2, 92, 13}, {93, 0, 119, 15}},
+    {{120, 2, 132, 13}, {133, 0, 159, 15}},
+};
+static const SummaryPlace SUMMARY_OF_THREE[3] = {
+    {{60, 2, 72, 13}, {73, 0, 99, 15}},
+    {{100, 2, 112, 13}, {113, 0, 139, 15}},
+    {{140, 2, 152, 13}, {153, 0, 179, 15}},
+};
+static const SummaryPlace* const SUMMARY_PLACES[4] = {NULL, SUMMARY_OF_ONE, SUMMARY_OF_TWO, SUMMARY_OF_THREE};
+
 static const COLORREF FRAME_COLOUR = RGB(84, 112, 164);
 static const COLORREF GROUND_COLOUR = RGB(244, 244, 244);
 static const COLORREF HEADER_COLOUR = RGB(180, 180, 180);
@@ -53,6 +85,15 @@ static void MakeImage(ListPicture* image, HDC display, int width, int height) {
     image->context = CreateCompatibleDC(display);
     image->bitmap = CreateCompatibleBitmap(display, width, height);
     image->replaced = (HBITMAP)SelectObject(image->context, image->bitmap);
+}
+
+static int Width(const RECT* area) { return area->right - area->left; }
+
+static int Height(const RECT* area) { return area->bottom - area->top; }
+
+// Copies the top left of a picture into the rectangle.
+static void CopyPicture(HDC context, const RECT* area, const ListPicture* picture) {
+    BitBlt(context, area->left, area->top, Width(area), Height(area), picture->context, 0, 0, SRCCOPY);
 }
 
 static void FillSolid(HDC context, const RECT* area, COLORREF colour) {
@@ -293,9 +334,8 @@ void AddResult(ResultsList* list, ULONG oid, LPCWSTR text, ResultKind kind) {
 }
 
 static void ShowProgressFrame(ResultsList* list, int picture) {
-    BitBlt(list->header.context, 210, 2, 12, 12, list->pictures[picture].context, 0, 0, SRCCOPY);
-    RECT area = {210, 2, 223, 16};
-    InvalidateRect(list->window, &area, TRUE);
+    CopyPicture(list->header.context, &PROGRESS_FRAME_AREA, &list->pictures[picture]);
+    InvalidateRect(list->window, &PROGRESS_REPAINT_AREA, TRUE);
 }
 
 void TickProgress(ResultsList* list) {
@@ -306,25 +346,15 @@ void TickProgress(ResultsList* list) {
     UpdateWindow(list->window);
 }
 
-struct SummaryPlace {
-    int iconX;
-    int countLeft;
-    int countRight;
-};
-
 static void DrawCount(ResultsList* list, int picture, LONG count, const SummaryPlace* place) {
     WCHAR text[16];
     wsprintf(text, TEXT("%d"), count);
-    RECT area = {place->countLeft, 0, place->countRight, 15};
+    RECT area = place->count;
     DrawText(list->header.context, text, -1, &area, HEADER_FORMAT);
-    BitBlt(list->header.context, place->iconX, 2, 12, 11, list->pictures[picture].context, 0, 0, SRCCOPY);
+    CopyPicture(list->header.context, &place->icon, &list->pictures[picture]);
 }
 
 BOOL ShowSummary(ResultsList* list, LONG contactHits, LONG appointmentHits, LONG taskHits) {
-    static const SummaryPlace first3 = {60, 73, 99}, second3 = {100, 113, 139}, third3 = {140, 153, 179};
-    static const SummaryPlace first2 = {80, 93, 119}, second2 = {120, 133, 159};
-    static const SummaryPlace only = {100, 113, 139};
-
     HDC display = GetDC(list->window);
     RECT area = {0, 0, IMAGE_WIDTH, HEADER_HEIGHT};
     HFONT font;
@@ -337,26 +367,14 @@ BOOL ShowSummary(ResultsList* list, LONG contactHits, LONG appointmentHits, LONG
     if (contactHits > 0) kinds[found] = LIST_PICTURE_CONTACT, counts[found++] = contactHits;
     if (appointmentHits > 0) kinds[found] = LIST_PICTURE_APPOINTMENT, counts[found++] = appointmentHits;
     if (taskHits > 0) kinds[found] = LIST_PICTURE_TASK, counts[found++] = taskHits;
-    if (found == 3) {
-        DrawCount(list, kinds[0], counts[0], &first3);
-        DrawCount(list, kinds[1], counts[1], &second3);
-        DrawCount(list, kinds[2], counts[2], &third3);
-    } else if (found == 2) {
-        DrawCount(list, kinds[0], counts[0], &first2);
-        DrawCount(list, kinds[1], counts[1], &second2);
-    } else if (found == 1) {
-        DrawCount(list, kinds[0], counts[0], &only);
-    } else {
-        DrawText(list->header.context, TEXT("No items were found"), -1, &area, HEADER_FORMAT);
-    }
+    for (int index = 0; index < found; index++)
+        DrawCount(list, kinds[index], counts[index], &SUMMARY_PLACES[found][index]);
+    if (found == 0) DrawText(list->header.context, TEXT("No items were found"), -1, &area, HEADER_FORMAT);
 
     FinishHeader(list, previous, font);
     InvalidateRect(list->window, &area, TRUE);
     ReleaseDC(list->window, display);
-    if (list->contentHeight > BODY_HEIGHT) {
-        RECT arrow = {215, 165, 228, 177};
-        InvalidateRect(list->window, &arrow, TRUE);
-    }
+    if (list->contentHeight > BODY_HEIGHT) InvalidateRect(list->window, &DOWN_ARROW_AREA, TRUE);
     return UpdateWindow(list->window);
 }
 
@@ -380,6 +398,11 @@ static void HoldCanvasRows(ResultsList* list, LONG first, LONG count) {
     FinishEntryText(canvas, previous, font);
 }
 
+static void DrawArrow(HDC context, const RECT* area, const ListPicture* picture) {
+    TransparentImage(context, area->left, area->top, Width(area), Height(area), picture->context, 0, 0, Width(area),
+                     Height(area), ARROW_TRANSPARENT);
+}
+
 static void PaintList(ResultsList* list, HWND window) {
     PAINTSTRUCT paint;
     HDC context = BeginPaint(window, &paint);
@@ -396,11 +419,8 @@ static void PaintList(ResultsList* list, HWND window) {
         BitBlt(context, 1, BODY_TOP, IMAGE_WIDTH, BODY_HEIGHT, list->canvas.context, 0,
                list->scrollOffset - list->canvasTop, SRCCOPY);
         if (list->scrollOffset + BODY_HEIGHT < list->contentHeight)
-            TransparentImage(context, 215, 165, 13, 12, list->pictures[LIST_PICTURE_DOWN].context, 0, 0, 13, 12,
-                             ARROW_TRANSPARENT);
-        if (list->scrollOffset > 0)
-            TransparentImage(context, 215, 20, 13, 12, list->pictures[LIST_PICTURE_UP].context, 0, 0, 13, 12,
-                             ARROW_TRANSPARENT);
+            DrawArrow(context, &DOWN_ARROW_AREA, &list->pictures[LIST_PICTURE_DOWN]);
+        if (list->scrollOffset > 0) DrawArrow(context, &UP_ARROW_AREA, &list->pictures[LIST_PICTURE_UP]);
     } else if (list->contentHeight > 0) {
         HoldCanvasRows(list, 0, list->contentHeight);
         BitBlt(context, 1, BODY_TOP, IMAGE_WIDTH, list->contentHeight, list->canvas.context, 0, -list->canvasTop,
@@ -409,10 +429,8 @@ static void PaintList(ResultsList* list, HWND window) {
     EndPaint(window, &paint);
 }
 
-// Through the body's last column (window x 230), which shows the canvas too.
 static void RepaintBody(HWND window) {
-    RECT area = {1, 16, 1 + IMAGE_WIDTH, LIST_HEIGHT};
-    InvalidateRect(window, &area, TRUE);
+    InvalidateRect(window, &BODY_REPAINT_AREA, TRUE);
     UpdateWindow(window);
 }
 
@@ -428,14 +446,18 @@ static BOOL ScrolledToStart(ResultsList* list) {
     return TRUE;
 }
 
+static BOOL OnArrow(const RECT* area, int x, int y) {
+    return x >= area->left && x <= area->right && y >= area->top && y <= area->bottom;
+}
+
 static void TapList(ResultsList* list, HWND window, int x, int y) {
     SetFocus(window);
-    if (list->contentHeight > BODY_HEIGHT && x >= 215 && x <= 228) {
-        if (y >= 165 && y <= 177) {
+    if (list->contentHeight > BODY_HEIGHT) {
+        if (OnArrow(&DOWN_ARROW_AREA, x, y)) {
             if (list->scrollOffset + BODY_HEIGHT < list->contentHeight) SetTimer(window, SCROLL_DOWN_TIMER, SCROLL_INTERVAL, NULL);
             return;
         }
-        if (y >= 20 && y <= 32) {
+        if (OnArrow(&UP_ARROW_AREA, x, y)) {
             if (list->scrollOffset > 0) SetTimer(window, SCROLL_UP_TIMER, SCROLL_INTERVAL, NULL);
             return;
         }
@@ -494,6 +516,10 @@ static void StylusUp(ResultsList* list, HWND window) {
     }
 }
 
+// Every message is answered 0, what the default procedure answers too: of
+// what comes to this window only two answers are read. WM_CREATE's 0 lets
+// the creation go on; WM_ERASEBKGND's leaves the paint marked to erase,
+// which painting never looks at, as it fills the whole window.
 LRESULT CALLBACK ResultsWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_CREATE) {
         CREATESTRUCT* creation = (CREATESTRUCT*)lParam;

@@ -28,18 +28,6 @@ struct Entry {
     std::string text;
 };
 
-// Every item of the kind, a series with its changed occurrences.
-std::vector<ItemRecord> AllOf(pimstore::Store& store, ItemKind kind) {
-    auto walk = store.WalkWhole(kind);
-    if (!walk) throw StoreError("the store cannot be read");
-    std::vector<ItemRecord> items;
-    ItemRecord record;
-    HRESULT result;
-    while ((result = walk->Next(record)) == S_OK) items.push_back(record);
-    Check(result, "reading the store");
-    return items;
-}
-
 }  // namespace
 
 int Agenda(const std::vector<std::string>& arguments) {
@@ -51,7 +39,7 @@ int Agenda(const std::vector<std::string>& arguments) {
     if (to - from > LongestRange) throw UsageError("FROM and TO are more than ten years apart");
     auto store = OpenExistingStore();
     std::vector<Entry> entries;
-    for (const ItemRecord& appointment : AllOf(*store, ItemKind::Appointment)) {
+    for (const ItemRecord& appointment : AllItemsOf(*store, ItemKind::Appointment)) {
         if (!appointment.start) continue;
         const std::string text = ListText(appointment);
         if (!appointment.recurrence) {
@@ -82,7 +70,7 @@ int Agenda(const std::vector<std::string>& arguments) {
             entries.push_back({exception.start, appointment.oid, ItemKind::Appointment, ListText(occurrence)});
         }
     }
-    for (const ItemRecord& task : AllOf(*store, ItemKind::Task)) {
+    for (const ItemRecord& task : AllItemsOf(*store, ItemKind::Task)) {
         if (task.due && *task.due >= from && *task.due <= to) {
             entries.push_back({*task.due, task.oid, ItemKind::Task, ListText(task)});
         }

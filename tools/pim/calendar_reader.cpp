@@ -12,9 +12,11 @@
 
 #include "com/automation_date.h"
 #include "content_lines.h"
+#include "read_limits.h"
 #include "kernel/unicode_text.h"
 #include "pimstore/occurrences.h"
 #include "pimstore/recurrence.h"
+#include "pimstore/store_dates.h"
 #include "recurrence_rule.h"
 #include "text_encoding.h"
 
@@ -40,6 +42,59 @@ struct ComponentFree {
 };
 using Component = std::unique_ptr<icalcomponent, ComponentFree>;
 
+struct ParserFree {
+    void operator()(icalparser* parser) const { icalparser_free(parser); }
+};
+
+// Unfolded content lines, each ended by "\n" (which no line holds), as
+// they are kept for libical.
+struct HeldLines {
+    std::string text;
+    // False once they are more than the largest item.
+    bool Add(std::string_view line) {
+        text += line;
+        text += '\n';
+        return text.size() <= kLargestItem;
+    }
+};
+
+InputError TooLarge(int line, const std::string& what) {
+    return InputError(line, what + " is larger than the " + SizeText(kLargestItem) + " pim import reads of one");
+}
+
+// What is held until the end of the file (every calendar's time zones; the
+// changed occurrences and their series) is bounded as one item is.
+InputError TooMuchHeld(int line, const std::string& what) {
+    return InputError(line, what + " are more than the " + SizeText(kLargestItem) +
+                                " pim import holds of them until the end of the file");
+}
+constexpr const char* kChangesHeld =
+    "the changed occurrences (RECURRENCE-ID) and their series, to the one that begins here,";
+
+// libical's component of lines that hold one whole component (or calendar):
+// they are handed over one at a time, unfolded, since its reading of a
+// string looks for the end of a line again for every 80 bytes of it, which
+// took minutes for a line of 40 MB.
+Component ParseLines(HeldLines& lines) {
+    const std::unique_ptr<icalparser, ParserFree> parser(icalparser_new());
+    Component component;
+    size_t at = 0;
+    while (at < lines.text.size()) {
+        const size_t end = lines.text.find('\n', at);
+        lines.text[end] = '\0';
+        if (icalcomponent* done = icalparser_add_line(parser.get(), lines.text.data() + at)) {
+            if (component) {
+                icalcomponent_free(done);  // not for balanced lines, as the nesting checked them
+            } else {
+                component.reset(done);
+            }
+        }
+        at = end + 1;
+    }
+    lines.text.clear();
+    return component;
+}
+
 // Where an item component and its own properties stand in the file, in
 // the order libical keeps them.
 struct ItemLines {
@@ -55,7 +110,6 @@ public:
     struct Open {
         std::string component;
         int line;
-        size_t begin;  // in the text
     };
 
     void Take(const ContentLine& line) {
@@ -71,7 +125,12 @@ public:
         if (line.name == "BEGIN") {
             std::string component = UpperAscii(line.value);
             if (component.empty()) throw InputError(line.line, "BEGIN names no component");
-            open_.push_back({std::move(component), line.line, line.begin});
+            if (open_.size() >= kDeepestNesting) {
+                throw InputError(line.line, "components nested more than " + std::to_string(kDeepestNesting) +
+                                                " deep (in the " + open_.back().component + " on line " +
+                                                std::to_string(open_.back().line) + ")");
+            }
+            open_.push_back({std::move(component), line.line});
         } else if (line.name == "END") {
             if (UpperAscii(line.value) != open_.back().component) {
                 throw InputError(line.line, "END:" + line.value + " closes the " + open_.back().component +
@@ -134,11 +193,12 @@ void CheckZoneRules(const std::vector<std::pair<std::string, int>>& rules, const
 // the events that name it), and the UIDs of series that have changed
 // occurrences in the file (which may come before their series).
 struct CalendarOutline {
-    std::vector<std::string> zones;  // each calendar's VTIMEZONEs, as written
+    std::vector<HeldLines> zones;  // each calendar's VTIMEZONEs
     std::set<std::string> changedSeries;
+    size_t zoneBytes = 0, seriesBytes = 0;  // held in them
 };
 
-CalendarOutline Outline(std::string_view text) {
+CalendarOutline Outline(TextSource& source) {
     CalendarOutline outline;
     Nesting nesting;
     std::string uid;
@@ -147,7 +207,13 @@ CalendarOutline Outline(std::string_view text) {
     // DAYLIGHT with their lines, checked when it ends (the TZID may follow).
     std::string zone;
     std::vector<std::pair<std::string, int>> zoneRules;
-    ForEachContentLine(text, false, [&](ContentLine& line) {
+    ForEachContentLine(source, false, [&](ContentLine& line, std::string_view unfolded) {
+        if (InvalidUtf8At(unfolded)) {
+            throw InputError(line.line, "the text is not valid UTF-8, as iCalendar files must be");
+        }
+        if (unfolded.find('\0') != std::string_view::npos) {
+            throw InputError(line.line, "the text holds a NUL character, which the store cannot keep");
+        }
         nesting.Take(line);
         if (line.name == "BEGIN" && nesting.Depth() == 1) outline.zones.emplace_back();
         if (line.name == "BEGIN" && nesting.Depth() == 2) {
@@ -157,6 +223,16 @@ CalendarOutline Outline(std::string_view text) {
             zoneRules.clear();
         }
         const Nesting::Open* outer = nesting.OpenAt(2);
+        const auto& closed = nesting.Closed();
+        if ((outer != nullptr && outer->component == "VTIMEZONE") ||
+            (closed && nesting.Depth() == 1 && closed->component == "VTIMEZONE")) {
+            outline.zones.back().Add(unfolded);
+            outline.zoneBytes += unfolded.size() + 1;
+            if (outline.zoneBytes > kLargestItem) {
+                throw TooMuchHeld(outer != nullptr ? outer->line : closed->line,
+                                  "the time zones of the file, to the one that begins here,");
+            }
+        }
         if (outer != nullptr && outer->component == "VTIMEZONE") {
             if (nesting.Depth() == 2 && line.name == "TZID") zone = line.value;
             if (nesting.Depth() == 3 && line.name == "RRULE") zoneRules.emplace_back(line.value, line.line);
@@ -165,36 +241,42 @@ CalendarOutline Outline(std::string_view text) {
             if (line.name == "UID") uid = Unescape(line.value);
             if (line.name == "RECURRENCE-ID") changesOccurrence = true;
         }
-        const auto& closed = nesting.Closed();
         if (closed && nesting.Depth() == 1) {
-            if (closed->component == "VTIMEZONE") {
-                CheckZoneRules(zoneRules, zone);
-                outline.zones.back() += text.substr(closed->begin, line.end - closed->begin);
-                outline.zones.back() += "\r\n";
+            if (closed->component == "VTIMEZONE") CheckZoneRules(zoneRules, zone);
+            if (closed->component == "VEVENT" && changesOccurrence && outline.changedSeries.insert(uid).second) {
+                outline.seriesBytes += uid.size() + sizeof(std::string);
+                if (outline.seriesBytes > kLargestItem) throw TooMuchHeld(closed->line, kChangesHeld);
             }
-            if (closed->component == "VEVENT" && changesOccurrence) outline.changedSeries.insert(uid);
         }
     });
     nesting.Finish();
     return outline;
 }
 
+// A calendar time as an automation date, or nothing beyond the calendar.
+std::optional<double> DateOfCivil(int year, int month, int day, int hour, int minute, int second) {
+    if (!com::IsValidDate(year, month, day)) return std::nullopt;
+    return com::AutomationDate(year, month, day, hour, minute, second);
+}
+
 // The device's time (the host's local time) of an iCalendar time: dates as
-// midnight, floating times as they stand, others through their zone.
+// midnight, floating times as they stand, others through their zone;
+// nothing for a time outside the dates the store holds there.
 std::optional<double> DeviceTime(icaltimetype time, icaltimezone* zone) {
     if (icaltime_is_null_time(time)) return std::nullopt;
+    std::optional<double> date;
     if (time.is_date || (zone == nullptr && !icaltime_is_utc(time))) {
-        if (!com::IsValidDate(time.year, time.month, time.day) || time.year < 100 || time.year > 9999) return std::nullopt;
-        return com::AutomationDate(time.year, time.month, time.day, time.is_date ? 0 : time.hour,
-                                   time.is_date ? 0 : time.minute, time.is_date ? 0 : time.second);
+        date = time.is_date ? DateOfCivil(time.year, time.month, time.day, 0, 0, 0)
+                            : DateOfCivil(time.year, time.month, time.day, time.hour, time.minute, time.second);
+    } else if (com::IsValidDate(time.year, time.month, time.day)) {
+        const time_t instant = icaltime_as_timet_with_zone(time, zone != nullptr ? zone : icaltimezone_get_utc_timezone());
+        struct tm local {};
+        if (localtime_r(&instant, &local) == nullptr) return std::nullopt;
+        date = DateOfCivil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                           local.tm_sec);
     }
-    if (time.year < 100 || time.year > 9999) return std::nullopt;
-    const time_t instant = icaltime_as_timet_with_zone(time, zone != nullptr ? zone : icaltimezone_get_utc_timezone());
-    struct tm local {};
-    if (localtime_r(&instant, &local) == nullptr) return std::nullopt;
-    const int year = local.tm_year + 1900;
-    if (year < 100 || year > 9999) return std::nullopt;
-    return com::AutomationDate(year, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    if (!date || !pimstore::IsStoreDate(*date)) return std::nullopt;
+    return date;
 }
 
 class ItemReader {
@@ -280,8 +362,8 @@ std::optional<double> ItemReader::TimeOf(icalproperty* property, const char* wha
     const icaltimetype time = value != nullptr ? icalvalue_get_datetime(value) : icaltime_null_time();
     const auto date = DeviceTime(time, own);
     if (!date) {
-        throw InputError(LineOf(property), std::string(what) + " " + TextOf(property) +
-                                               " is beyond the store's dates (years 100 to 9999)");
+        throw InputError(LineOf(property), std::string(what) + " " + TextOf(property) + " is " +
+                                               pimstore::OutsideStoreDates());
     }
     if (zone != nullptr) *zone = own;
     if (isDate != nullptr) *isDate = time.is_date;
@@ -466,16 +548,16 @@ ItemRecord ItemReader::Read() {
                 const double days = double(length.weeks) * 7 + double(length.days) +
                                     (double(length.hours) * 3600 + double(length.minutes) * 60 + double(length.seconds)) /
                                         86400.0;
-                record.end = *record.start + (length.is_neg ? -days : days);
+                record.end = com::DateOfElapsedDays(com::ElapsedDays(*record.start) + (length.is_neg ? -days : days));
             } else {
                 record.end = allDay ? *record.start + 1 : *record.start;  // a date is one whole day
             }
         }
-        if (*record.end < *record.start) {
-            throw InputError(lines_.begin, "the VEVENT that begins here ends before it starts");
+        if (!pimstore::IsStoreDate(*record.end)) {
+            throw InputError(lines_.begin, "the VEVENT that begins here ends " + pimstore::OutsideStoreDates());
         }
-        if (*record.end > com::LatestDate) {
-            throw InputError(lines_.begin, "the VEVENT that begins here ends beyond the store's dates (years 100 to 9999)");
+        if (com::ElapsedDays(*record.end) < com::ElapsedDays(*record.start)) {
+            throw InputError(lines_.begin, "the VEVENT that begins here ends before it starts");
         }
     }
     bool reminder = false;
@@ -505,7 +587,7 @@ ItemRecord ItemReader::Read() {
         std::optional<double> until;
         if (!icaltime_is_null_time(recurrence.until)) {
             until = DeviceTime(recurrence.until, icaltime_is_utc(recurrence.until) ? nullptr : startZone);
-            if (!until) throw InputError(LineOf(rule), "the UNTIL of RRULE is beyond the store's dates");
+            if (!until) throw InputError(LineOf(rule), "the UNTIL of RRULE is " + pimstore::OutsideStoreDates());
         }
         // How far the start's calendar day moved into the device's zone.
         const icaltimetype own = icalproperty_get_dtstart(icalcomponent_get_first_property(item_, ICAL_DTSTART_PROPERTY));
@@ -602,18 +684,13 @@ bool LooksLikeCalendar(std::string_view fileBytes) {
 }
 
 void ForEachCalendarItem(std::string_view fileBytes, ImportNotes& notes, const std::function<void(ReadItem&)>& each) {
-    std::string converted;
-    const auto text = TextOfFileBytes(fileBytes, converted);
-    if (!text) throw InputError(1, "the file begins as UTF-16 but does not decode as it");
-    if (const auto bad = InvalidUtf8At(*text)) {
-        const int line = 1 + int(std::count(text->begin(), text->begin() + long(*bad), '\n'));
-        throw InputError(line, "the text is not valid UTF-8, as iCalendar files must be");
-    }
-    if (text->find('\0') != std::string::npos) {
-        const int line = 1 + int(std::count(text->begin(), text->begin() + long(text->find('\0')), '\n'));
-        throw InputError(line, "the text holds a NUL character, which the store cannot keep");
-    }
-    const CalendarOutline outline = Outline(*text);
+    TextOfBytes source(fileBytes);
+    ForEachCalendarItem(source, notes, each);
+}
+
+void ForEachCalendarItem(TextSource& source, ImportNotes& notes, const std::function<void(ReadItem&)>& each) {
+    CalendarOutline outline = Outline(source);
+    source.Rewind();
 
     // A value of the wrong kind is a refusal of the file, never an abort.
     icalerror_set_errors_are_fatal(0);
@@ -626,21 +703,32 @@ void ForEachCalendarItem(std::string_view fileBytes, ImportNotes& notes, const s
     ItemLines where;
     std::vector<ChangedOccurrence> changes;
     std::vector<ReadItem> changedSeries;
-    ForEachContentLine(*text, false, [&](ContentLine& line) {
+    HeldLines held;  // the lines of the component being read
+    size_t heldUntilTheEnd = 0;  // of the changes and series below, as text
+    ForEachContentLine(source, false, [&](ContentLine& line, std::string_view unfolded) {
         nesting.Take(line);
         if (line.name == "BEGIN" && nesting.Depth() == 1) {
-            const std::string zones = "BEGIN:VCALENDAR\r\n" + outline.zones.at(calendars++) + "END:VCALENDAR\r\n";
-            calendar.reset(icalparser_parse_string(zones.c_str()));
+            HeldLines zones;
+            zones.text = "BEGIN:VCALENDAR\n" + std::move(outline.zones.at(calendars++).text) + "END:VCALENDAR\n";
+            calendar = ParseLines(zones);
             if (!calendar) throw InputError(line.line, "libical cannot read the time zones of this VCALENDAR");
         }
         if (line.name == "BEGIN" && nesting.Depth() == 2) where = {line.line, {}};
+        const auto& closed = nesting.Closed();
+        if ((nesting.Depth() >= 2 || (closed && nesting.Depth() == 1)) && !held.Add(unfolded)) {
+            throw TooLarge(where.begin, "the " + (nesting.Depth() >= 2 ? nesting.OpenAt(2)->component : closed->component) +
+                                            " that begins here");
+        }
         if (line.name != "BEGIN" && line.name != "END" && nesting.Depth() == 2 && IsItem(nesting.Innermost().component)) {
             where.properties.emplace_back(line.name, line.line);
         }
-        const auto& closed = nesting.Closed();
-        if (!closed || nesting.Depth() != 1 || closed->component == "VTIMEZONE") return;
-        const std::string componentText(text->substr(closed->begin, line.end - closed->begin));
-        Component component(icalparser_parse_string(componentText.c_str()));
+        if (!closed || nesting.Depth() != 1) return;
+        if (closed->component == "VTIMEZONE") {
+            held.text.clear();
+            return;
+        }
+        const size_t componentBytes = held.text.size();
+        Component component = ParseLines(held);
         if (!component) throw InputError(where.begin, "libical cannot read the " + closed->component + " that begins here");
         const icalcomponent_kind kind = icalcomponent_isa(component.get());
         if (kind != ICAL_VEVENT_COMPONENT && kind != ICAL_VTODO_COMPONENT) {
@@ -660,6 +748,12 @@ void ForEachCalendarItem(std::string_view fileBytes, ImportNotes& notes, const s
         }
         ItemReader reader(calendar.get(), component.get(), where, notes);
         ReadItem item{reader.Read(), where.begin};
+        const bool changed = reader.RecurrenceId().has_value();
+        if (changed || (item.record.kind == ItemKind::Appointment &&
+                        outline.changedSeries.contains(kernel::ToUtf8(item.record.uid)))) {
+            heldUntilTheEnd += componentBytes;
+            if (heldUntilTheEnd > kLargestItem) throw TooMuchHeld(where.begin, kChangesHeld);
+        }
         if (const auto recurrenceId = reader.RecurrenceId()) {
             changes.push_back({std::move(item.record), *recurrenceId, reader.Cancelled(), where.begin});
         } else if (item.record.kind == ItemKind::Appointment &&

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "import_notes.h"
+#include "text_source.h"
 
 namespace ppc::pim {
 
@@ -21,6 +22,10 @@ ReadFile ReadCalendar(std::string_view fileBytes);
 // the file comes last, with them. A fault later in the file throws after
 // the items before it were handed over.
 void ForEachCalendarItem(std::string_view fileBytes, ImportNotes& notes, const std::function<void(ReadItem&)>& each);
+// The same from a file read in pieces (twice: a first reading finds the
+// time zones). Beyond the limits of read_limits.h (nesting, one property,
+// one component) the file is refused.
+void ForEachCalendarItem(TextSource& source, ImportNotes& notes, const std::function<void(ReadItem&)>& each);
 
 bool LooksLikeCalendar(std::string_view fileBytes);
 

@@ -96,7 +96,7 @@ icalcomponent* NewEvent(const ItemRecord& record, icaltimetype stamp) {
 
 // Where an occurrence of the series on `day` starts as the pattern makes it.
 double PatternStartOn(const ItemRecord& series, int64_t day, bool allDay) {
-    return double(day) + (allDay ? 0 : com::SecondsOfDay(*series.start) / 86400.0);
+    return com::DateOfDay(day, allDay ? 0 : com::SecondsOfDay(*series.start));
 }
 
 icalcomponent* EventOf(const ItemRecord& record, icaltimetype stamp) {

@@ -63,7 +63,7 @@ const char* UsageOf(const std::string& command) {
         return "usage: pim sample [--contacts N] [--appointments N] [--tasks N] [--seed S] [--force]\n"
                "  Adds made-up items; into a store that holds items already only with --force.\n";
     }
-    if (command == "import") return ImportUsage;
+    if (command == "import") return ImportUsage.c_str();
     if (command == "export") return ExportUsage;
     return nullptr;
 }

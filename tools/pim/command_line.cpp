@@ -5,6 +5,7 @@
 
 #include "com/automation_date.h"
 #include "kernel/unicode_text.h"
+#include "pimstore/store_dates.h"
 
 namespace ppc::pim {
 namespace {
@@ -65,9 +66,8 @@ double ReadDate(const std::string& text, const std::string& what) {
     }
     const int year = Number(text, 0, 4), month = Number(text, 5, 2), day = Number(text, 8, 2);
     const int hour = withTime ? Number(text, 11, 2) : 0, minute = withTime ? Number(text, 14, 2) : 0;
-    if (year < FirstStoreYear || year > LastStoreYear) {
-        throw UsageError(what + " " + text + " is outside the dates the store holds, " + std::to_string(FirstStoreYear) +
-                         "-01-01 to " + std::to_string(LastStoreYear) + "-12-31");
+    if (year < pimstore::FirstStoreYear || year > pimstore::LastStoreYear) {
+        throw UsageError(what + " " + text + " is " + pimstore::OutsideStoreDates());
     }
     if (!com::IsValidDate(year, month, day) || hour > 23 || minute > 59) {
         throw UsageError(what + " is not a date of the calendar: \"" + text + "\"");

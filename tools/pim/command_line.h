@@ -23,12 +23,8 @@ std::map<std::string, std::string> ReadOptions(const std::vector<std::string>& a
 // A whole decimal number within [lowest, highest].
 uint64_t ReadNumber(const std::string& text, const std::string& what, uint64_t lowest, uint64_t highest);
 
-// The dates the store holds.
-inline constexpr int FirstStoreYear = 1900;
-inline constexpr int LastStoreYear = 2999;
-
-// "YYYY-MM-DD" or "YYYY-MM-DDTHH:MM", local time, within the store's years,
-// as an automation date.
+// "YYYY-MM-DD" or "YYYY-MM-DDTHH:MM", local time, within the dates the
+// store holds (pimstore/store_dates.h), as an automation date.
 double ReadDate(const std::string& text, const std::string& what);
 
 // Every argument must be UTF-8 text: a byte that is not would be stored as

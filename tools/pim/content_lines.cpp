@@ -1,6 +1,7 @@
 #include "content_lines.h"
 
 #include "import_notes.h"
+#include "read_limits.h"
 #include "text_encoding.h"
 
 namespace ppc::pim {
@@ -11,26 +12,78 @@ bool IsNameCharacter(char character) {
            (character >= '0' && character <= '9') || character == '-' || character == '_';
 }
 
-// The file's lines one at a time, each with its number; "\r\n", "\r" and
-// "\n" each end one.
+std::string TooLong() {
+    return "the property that begins here is longer than the " + SizeText(kLongestProperty) +
+           " pim import reads of one";
+}
+
+// The text's lines one at a time, each with its number; "\r\n", "\r" and
+// "\n" each end one. A line within one piece of the text is a view of it;
+// one that runs across pieces is gathered, up to the longest property.
 class PhysicalLines {
 public:
-    explicit PhysicalLines(std::string_view text) : text_(text) {}
-    // False after the last line.
+    explicit PhysicalLines(TextSource& source) : source_(source) {}
+    // False after the last line; the line stays valid until the next call.
     bool Next(std::string_view& line, int& number) {
-        if (at_ >= text_.size()) return false;
-        size_t end = text_.find_first_of("\r\n", at_);
-        if (end == std::string_view::npos) end = text_.size();
-        line = text_.substr(at_, end - at_);
-        number = number_++;
-        if (end < text_.size() && text_[end] == '\r' && end + 1 < text_.size() && text_[end + 1] == '\n') ++end;
-        at_ = end + 1;
-        return true;
+        if (!partial_) gathered_.clear();
+        for (;;) {
+            if (piece_.empty()) {
+                if (ended_) {
+                    if (!partial_) return false;
+                    partial_ = false;
+                    line = gathered_;
+                    number = number_++;
+                    return true;
+                }
+                try {
+                    piece_ = source_.NextPiece();
+                } catch (const TextSourceFault& fault) {
+                    throw InputError(number_, fault.what());
+                }
+                if (piece_.empty()) {
+                    ended_ = true;
+                    continue;
+                }
+                if (newlineOfCarriageReturn_ && piece_.front() == '\n') piece_.remove_prefix(1);
+                newlineOfCarriageReturn_ = false;
+                continue;
+            }
+            size_t end = piece_.find_first_of("\r\n");
+            if (end == std::string_view::npos) {
+                Gather(piece_);
+                piece_ = {};
+                continue;
+            }
+            if (partial_) {
+                Gather(piece_.substr(0, end));
+                partial_ = false;
+                line = gathered_;
+            } else {
+                line = piece_.substr(0, end);
+            }
+            number = number_++;
+            if (piece_[end] == '\r') {
+                if (end + 1 == piece_.size()) {
+                    newlineOfCarriageReturn_ = true;  // a "\n" may open the next piece
+                } else if (piece_[end + 1] == '\n') {
+                    ++end;
+                }
+            }
+            piece_.remove_prefix(end + 1);
+            return true;
+        }
     }
 
 private:
-    std::string_view text_;
-    size_t at_ = 0;
+    void Gather(std::string_view part) {
+        if (gathered_.size() + part.size() > kLongestProperty) throw InputError(number_, TooLong());
+        gathered_ += part;
+        partial_ = true;
+    }
+    TextSource& source_;
+    std::string_view piece_;
+    std::string gathered_;
+    bool partial_ = false, ended_ = false, newlineOfCarriageReturn_ = false;
     int number_ = 1;
 };
 
@@ -148,44 +201,40 @@ bool ContentLine::HasType(std::string_view type) const {
     return false;
 }
 
-void ForEachContentLine(std::string_view text, bool quotedPrintableSoftBreaks,
-                        const std::function<void(ContentLine&)>& each) {
-    PhysicalLines physical(text);
+void ForEachContentLine(TextSource& source, bool quotedPrintableSoftBreaks,
+                        const std::function<void(ContentLine&, std::string_view unfolded)>& each) {
+    PhysicalLines physical(source);
     std::string logical;
     int first = 0;
-    size_t begin = 0, end = 0;  // where the logical line stands in the text
     bool softBreak = false;
     auto finish = [&] {
         if (!logical.empty()) {
             ContentLine line = ParseLine(logical, first);
-            line.begin = begin;
-            line.end = end;
-            each(line);
+            each(line, logical);
         }
         logical.clear();
+    };
+    auto append = [&](std::string_view part) {
+        if (logical.size() + part.size() > kLongestProperty) throw InputError(first, TooLong());
+        logical += part;
     };
     std::string_view line;
     int number = 0;
     while (physical.Next(line, number)) {
-        const size_t at = size_t(line.data() - text.data());
         if (softBreak) {
             logical.pop_back();  // the "=" of the soft break
-            logical += line;
-            end = at + line.size();
+            append(line);
         } else if (!line.empty() && (line[0] == ' ' || line[0] == '\t')) {
             if (logical.empty()) {
                 if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
                 throw InputError(number, "a folded line continues nothing");
             }
-            logical += line.substr(1);
-            end = at + line.size();
+            append(line.substr(1));
         } else {
             finish();
             if (line.empty()) continue;
-            logical = line;
             first = number;
-            begin = at;
-            end = at + line.size();
+            append(line);
         }
         softBreak = quotedPrintableSoftBreaks && !logical.empty() && logical.back() == '=' &&
                     NamesQuotedPrintable(logical);
@@ -196,7 +245,9 @@ void ForEachContentLine(std::string_view text, bool quotedPrintableSoftBreaks,
 
 std::vector<ContentLine> ReadContentLines(std::string_view text, bool quotedPrintableSoftBreaks) {
     std::vector<ContentLine> lines;
-    ForEachContentLine(text, quotedPrintableSoftBreaks, [&](ContentLine& line) { lines.push_back(std::move(line)); });
+    TextOfBytes source(text);
+    ForEachContentLine(source, quotedPrintableSoftBreaks,
+                       [&](ContentLine& line, std::string_view) { lines.push_back(std::move(line)); });
     return lines;
 }
 

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text_source.h"
+
 namespace ppc::pim {
 
 struct ContentParameter {
@@ -21,9 +23,6 @@ struct ContentLine {
     std::string name;   // upper case
     std::vector<ContentParameter> parameters;
     std::string value;  // as written: escapes and encodings still in it
-    // Where it stands in the text read: from its first character to the end
-    // of its last folded part, line breaks outside.
-    size_t begin = 0, end = 0;
 
     // The values of a parameter, or nothing.
     const std::vector<std::string>* Parameter(std::string_view name) const;
@@ -36,12 +35,14 @@ struct ContentLine {
 // `quotedPrintableSoftBreaks`, so does the line after one that ends in "="
 // inside a quoted-printable value. vCard 2.1's bare parameters ("TEL;HOME;
 // VOICE", "QUOTED-PRINTABLE") come out as TYPE and ENCODING. Blank lines
-// are passed over. Throws InputError for a line that is not a content line.
+// are passed over. Throws InputError for a line that is not a content line
+// or one longer than the longest property.
 std::vector<ContentLine> ReadContentLines(std::string_view text, bool quotedPrintableSoftBreaks);
-// The same, handing each line to `each` as it is read: a large file is never
-// held as lines.
-void ForEachContentLine(std::string_view text, bool quotedPrintableSoftBreaks,
-                        const std::function<void(ContentLine&)>& each);
+// The same, handing each line to `each` as it is read, with the line as it
+// stands unfolded (valid during the call): a large file is never held,
+// whole or as lines.
+void ForEachContentLine(TextSource& source, bool quotedPrintableSoftBreaks,
+                        const std::function<void(ContentLine&, std::string_view unfolded)>& each);
 
 // Backslash escapes of text values (\\, \, \; \n \N) undone.
 std::string Unescape(std::string_view value);

@@ -5,7 +5,9 @@
 #include <pimstore.h>
 
 #include "command_line.h"
+#include "item_text.h"
 #include "kernel/unicode_text.h"
+#include "pimstore/store_dates.h"
 #include "store_access.h"
 
 namespace ppc::pim {
@@ -83,6 +85,15 @@ int Edit(const std::vector<std::string>& arguments) {
             target = ReadDate(found->second, std::string("--") + name);
         }
     };
+    // An end moved with the start, or a date kept from before the store
+    // kept to its range, named rather than left to the store's refusal
+    // (and before the order of start and end, which it may upset).
+    auto refuseOutsideStore = [&] {
+        if (const auto outside = pimstore::FirstDateOutsideStore(record)) {
+            throw UsageError("the item's " + outside->name + " would be " + IsoDate(outside->value) + ", " +
+                             pimstore::OutsideStoreDates());
+        }
+    };
     if (record.kind == ItemKind::Appointment) {
         const std::optional<double> oldStart = record.start;
         date("start", record.start, false);
@@ -91,6 +102,7 @@ int Edit(const std::vector<std::string>& arguments) {
         if (oldStart && record.start && *record.start != *oldStart && !options.count("end") && record.end) {
             *record.end += *record.start - *oldStart;
         }
+        refuseOutsideStore();
         if (record.start && record.end && *record.end < *record.start) throw UsageError("--end is before --start");
         if (auto found = options.find("reminder"); found != options.end()) {
             record.reminderSet = !found->second.empty();
@@ -110,6 +122,7 @@ int Edit(const std::vector<std::string>& arguments) {
             record.complete = found->second == "yes";
         }
     }
+    refuseOutsideStore();
     Check(store->Save(record), "saving the item");
     return 0;
 }

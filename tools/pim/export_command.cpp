@@ -10,7 +10,9 @@
 
 #include "calendar_writer.h"
 #include "command_line.h"
+#include "item_text.h"
 #include "kernel/unicode_text.h"
+#include "pimstore/store_dates.h"
 #include "store_access.h"
 #include "vcard_writer.h"
 
@@ -27,17 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 using pimstore::ItemKind;
 using pimstore::ItemRecord;
-
-std::vector<ItemRecord> ItemsOf(pimstore::Store& store, ItemKind kind) {
-    auto walk = store.WalkWhole(kind);
-    if (!walk) throw StoreError("the store cannot be read");
-    std::vector<ItemRecord> items;
-    ItemRecord record;
-    HRESULT result;
-    while ((result = walk->Next(record)) == S_OK) items.push_back(record);
-    Check(result, "reading the store");
-    return items;
-}
 
 // Written beside the target and renamed over it: a reader never sees half
 // a file, and a failed export leaves the old file as it was.
@@ -72,6 +63,21 @@ std::string FileNameOf(const ItemRecord& record) {
     }
     if (name.empty() || name.size() > 120 || name.front() == '.') name = "item-" + std::to_string(record.oid);
     return name;
+}
+
+// An item with a date the store does not keep (saved before the store
+// kept to its range) would be written as a date no calendar reads back:
+// the export is refused before anything is written, naming the item.
+void RefuseDatesOutsideStore(const std::vector<ItemRecord>& items) {
+    for (const ItemRecord& item : items) {
+        const auto outside = pimstore::FirstDateOutsideStore(item);
+        if (!outside) continue;
+        const std::string oid = std::to_string(item.oid);
+        throw StoreError(std::string(pimstore::KindName(item.kind)) + " " + oid + " holds " + outside->name + " " +
+                         IsoDate(outside->value) + ", " + pimstore::OutsideStoreDates() +
+                         ", which no calendar reads back: nothing was exported (\"pim edit " + oid +
+                         "\" or \"pim delete " + oid + "\" mends it)");
+    }
 }
 
 }  // namespace
@@ -113,10 +119,11 @@ int Export(const std::vector<std::string>& arguments) {
     auto store = OpenExistingStore();
     std::vector<ItemRecord> items;
     for (ItemKind kind : kinds) {
-        std::vector<ItemRecord> some = ItemsOf(*store, kind);
+        std::vector<ItemRecord> some = AllItemsOf(*store, kind);
         items.insert(items.end(), some.begin(), some.end());
     }
     store.reset();
+    RefuseDatesOutsideStore(items);
     const bool vcard = format == "vcard";
     auto textOf = [&](std::span<const ItemRecord> chosen) {
         if (!vcard) return CalendarOfItems(chosen);

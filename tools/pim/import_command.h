@@ -7,7 +7,7 @@
 
 namespace ppc::pim {
 
-extern const char* const ImportUsage;
+extern const std::string ImportUsage;
 
 // arguments[0] is "import". Returns the exit code: 0 when every file was
 // imported, 1 when any was refused (each told on standard error).

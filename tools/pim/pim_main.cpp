@@ -215,7 +215,9 @@ int Delete(const std::vector<std::string>& arguments) {
 int SetNextOid(const std::vector<std::string>& arguments) {
     const uint64_t next = ReadOid(arguments, 1);
     std::string error;
-    if (FAILED(OpenStore()->SetNextOid(next, &error))) throw StoreError(error);
+    const HRESULT result = OpenStore()->SetNextOid(next, &error);
+    if (result == E_POOM_READONLY) Check(result, "setting the next oid");
+    if (FAILED(result)) throw StoreError(error);
     return 0;
 }
 

@@ -1,7 +1,6 @@
 #include "recurrence_rule.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -82,7 +81,7 @@ std::string WeekdaysText(int mask, int instance) {
 }
 
 std::string DateText(double date, bool withTime, double timeOf) {
-    const auto day = com::CivilTimeOfDate(std::floor(date));
+    const auto day = com::CivilTimeOfDate(double(com::DayOfDate(date)));
     const auto time = com::CivilTimeOfDate(timeOf);
     char text[24];
     if (withTime && time) {

@@ -11,19 +11,21 @@ namespace ppc::pim {
 
 namespace {
 
+// Where the store that was opened is, and whether it may be written: what a
+// failed write names.
+std::filesystem::path openedStore;
+bool openedReadOnly = false;
+
 std::shared_ptr<pimstore::Store> OpenStoreFile(pimstore::OpenMode mode) {
-    const auto file = pimstore::Store::DeviceFile();
-    if (!file) throw StoreError("the store's path leaves the device root");
-    // A file that cannot even be looked at is left to the open, which says why.
-    std::error_code lookError;
-    if (mode == pimstore::OpenMode::ExistingOnly && !std::filesystem::exists(*file, lookError) && !lookError) {
-        throw StoreError("there is no PIM store on this device yet (" + file->string() +
+    pimstore::DeviceStore device = pimstore::Store::OpenDevice(mode);
+    if (device.missing) {
+        throw StoreError("there is no PIM store on this device yet (" + device.shown.string() +
                          "); \"pim add\", \"pim import\" or \"pim sample\" makes one");
     }
-    std::string error;
-    auto store = pimstore::Store::Open(*file, &error, mode);
-    if (!store) throw StoreError(error);
-    return store;
+    if (!device.store) throw StoreError(device.error);
+    openedStore = device.shown;
+    openedReadOnly = device.store->ReadOnly();
+    return device.store;
 }
 
 }  // namespace
@@ -41,12 +43,29 @@ void Check(HRESULT result, const std::string& what) {
         char code[16];
         std::snprintf(code, sizeof code, "0x%08X", unsigned(result));
         // The causes a user can mend (room on the disk, a file's mode, another
-        // program) in words; the others by their code.
-        if (result == E_POOM_DISKFULL || result == E_POOM_READONLY || result == E_POOM_BUSY) {
+        // program, a date) in words; the others by their code.
+        if (result == E_POOM_READONLY && openedReadOnly) {
+            throw StoreError(what + " failed: the store " + openedStore.string() +
+                             " is read-only (its file or its folder may not be written); nothing was changed (" +
+                             code + ")");
+        }
+        if (result == E_POOM_DISKFULL || result == E_POOM_READONLY || result == E_POOM_BUSY ||
+            result == E_POOM_DATERANGE) {
             throw StoreError(what + " failed: " + pimstore::FailureReason(result) + " (" + code + ")");
         }
         throw StoreError(what + " failed (" + code + ")");
     }
+}
+
+std::vector<pimstore::ItemRecord> AllItemsOf(pimstore::Store& store, pimstore::ItemKind kind) {
+    auto walk = store.WalkWhole(kind);
+    if (!walk) throw StoreError("the store cannot be read");
+    std::vector<pimstore::ItemRecord> items;
+    pimstore::ItemRecord record;
+    HRESULT result;
+    while ((result = walk->Next(record)) == S_OK) items.push_back(record);
+    Check(result, "reading the store");
+    return items;
 }
 
 }  // namespace ppc::pim

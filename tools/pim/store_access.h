@@ -5,6 +5,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <objbase.h>
 
@@ -25,5 +26,9 @@ std::shared_ptr<pimstore::Store> OpenExistingStore();
 
 // Throws StoreError naming `what` when `result` is a failure.
 void Check(HRESULT result, const std::string& what);
+
+// Every item of the kind, a series with its changed occurrences, UIDs
+// included; throws StoreError when the store cannot be read.
+std::vector<pimstore::ItemRecord> AllItemsOf(pimstore::Store& store, pimstore::ItemKind kind);
 
 }  // namespace ppc::pim

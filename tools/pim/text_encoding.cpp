@@ -29,6 +29,8 @@ constexpr uint16_t Windows1252High[32] = {
     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178,
 };
 
+}  // namespace
+
 std::optional<std::string> Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
     if (bytes.size() % 2 != 0) return std::nullopt;
     std::string text;
@@ -51,8 +53,6 @@ std::optional<std::string> Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
     }
     return text;
 }
-
-}  // namespace
 
 std::optional<size_t> InvalidUtf8At(std::string_view text) {
     size_t at = 0;

@@ -13,6 +13,10 @@ namespace ppc::pim {
 // forms, surrogates and values past U+10FFFF included), or nothing.
 std::optional<size_t> InvalidUtf8At(std::string_view text);
 
+// UTF-16 (without its byte order mark) as UTF-8; nothing when it does not
+// decode (a unit cut off, a surrogate without its pair).
+std::optional<std::string> Utf16ToUtf8(std::string_view bytes, bool bigEndian);
+
 // A whole file's bytes as UTF-8 text: a UTF-8 byte order mark is dropped, a
 // UTF-16 one (either order) converts the rest. Nothing for UTF-16 that does
 // not decode.

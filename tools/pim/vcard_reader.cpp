@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "import_notes.h"
+#include "read_limits.h"
 #include "text_encoding.h"
 
 namespace ppc::pim {
@@ -69,15 +70,25 @@ bool LooksLikeVCard(std::string_view fileBytes) {
 }
 
 void ForEachVCard(std::string_view fileBytes, const std::function<void(VCard&)>& each) {
-    std::string converted;
-    const auto text = TextOfFileBytes(fileBytes, converted);
-    if (!text) throw InputError(1, "the file begins as UTF-16 but does not decode as it");
+    TextOfBytes source(fileBytes);
+    ForEachVCard(source, each);
+}
+
+void ForEachVCard(TextSource& source, const std::function<void(VCard&)>& each) {
     bool anyLine = false;
     size_t cardsRead = 0;
     std::optional<VCard> card;
-    int depth = 0;  // cards nested in the current one
-    ForEachContentLine(*text, true, [&](ContentLine& line) {
+    size_t depth = 0;       // cards nested in the current one
+    size_t cardBytes = 0;  // of the current card's lines, unfolded
+    ForEachContentLine(source, true, [&](ContentLine& line, std::string_view unfolded) {
         anyLine = true;
+        if (card) {
+            cardBytes += unfolded.size();
+            if (cardBytes > kLargestItem) {
+                throw InputError(card->line, "the vCard that begins here is larger than the " + SizeText(kLargestItem) +
+                                                 " pim import reads of one");
+            }
+        }
         const bool begin = line.name == "BEGIN", end = line.name == "END";
         const bool vcardValue = EqualsIgnoringCase(line.value, "VCARD");
         if (!card) {
@@ -87,11 +98,15 @@ void ForEachVCard(std::string_view fileBytes, const std::function<void(VCard&)>&
             }
             card.emplace();
             card->line = line.line;
+            cardBytes = unfolded.size();
             return;
         }
         if (begin) {
             if (!vcardValue) throw InputError(line.line, "BEGIN:" + line.value + " inside a vCard");
-            ++depth;
+            if (++depth >= kDeepestNesting) {
+                throw InputError(line.line, "vCards nested more than " + std::to_string(kDeepestNesting) +
+                                                " deep (in the one on line " + std::to_string(card->line) + ")");
+            }
             card->nestedCardLines.push_back(line.line);
             return;
         }

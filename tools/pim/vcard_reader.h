@@ -30,6 +30,9 @@ std::vector<VCard> ReadVCards(std::string_view fileBytes);
 // follows it is read: a large file is never held as cards. A fault later in
 // the file throws after the cards before it were handed over.
 void ForEachVCard(std::string_view fileBytes, const std::function<void(VCard&)>& each);
+// The same from a file read in pieces. Beyond the limits of read_limits.h
+// (nesting, one property, one card) the file is refused.
+void ForEachVCard(TextSource& source, const std::function<void(VCard&)>& each);
 
 // Whether the bytes look like a vCard file (its first line opens a card).
 bool LooksLikeVCard(std::string_view fileBytes);

@@ -10,23 +10,6 @@
 #include "kernel/unicode_text.h"
 
 namespace ppc::notes {
-namespace {
-
-class OpenFile {
-public:
-    explicit OpenFile(int descriptor) : descriptor_(descriptor) {}
-    ~OpenFile() {
-        if (descriptor_ >= 0) ::close(descriptor_);
-    }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-    int get() const { return descriptor_; }
-
-private:
-    int descriptor_;
-};
-
-}  // namespace
 
 std::u16string DecodeNoteText(std::string_view bytes) {
     if (bytes.size() >= 2 && uint8_t(bytes[0]) == 0xFF && uint8_t(bytes[1]) == 0xFE) {
@@ -42,14 +25,14 @@ std::u16string DecodeNoteText(std::string_view bytes) {
 
 NoteFile ReadNoteFile(std::u16string_view devicePath) {
     NoteFile note;
-    const auto hostPath = kernel::MapDevicePath(devicePath);
-    if (!hostPath) {
-        note.outcome = NoteFile::Outcome::Refused;
+    const kernel::DeviceEntry entry = kernel::ResolveDevicePath(devicePath);
+    if (!entry.Resolved()) {
+        note.outcome = entry.error == ENOENT ? NoteFile::Outcome::Missing : NoteFile::Outcome::Refused;
         return note;
     }
     // O_NONBLOCK: a pipe planted under the name does not hold the program.
-    OpenFile file(::open(hostPath->c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (file.get() < 0) {
+    const kernel::Descriptor file = entry.Open(O_RDONLY | O_NONBLOCK);
+    if (!file.valid()) {
         note.outcome = errno == ENOENT ? NoteFile::Outcome::Missing : NoteFile::Outcome::Refused;
         return note;
     }

@@ -80,6 +80,42 @@ TEST(HelperNewItems, AStartAfterItsEndIsKeptAsGiven) {
     EXPECT_EQ(Bits(*added->end), Bits(DayValue(end)));
 }
 
+// The store refuses a date outside 1900-01-01 to 2999-12-31 when the
+// helper puts it: the helper looks at no result, and the new item is then
+// neither saved nor shown. 99999999999 reads as 2147483647 minutes, a day
+// of the year 5983; the last minute of 2999 is kept.
+TEST(HelperNewItems, ADateOutsideTheStoresMakesNothing) {
+    const int64_t year5000 = Minutes(5000, 6, 1, 10, 0), lastMinute = Minutes(2999, 12, 31, 23, 59);
+    auto command = [](const char* letters, int64_t first, int64_t second) {
+        return std::string(letters) + " " + std::to_string(first) + "|" + std::to_string(second);
+    };
+    const struct {
+        std::string command;
+        bool kept;
+    } cases[] = {
+        {"PO C A 99999999999|99999999999", false},
+        {command("PO C A", year5000, year5000 + 60), false},
+        {command("PO C A", lastMinute - 60, lastMinute + 1), false},  // ends on 1 January 3000
+        {command("PO C A", -30, 30), false},  // 29 December 1899 from 23:30
+        {"PO C T 4294967296|4294967296", false},
+        {command("PO C T", 1367997120, year5000), false},  // no start, due in 5000
+        {command("PO C T", year5000, lastMinute), false},
+        {command("PO C A", lastMinute - 60, lastMinute), true},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.command);
+        DeviceFolder device;
+        SeedStore(device);
+        const ProgramRun run = RunHelper(device, test.command, test.kept ? WaitForTheWatcher + "button cancel\n" : "");
+        EXPECT_EQ(run.exitCode, 0) << run.errors;
+        const std::optional<pimstore::ItemRecord> added = Added(device);
+        EXPECT_EQ(added.has_value(), test.kept);
+        if (test.kept) continue;
+        EXPECT_EQ(StoredItems(device).size(), 4u) << "the seeded items alone";
+        EXPECT_EQ(TraceLines(device, {"poom ", "dialog "}), (std::vector<std::string>{"poom logon", "poom logoff"}));
+    }
+}
+
 TEST(HelperNewItems, ANewTaskKeepsWholeDaysAndTheNoDateStartStaysUnset) {
     struct Case {
         int64_t start, due;

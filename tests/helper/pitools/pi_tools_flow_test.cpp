@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <fstream>
+#include <functional>
 
 #include "../flow/helper_device.h"
 #include "pimstore/store.h"
@@ -193,6 +194,37 @@ TEST_F(PiToolsFlow, NewItemsAreMadeInTheStoreAndShown) {
     }
 }
 
+// A date the store refuses (outside 1900-01-01 to 2999-12-31) makes no
+// item: the stand-in neither saves nor shows it. 99999999999 and
+// 4294967296 read as 2147483647 minutes, a day of the year 5983.
+TEST_F(PiToolsFlow, ADateOutsideTheStoresMakesNoItem) {
+    const int64_t year5000 = Minutes(5000, 6, 1, 10, 0), lastMinute = Minutes(2999, 12, 31, 23, 59);
+    const std::string farDay = Day(DayValue(2147483647));
+    const struct {
+        std::string library;
+        std::string command;
+        std::string call;
+    } cases[] = {
+        {PITOOLS_LIBRARY, "PI C A 99999999999|99999999999", "pitools C_Appt " + farDay + " 2147483647 0 1 0"},
+        {PITOOLS_LIBRARY, "PI C A " + std::to_string(year5000) + "|60",
+         "pitools C_Appt " + Day(DayValue(year5000)) + " 60 0 1 0"},
+        // Its start is kept, its end would be on 1 January 3000.
+        {PITOOLS_LIBRARY, "PI C A " + std::to_string(lastMinute - 30) + "|60",
+         "pitools C_Appt " + Day(DayValue(lastMinute - 30)) + " 60 0 1 0"},
+        {PITOOLS_WITHOUT_C_APPT, "PI C A " + std::to_string(year5000) + "|60",
+         "pitools CreateAppointmentExtern " + Day(DayValue(year5000)) + " 0 1"},
+        {PITOOLS_LIBRARY, "PI C T 4294967296|", "pitools CreateTaskExtern " + farDay + " 0 1"},
+        {PITOOLS_LIBRARY, "PI C T " + std::to_string(year5000) + "|",
+         "pitools CreateTaskExtern " + Day(DayValue(year5000)) + " 0 1"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.command);
+        InstallTools(test.library);
+        EXPECT_EQ(Run(test.command), (std::vector<std::string>{Loaded, test.call, "poom logon", "poom logoff", Freed}));
+        EXPECT_EQ(StoredItems(device).size(), 4u) << "the seeded items alone";
+    }
+}
+
 TEST_F(PiToolsFlow, DeletingANoteRemovesItsFile) {
     InstallTools(PITOOLS_LIBRARY);
     std::filesystem::create_directories(device.root / "Temp");
@@ -201,6 +233,40 @@ TEST_F(PiToolsFlow, DeletingANoteRemovesItsFile) {
               (std::vector<std::string>{Loaded, "pitools DeleteAlarmNoteFile \"\\\\Temp\\\\alarm 1\"",
                                         "pitools deleted \"\\\\Temp\\\\alarm 1\"", Freed}));
     EXPECT_FALSE(std::filesystem::exists(device.root / "Temp" / "alarm 1"));
+}
+
+TEST_F(PiToolsFlow, AToolsLibraryThatIsNoDeviceLibraryIsRefusedBeforeAnyOfItsCodeRuns) {
+    const std::filesystem::path marker = device.Path("constructor-ran");
+    const std::filesystem::path beside = device.Path("constructor.so");
+    std::filesystem::copy_file(CONSTRUCTOR_OBJECT_PATH, beside);
+    const std::filesystem::path tools = device.root / "Windows" / "PITools.dll";
+    std::filesystem::create_directories(tools.parent_path());
+    std::filesystem::create_directories(device.root / "Temp");
+    const std::pair<const char*, std::function<void()>> installs[] = {
+        {"a copy", [&] { InstallTools(CONSTRUCTOR_OBJECT_PATH); }},
+        {"a hard link", [&] { std::filesystem::create_hard_link(beside, tools); }},
+    };
+    for (const auto& [what, install] : installs) {
+        SCOPED_TRACE(what);
+        std::filesystem::remove(tools);
+        install();
+        std::ofstream(device.root / "Temp" / "alarm 1") << "ring";
+        std::filesystem::remove(device.trace);
+        Variables variables = device.Environment();
+        variables["PPC_TEST_CONSTRUCTOR_MARKER"] = marker.string();
+        const ProgramRun run = RunProgram(TESSALY_PATH, {"PI D N x|\\Temp\\alarm 1"}, variables);
+        EXPECT_EQ(run.exitCode, 0) << run.errors;
+        // The path from the registry (by default the library's name), the name, the older name.
+        EXPECT_EQ(TraceLines(device, {"pitools ", "loadlibrary ", "freelibrary "}),
+                  (std::vector<std::string>{"loadlibrary \"PITools.dll\" fail", "loadlibrary \"PITools.dll\" fail",
+                                            "loadlibrary \"PINewEditUI.dll\" fail"}));
+        EXPECT_NE(run.errors.find("cannot load the library \"\\Windows\\PITools.dll\": it is not a library of the device"),
+                  std::string::npos)
+            << run.errors;
+        EXPECT_FALSE(std::filesystem::exists(marker)) << "its constructor ran:\n" << ReadWholeFile(marker);
+        EXPECT_TRUE(std::filesystem::exists(device.root / "Temp" / "alarm 1"));
+        std::filesystem::remove(marker);
+    }
 }
 
 TEST_F(PiToolsFlow, PocketInformantOpensANoteWithDNoteElseTheNotesProgramDoes) {

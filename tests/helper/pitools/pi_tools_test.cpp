@@ -4,6 +4,7 @@
 // where the library is looked for, and that it is unloaded before the
 // operation returns.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 
 #include "../../../helper/pitools/pi_tools.h"
 #include "device_test.h"
+#include "folder_swapper.h"
 #include "display/script.h"
 #include "kernel/trace.h"
 #include "objbase.h"
@@ -278,6 +280,8 @@ TEST_F(PiTools, NoteFilesAreDeletedOrOpenedOnlyInsideTheDeviceFolderAndNeverThro
     std::ofstream(root / "Temp" / "n2") << "another";
     std::filesystem::create_symlink(outside / "precious", root / "Temp" / "link");
     std::filesystem::create_directory_symlink(outside, root / "Temp" / "away");
+    std::ofstream(root / "Temp" / "n3") << "reached through a link inside";
+    std::filesystem::create_directory_symlink(root / "Temp", root / "inlink");
     struct Case {
         std::u16string path;
         std::string outcome;
@@ -287,6 +291,7 @@ TEST_F(PiTools, NoteFilesAreDeletedOrOpenedOnlyInsideTheDeviceFolderAndNeverThro
         {u"\\Temp\\n1", "missing"},
         {u"\\Temp\\link", "refused"},
         {u"\\Temp\\away\\precious", "refused"},
+        {u"\\inlink\\n3", "refused"},  // a link is never followed, not even one that stays inside
         {u"\\..\\" + std::u16string(outside.filename().u16string()) + u"\\precious", "refused"},
         {u"\\Temp", "refused"},
     };
@@ -311,7 +316,44 @@ TEST_F(PiTools, NoteFilesAreDeletedOrOpenedOnlyInsideTheDeviceFolderAndNeverThro
     EXPECT_FALSE(std::filesystem::exists(root / "Temp" / "n1"));
     EXPECT_FALSE(std::filesystem::exists(root / "Temp" / "n2"));
     EXPECT_TRUE(std::filesystem::is_symlink(root / "Temp" / "link"));
+    EXPECT_TRUE(std::filesystem::exists(root / "Temp" / "n3"));
     EXPECT_TRUE(std::filesystem::exists(outside / "precious"));
+    std::filesystem::remove_all(outside);
+}
+
+TEST_F(PiTools, DeletingANoteNeverDeletesOutsideWhileAnotherProgramSwapsItsFolderForALink) {
+    Install(FullLibrary, "\\Windows\\PITools.dll");
+    const std::filesystem::path outside = root.parent_path() / (root.filename().string() + "-outside");
+    std::filesystem::create_directories(outside);
+    std::filesystem::create_directories(root / "notes");
+    std::filesystem::create_directory_symlink(outside, root / "notes-swap");
+    // The folder itself, wherever the swaps leave its name: each round puts the victim back in it.
+    const int notes = open((root / "notes").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(notes, 0);
+    const auto place = [](int folder) {
+        const int file = openat(folder, "victim.txt", O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        if (file >= 0) close(file);
+        return file >= 0;
+    };
+    const int host = open(outside.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_TRUE(place(host));
+    int deleted = 0;
+    {
+        FolderSwapper swapper(root / "notes", root / "notes-swap");
+        // A loaded machine may hold the swapper back while the link is in place:
+        // go on past the 1,000 rounds until the folder was met at least once.
+        for (int round = 0; round < 1000 || (deleted == 0 && round < 200000); ++round) {
+            ASSERT_TRUE(place(notes));
+            EXPECT_TRUE(PiDeleteNote(u"\\notes\\victim.txt"));
+            ASSERT_TRUE(std::filesystem::exists(outside / "victim.txt")) << "deleted outside in round " << round;
+            struct stat status {};
+            if (fstatat(notes, "victim.txt", &status, 0) != 0) ++deleted;
+        }
+        EXPECT_TRUE(swapper.Swapping());
+    }
+    close(notes);
+    close(host);
+    EXPECT_GT(deleted, 0) << "the folder was never in place: the race was not run";
     std::filesystem::remove_all(outside);
 }
 

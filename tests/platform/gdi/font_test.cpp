@@ -10,7 +10,7 @@
 
 #include "temporary_folder.h"
 #include "ce/kernel.h"
-#include "gdi/font_faces.h"
+#include "gdi/font_links.h"
 #include "gdi/font_finder.h"
 #include "pictures.h"
 
@@ -275,6 +275,37 @@ TEST_F(FontTest, MissingTahomaFallsBackToDejaVuWithOneWarning) {
     EXPECT_EQ(width, FontContext(MakeFont(u"Verdana", -12)).Width(u"Hello"));
 }
 
+// Bold asked of a regular file is simulated: each glyph a pixel wider and a
+// pixel further on; the average and widest characters a pixel wider too.
+TEST_F(FontTest, BoldWithoutABoldFileIsEmboldened) {
+    const fs::path tahoma = "/usr/share/wine/fonts/tahoma.ttf";
+    if (!fs::exists(tahoma)) GTEST_SKIP() << "fonts-wine not installed";
+    ppc::testing::TemporaryFolder folder;
+    fs::create_symlink(tahoma, folder.path() / "tahoma.ttf");
+    SetDefaultFontFolders({folder.path()});
+    auto inkColumns = [](LONG weight) {
+        MemoryCanvas canvas(20, 20);
+        FontContext font(MakeFont(u"Tahoma", -11, weight));
+        SelectObject(canvas.context(), font.font);
+        ExtTextOut(canvas.context(), 4, 2, 0, nullptr, u"l", 1, nullptr);
+        SelectObject(canvas.context(), font.previous);
+        std::set<int> columns;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x)
+                if (canvas.surface().At(x, y) != White) columns.insert(x);
+        return columns.size();
+    };
+    ::testing::internal::CaptureStderr();  // tahomabd.ttf is missing: told
+    FontContext regular(MakeFont(u"Tahoma", -11, FW_NORMAL));
+    FontContext bold(MakeFont(u"Tahoma", -11, FW_BOLD));
+    EXPECT_EQ(bold.Width(u"Hello"), regular.Width(u"Hello") + 5);
+    EXPECT_EQ(bold.Metrics().tmAveCharWidth, regular.Metrics().tmAveCharWidth + 1);
+    EXPECT_EQ(bold.Metrics().tmMaxCharWidth, regular.Metrics().tmMaxCharWidth + 1);
+    EXPECT_EQ(bold.Metrics().tmHeight, regular.Metrics().tmHeight);
+    EXPECT_EQ(inkColumns(FW_BOLD), inkColumns(FW_NORMAL) + 1);
+    ::testing::internal::GetCapturedStderr();
+}
+
 // Fonts made again and again from one description (a list making a font for
 // each line) share one face; another height, weight, leaning or face name
 // has its own.
@@ -288,7 +319,7 @@ TEST_F(FontTest, FontsOfTheSameDescriptionShareOneFace) {
         return description;
     };
     const LOGFONT list = describe(u"Tahoma", 12, FW_NORMAL, 0);
-    const std::shared_ptr<FontFace> face = FaceForFont(list);
+    const std::shared_ptr<LinkedFace> face = FaceForFont(list);
     ASSERT_NE(face, nullptr);
     EXPECT_EQ(FaceForFont(describe(u"Tahoma", 12, FW_NORMAL, 0)), face) << "the same description";
     const LOGFONT others[] = {describe(u"Tahoma", 13, FW_NORMAL, 0), describe(u"Tahoma", 12, FW_BOLD, 0),

@@ -298,6 +298,41 @@ TEST_F(LibraryTest, FilesThatAreNoLibraryGiveNullAndThePlatformsError) {
     std::filesystem::remove(outside);
 }
 
+TEST_F(LibraryTest, ASharedObjectThatIsNoDeviceLibraryIsRefusedBeforeAnyOfItsCodeRuns) {
+    const std::filesystem::path marker = root.parent_path() / (root.filename().string() + "-constructor-ran");
+    ASSERT_EQ(setenv("PPC_TEST_CONSTRUCTOR_MARKER", marker.c_str(), 1), 0);
+    // The fixture does run code as the host loads it.
+    void* host = dlopen(CONSTRUCTOR_OBJECT_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(host, nullptr) << dlerror();
+    dlclose(host);
+    ASSERT_EQ(ReadWhole(marker), "constructor ran\n");
+    std::filesystem::remove(marker);
+
+    // Beside the device, on its file system: the hard link's other name.
+    const std::filesystem::path beside = root.parent_path() / (root.filename().string() + "-constructor.so");
+    Write(beside, ReadWhole(CONSTRUCTOR_OBJECT_PATH));
+    const std::filesystem::path file = root / "Windows/PITools.dll";
+    const std::pair<const char*, std::function<void()>> installs[] = {
+        {"a copy", [&] { Write(file, ReadWhole(CONSTRUCTOR_OBJECT_PATH)); }},
+        {"a hard link", [&] { std::filesystem::create_hard_link(beside, file); }},
+    };
+    for (const auto& [what, install] : installs) {
+        std::filesystem::remove(file);
+        install();
+        // Twice, as Pocket Informant's helper asks for it by its path and then by its name.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            SetLastError(0);
+            EXPECT_EQ(LoadLibrary(u"PITools.dll"), nullptr) << what;
+            EXPECT_EQ(GetLastError(), DWORD(ERROR_BAD_EXE_FORMAT)) << what;
+        }
+        EXPECT_FALSE(std::filesystem::exists(marker)) << what << ": its constructor ran\n" << ReadWhole(marker);
+        EXPECT_FALSE(Mapped(file)) << what;
+        std::filesystem::remove(marker);
+    }
+    unsetenv("PPC_TEST_CONSTRUCTOR_MARKER");
+    std::filesystem::remove(beside);
+}
+
 TEST_F(LibraryTest, LoadsAndFreesAreTraced) {
     HMODULE library = LoadLibrary(kLibrary);
     ASSERT_NE(library, nullptr);

@@ -397,5 +397,27 @@ TEST_F(ItemDialogs, AFailedSaveSaysWhyAndKeepsTheEditorOpen) {
     }
 }
 
+// A date typed outside the store's range is refused at its field, naming
+// the range, and the editor stays open with nothing saved.
+TEST_F(ItemDialogs, ADateOutsideTheStoresIsRefusedAtItsField) {
+    for (const char* typed : {"5000-06-01 10:00", "1899-12-29 00:30"}) {
+        SCOPED_TRACE(typed);
+        std::string script = "key tab\nkey tab\nkey end\n";  // Subject, Location, then Starts
+        for (int character = 0; character < 16; ++character) script += "key back\n";
+        script += std::string("type ") + typed + "\nbutton ok\nbutton OK\nbutton Cancel\n";
+        const ItemRun run = RunItem("edit", appointment.oid, script);
+        EXPECT_EQ(run.exitCode, 1) << "cancelled after the refusal; " << run.errors;
+        EXPECT_EQ(run.trace, (std::vector<std::string>{
+                                 "poom logon", "poom edit appointment " + Oid(appointment),
+                                 "dialog open \"Edit Appointment\"",
+                                 "messagebox \"\\\"Starts\\\" is outside the dates the store holds, 1900-01-01 to "
+                                 "2999-12-31.\" \"Edit\" 48 1",
+                                 "dialog close \"Edit Appointment\" 2", "poom logoff"}));
+        ItemRecord stored;
+        ASSERT_EQ(store->Read(appointment.oid, stored), S_OK);
+        EXPECT_EQ(stored.start, appointment.start);
+    }
+}
+
 }  // namespace
 }  // namespace ppc::pimstore

@@ -214,7 +214,10 @@ TEST_F(ObjectModel, WalkedItemsGiveTheirRowsTextsAndSaveThemWhole) {
     appointment.Text(TextField::Location) = u"Room 4";
     appointment.start = com::AutomationDate(2024, 1, 31, 9, 15);
     appointment.end = com::AutomationDate(2024, 1, 31, 9, 30);
-    appointment.recurrence = Recurrence{.type = RecurrenceType::Daily, .patternStart = *appointment.start};
+    Recurrence daily;
+    daily.type = RecurrenceType::Daily;
+    daily.patternStart = *appointment.start;
+    appointment.recurrence = daily;
     std::vector<ItemRecord> records{full, Contact(u""), appointment};
     {
         auto store = OpenStore();

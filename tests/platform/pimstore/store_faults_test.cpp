@@ -14,6 +14,7 @@
 #include <string>
 
 #include "faulty_vfs.h"
+#include "older_store_tables.h"
 #include "pimstore/store.h"
 #include "store_content.h"
 #include "temporary_folder.h"
@@ -23,6 +24,7 @@ namespace {
 using namespace ppc::pimstore;
 using ppc::testing::FaultyVfs;
 using ppc::testing::IntegrityCheck;
+using ppc::testing::OlderStoreTables;
 using ppc::testing::StoreContent;
 using ppc::testing::FileCall;
 using ppc::testing::StoreFault;
@@ -71,27 +73,11 @@ void Fill(Store& store) {
 
 // A store as the previous version left it: items with UIDs and deleted
 // occurrences, but no notes, reminders or changed occurrences yet.
-constexpr const char* PreviousVersion = R"sql(
-PRAGMA encoding = 'UTF-16le';
-PRAGMA journal_mode = WAL;
-CREATE TABLE counters(name TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID;
+const std::string PreviousVersion = OlderStoreTables(1) + R"sql(
 INSERT INTO counters(name, value) VALUES ('next_oid', 8);
-CREATE TABLE items(
-  oid INTEGER PRIMARY KEY CHECK (oid BETWEEN 1 AND 4294967295),
-  kind INTEGER NOT NULL CHECK (kind BETWEEN 1 AND 3),
-  first_name TEXT, last_name TEXT, company TEXT, job_title TEXT, file_as TEXT,
-  mobile TEXT, home TEXT, home2 TEXT, business TEXT,
-  email1 TEXT, email2 TEXT, email3 TEXT, categories TEXT, subject TEXT, location TEXT,
-  start REAL, end_ REAL, due REAL, complete INTEGER,
-  recur_type INTEGER, recur_interval INTEGER, recur_mask INTEGER, recur_day INTEGER, recur_month INTEGER,
-  recur_instance INTEGER, recur_start REAL, recur_end REAL, recur_count INTEGER,
-  uid TEXT, recur_deleted TEXT);
-CREATE INDEX items_by_kind ON items(kind, oid);
-CREATE INDEX items_by_uid ON items(kind, uid) WHERE uid IS NOT NULL;
 INSERT INTO items(oid, kind, first_name, last_name, uid) VALUES (7, 2, 'Ada', 'Lovelace', 'contact-7');
 INSERT INTO items(oid, kind, subject, start, end_, recur_type, recur_interval, recur_start, recur_count, uid,
   recur_deleted) VALUES (5, 1, 'Daily', 45351.375, 45351.5, 0, 1, 45351.375, 4, 'appointment-5', '2024-03-02');
-PRAGMA user_version = 1;
 )sql";
 
 // The store a round starts from.
@@ -165,7 +151,7 @@ protected:
         Fill(*store);
         sqlite3* connection = nullptr;
         ASSERT_EQ(sqlite3_open((folder.path() / "previous.vol").c_str(), &connection), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(connection, PreviousVersion, nullptr, nullptr, nullptr), SQLITE_OK)
+        ASSERT_EQ(sqlite3_exec(connection, PreviousVersion.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
             << sqlite3_errmsg(connection);
         sqlite3_close(connection);
     }

@@ -9,11 +9,14 @@
 
 #include "com/automation_date.h"
 #include "kernel/unicode_text.h"
+#include "older_store_tables.h"
 #include "pimstore/failure_text.h"
+#include "program.h"
 
 namespace ppc::pimstore::testing {
 namespace {
 
+using ppc::testing::OlderStoreTables;
 using StoreTest = StoreFixture;
 
 std::vector<uint32_t> WalkOids(Store& store, ItemKind kind, std::u16string_view restriction) {
@@ -152,25 +155,14 @@ TEST_F(StoreTest, AStoreMadeBeforeUidsOpensWithItsItemsAndGainsThem) {
     {
         sqlite3* connection = nullptr;
         ASSERT_EQ(sqlite3_open(StoreFile().c_str(), &connection), SQLITE_OK);
-        const char* older = R"sql(
-PRAGMA encoding = 'UTF-16le';
-CREATE TABLE counters(name TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID;
+        const std::string older = OlderStoreTables(0) + R"sql(
 INSERT INTO counters(name, value) VALUES ('next_oid', 8);
-CREATE TABLE items(
-  oid INTEGER PRIMARY KEY CHECK (oid BETWEEN 1 AND 4294967295),
-  kind INTEGER NOT NULL CHECK (kind BETWEEN 1 AND 3),
-  first_name TEXT, last_name TEXT, company TEXT, job_title TEXT, file_as TEXT,
-  mobile TEXT, home TEXT, home2 TEXT, business TEXT,
-  email1 TEXT, email2 TEXT, email3 TEXT, categories TEXT, subject TEXT, location TEXT,
-  start REAL, end_ REAL, due REAL, complete INTEGER,
-  recur_type INTEGER, recur_interval INTEGER, recur_mask INTEGER, recur_day INTEGER, recur_month INTEGER,
-  recur_instance INTEGER, recur_start REAL, recur_end REAL, recur_count INTEGER);
-CREATE INDEX items_by_kind ON items(kind, oid);
 INSERT INTO items(oid, kind, first_name, last_name) VALUES (7, 2, 'Ada', 'Lovelace');
 INSERT INTO items(oid, kind, subject, start, end_, recur_type, recur_interval, recur_start, recur_count)
   VALUES (5, 1, 'Daily', 45351.375, 45351.5, 0, 1, 45351.375, 4);
 )sql";
-        ASSERT_EQ(sqlite3_exec(connection, older, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(connection);
+        ASSERT_EQ(sqlite3_exec(connection, older.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(connection);
         sqlite3_close(connection);
     }
     auto store = OpenStore();
@@ -223,24 +215,8 @@ std::string Dump(const std::filesystem::path& file) {
 
 // The store as the version before notes, reminders and changed occurrences
 // made it, with items of each kind.
-constexpr const char* VersionOneStore = R"sql(
-PRAGMA encoding = 'UTF-16le';
-PRAGMA journal_mode = WAL;
-CREATE TABLE counters(name TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID;
+const std::string VersionOneStore = OlderStoreTables(1) + R"sql(
 INSERT INTO counters(name, value) VALUES ('next_oid', 2147483660);
-CREATE TABLE items(
-  oid INTEGER PRIMARY KEY CHECK (oid BETWEEN 1 AND 4294967295),
-  kind INTEGER NOT NULL CHECK (kind BETWEEN 1 AND 3),
-  first_name TEXT, last_name TEXT, company TEXT, job_title TEXT, file_as TEXT,
-  mobile TEXT, home TEXT, home2 TEXT, business TEXT,
-  email1 TEXT, email2 TEXT, email3 TEXT, categories TEXT, subject TEXT, location TEXT,
-  start REAL, end_ REAL, due REAL, complete INTEGER,
-  recur_type INTEGER, recur_interval INTEGER, recur_mask INTEGER, recur_day INTEGER, recur_month INTEGER,
-  recur_instance INTEGER, recur_start REAL, recur_end REAL, recur_count INTEGER,
-  uid TEXT, recur_deleted TEXT);
-CREATE INDEX items_by_kind ON items(kind, oid);
-CREATE INDEX items_by_uid ON items(kind, uid) WHERE uid IS NOT NULL;
-PRAGMA user_version = 1;
 INSERT INTO items(oid, kind, first_name, last_name, mobile, email1, categories, uid)
   VALUES (2147483650, 2, 'Zoë', 'Łukasiewicz', '+48 600 100 200', 'zoe@example.com', 'Friends', 'urn:uuid:zoe');
 INSERT INTO items(oid, kind, subject, location, categories, start, end_, complete, recur_type, recur_interval,
@@ -256,7 +232,7 @@ TEST_F(StoreTest, AStoreOfTheVersionBeforeChangedOccurrencesKeepsEverythingItHel
     {
         sqlite3* connection = nullptr;
         ASSERT_EQ(sqlite3_open(StoreFile().c_str(), &connection), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(connection, VersionOneStore, nullptr, nullptr, nullptr), SQLITE_OK)
+        ASSERT_EQ(sqlite3_exec(connection, VersionOneStore.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
             << sqlite3_errmsg(connection);
         sqlite3_close(connection);
     }
@@ -487,6 +463,54 @@ TEST_F(StoreTest, OpeningOnlyAnExistingStoreMakesNoFile) {
     EXPECT_FALSE(std::filesystem::exists(StoreFile()));
     ASSERT_TRUE(Store::Open(StoreFile()));
     EXPECT_TRUE(Store::Open(StoreFile(), &error, OpenMode::ExistingOnly)) << error;
+}
+
+TEST_F(StoreTest, TheDeviceStoreKeepsToTheFolderItWasOpenedInWhateverTakesThatFolderAfter) {
+    const std::filesystem::path moved = root.parent_path() / (root.filename().string() + "-moved");
+    const std::filesystem::path outside = root.parent_path() / (root.filename().string() + "-outside");
+    std::filesystem::create_directories(outside);
+    // Files of the same names outside, which a delete by name would take.
+    for (const char* end : {"-wal", "-shm"}) std::ofstream(outside / ("pim.vol" + std::string(end))) << "precious";
+    {
+        DeviceStore device = Store::OpenDevice();
+        ASSERT_TRUE(device.store) << device.error;
+        ItemRecord first = Contact(u"Before");
+        ASSERT_EQ(device.store->Save(first), S_OK);
+        std::filesystem::rename(root, moved);
+        std::filesystem::create_directory_symlink(outside, root);
+        ItemRecord second = Contact(u"After");
+        ASSERT_EQ(device.store->Save(second), S_OK);
+    }
+    std::filesystem::remove(root);
+    std::filesystem::rename(moved, root);
+    for (const char* end : {"-wal", "-shm"}) {
+        EXPECT_EQ(ppc::testing::ReadWholeFile(outside / ("pim.vol" + std::string(end))), "precious") << end;
+    }
+    EXPECT_FALSE(std::filesystem::exists(outside / "pim.vol"));
+    // Closed where it was opened, the store took its changes in and removed its journal there.
+    EXPECT_FALSE(std::filesystem::exists(root / "pim.vol-wal"));
+    auto store = OpenStore();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->Count(ItemKind::Contact), 2);
+    std::filesystem::remove_all(outside);
+}
+
+TEST_F(StoreTest, TheDeviceStoreIsNeverOpenedThroughALinkNotEvenOneThatStaysInside) {
+    const std::filesystem::path targets[] = {root / "Temp" / "other.vol",
+                                             root.parent_path() / (root.filename().string() + "-elsewhere.vol")};
+    std::filesystem::create_directories(root / "Temp");
+    for (const std::filesystem::path& target : targets) {
+        SCOPED_TRACE(target.string());
+        ASSERT_TRUE(Store::Open(target));
+        std::filesystem::remove(StoreFile());
+        std::filesystem::create_symlink(target, StoreFile());
+        for (const OpenMode mode : {OpenMode::CreateWhenMissing, OpenMode::ExistingOnly}) {
+            const DeviceStore device = Store::OpenDevice(mode);
+            EXPECT_FALSE(device.store);
+            EXPECT_NE(device.error.find("symbolic link"), std::string::npos) << device.error;
+        }
+        for (const char* end : {"", "-wal", "-shm"}) std::filesystem::remove(target.string() + end);
+    }
 }
 
 }  // namespace

@@ -106,7 +106,9 @@ TEST(VesperonPanel, TappingACheckBoxChangesOnlyItsPictureAndTappingAgainRestores
     for (int row = 0; row < 320; ++row)
         for (int column = 0; column < 240; ++column) {
             bool inside = column >= PanelX + 30 && column < PanelX + 49 && row >= PanelY + 28 && row < PanelY + 47;
-            if (!inside) ASSERT_EQ(screens[1].At(column, row), screens[0].At(column, row)) << column << ", " << row;
+            if (!inside) {
+                ASSERT_EQ(screens[1].At(column, row), screens[0].At(column, row)) << column << ", " << row;
+            }
         }
     EXPECT_EQ(Shown(screens[2], 165, 28), ReadPicture("panel_begins_on.bmp"));
     EXPECT_EQ(Shown(screens[2], 186, 28), ReadPicture("panel_contains_off.bmp"));

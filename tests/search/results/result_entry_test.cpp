@@ -26,7 +26,9 @@ struct EntryList {
         const ResultEntry* previous = nullptr;
         for (const ResultEntry* entry = list.head; entry; entry = entry->next) {
             EXPECT_EQ(entry->prev, previous) << "links agree";
-            if (!entry->next) EXPECT_EQ(list.tail, entry) << "the last entry is the tail";
+            if (!entry->next) {
+                EXPECT_EQ(list.tail, entry) << "the last entry is the tail";
+            }
             order.push_back(entry->oid);
             previous = entry;
         }

@@ -214,7 +214,9 @@ TEST(Exchange, AppointmentsKeepTheirOccurrencesInTheDevicesTimeZone) {
         ASSERT_TRUE(appointment->recurrence) << kernel::ToUtf8(test.uid);
         const auto found = pimstore::OccurrenceOn(*appointment->recurrence, *appointment->start, test.day);
         ASSERT_EQ(found.has_value(), test.start.has_value()) << kernel::ToUtf8(test.uid) << " on day " << test.day;
-        if (found) EXPECT_NEAR(*found, *test.start, 1e-6) << kernel::ToUtf8(test.uid);
+        if (found) {
+            EXPECT_NEAR(*found, *test.start, 1e-6) << kernel::ToUtf8(test.uid);
+        }
     }
     const ItemRecord* holiday = Find(items, u"holiday@example.com");
     EXPECT_EQ(holiday->start, At(2026, 12, 24));
@@ -447,7 +449,7 @@ TEST(Exchange, BadInputIsRefusedWithFileAndLineAndLeavesNothing) {
          "date.ics:6: the value of DTSTART cannot be read"},
         {"iCalendar: a date beyond the store's range", "range.ics",
          "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:a\r\nDTSTART:00500101T090000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
-         "range.ics:5: DTSTART 00500101T090000 is beyond the store's dates (years 100 to 9999)"},
+         "range.ics:5: DTSTART 00500101T090000 is outside the dates the store holds, 1900-01-01 to 2999-12-31"},
         {"iCalendar: an unknown time zone", "zone.ics",
          "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:a\r\nDTSTART;TZID=Mars/Olympus:20261207T090000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
          "zone.ics:5: unknown time zone \"Mars/Olympus\""},
@@ -458,7 +460,7 @@ TEST(Exchange, BadInputIsRefusedWithFileAndLineAndLeavesNothing) {
          "ends.ics:3: the VEVENT that begins here ends before it starts"},
         {"iCalendar: a DURATION past the store's dates", "long.ics",
          calendar + "DURATION:P9999999W\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
-         "long.ics:3: the VEVENT that begins here ends beyond the store's dates"},
+         "long.ics:3: the VEVENT that begins here ends outside the dates the store holds, 1900-01-01 to 2999-12-31"},
         // Found by fuzzing: libical expands a zone's rule into every change
         // of offset since its DTSTART, and a minutely one never ended.
         {"iCalendar: a time zone whose offset changes hourly", "hourly.ics", zoneRule("FREQ=HOURLY;BYMONTH=11"),

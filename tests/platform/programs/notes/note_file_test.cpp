@@ -3,6 +3,7 @@
 // folder, a pipe), each with its outcome.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 
 #include "../../../../platform/programs/notes/note_file.h"
 #include "kernel/device_root.h"
+#include "folder_swapper.h"
 #include "kernel/unicode_text.h"
 #include "temporary_folder.h"
 
@@ -62,6 +64,8 @@ TEST_F(NoteFiles, WhatIsMissingOrRefusedOpensNothing) {
     Write("secret target", "not to be read through a link");
     std::filesystem::create_symlink(root / "Temp" / "secret target", root / "Temp" / "link");
     std::filesystem::create_directories(root / "Temp" / "folder");
+    // A link that stays inside the device is refused too: no path is read through a link.
+    std::filesystem::create_directory_symlink(root / "Temp", root / "inlink");
     ASSERT_EQ(mkfifo((root / "Temp" / "pipe").c_str(), 0600), 0);
     std::ofstream(folder.path() / "outside") << "outside the device";
     struct Case {
@@ -73,6 +77,7 @@ TEST_F(NoteFiles, WhatIsMissingOrRefusedOpensNothing) {
         {u"\\..\\outside", NoteFile::Outcome::Refused},
         {u"C:\\outside", NoteFile::Outcome::Refused},
         {u"\\Temp\\link", NoteFile::Outcome::Refused},
+        {u"\\inlink\\secret target", NoteFile::Outcome::Refused},
         {u"\\Temp\\folder", NoteFile::Outcome::Refused},
         {u"\\Temp\\pipe", NoteFile::Outcome::Refused},
     };
@@ -81,6 +86,27 @@ TEST_F(NoteFiles, WhatIsMissingOrRefusedOpensNothing) {
         EXPECT_EQ(note.outcome, test.outcome) << kernel::ToUtf8(test.path);
         EXPECT_EQ(note.text, u"") << kernel::ToUtf8(test.path);
     }
+}
+
+TEST_F(NoteFiles, ANoteIsNeverReadFromOutsideWhileAnotherProgramSwapsItsFolderForALink) {
+    std::filesystem::create_directories(root / "notes");
+    std::ofstream(root / "notes" / "n.txt") << "inside";
+    std::filesystem::create_directories(folder.path() / "host");
+    std::ofstream(folder.path() / "host" / "n.txt") << "outside the device";
+    std::filesystem::create_directory_symlink(folder.path() / "host", root / "notes-swap");
+    int read = 0;
+    {
+        FolderSwapper swapper(root / "notes", root / "notes-swap");
+        // A loaded machine may hold the swapper back while the link is in place:
+        // go on past the 1,000 rounds until the folder was met at least once.
+        for (int round = 0; round < 1000 || (read == 0 && round < 200000); ++round) {
+            const NoteFile note = notes::ReadNoteFile(u"\\notes\\n.txt");
+            ASSERT_NE(note.text, u"outside the device") << "round " << round;
+            if (note.outcome == NoteFile::Outcome::Opened) ++read;
+        }
+        EXPECT_TRUE(swapper.Swapping());
+    }
+    EXPECT_GT(read, 0) << "the folder was never in place: the race was not run";
 }
 
 TEST_F(NoteFiles, ALongNoteShowsItsFirstMegabyteWithoutASplitCharacter) {

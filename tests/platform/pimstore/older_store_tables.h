@@ -1,0 +1,14 @@
+// The store's tables as its earlier versions made them, for the tests that
+// open such a file.
+#pragma once
+
+#include <string>
+
+namespace ppc::testing {
+
+// SQL that makes, in an empty file, the tables of the store's `version`
+// (its user_version) without rows: 0 had no UIDs and no deleted
+// occurrences; 1 had those, but no notes, reminders or changed occurrences.
+std::string OlderStoreTables(int version);
+
+}  // namespace ppc::testing
