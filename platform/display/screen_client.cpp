@@ -152,6 +152,7 @@ public:
         inFront_ = true;
         ScreenMessage message{Kind::Front};
         message.window = window;
+        message.number[0] = ++claims_;
         Send(message);
     }
     void ReleaseForeground() override {
@@ -226,6 +227,8 @@ private:
                 arrived_.push_back(message.input);
                 break;
             case Kind::Foreground: {
+                // Sent before the screen heard this program's last claim: that claim stands.
+                if (message.number[0] < claims_) break;
                 inFront_ = false;
                 InputEvent event{InputEvent::Kind::Foreground};
                 event.window = message.window;
@@ -299,6 +302,7 @@ private:
     int wake_;
     bool textInput_ = false;
     bool capture_ = false;
+    int32_t claims_ = 0;  // times this program claimed the foreground
     bool inFront_ = false;
     bool pinged_ = false;
     bool lost_ = false;

@@ -19,7 +19,7 @@ struct ScreenMessage {
         // From a program to the screen.
         Join = 1,        // number[0]: process id; text: program name; carries the layer's file
         Commit = 2,      // rectangles[0]: what changed; the rest: what the program's windows cover
-        Front = 3,       // the program activated `window`: it comes to the front of the device
+        Front = 3,       // the program activated `window`: it comes to the front of the device; number[0]: its claims so far
         Release = 4,     // the program has no active window any more
         RouteInput = 5,  // input from a script, to go where the device sends it
         Button = 6,      // press the labelled button in the foreground program (text: the label)
@@ -32,7 +32,7 @@ struct ScreenMessage {
         Capture = 13,    // number[0]: 1 while a window of the program holds the stylus capture
         // From the screen to a program.
         Input = 20,      // input routed to this program
-        Foreground = 21, // the device's foreground window is now `window` (another program's)
+        Foreground = 21, // the device's foreground window is now `window` (another program's); number[0]: the claims heard
         Activate = 22,   // the program in front ended or let go: this one is in front again
         Ping = 23,
         Synced = 24,

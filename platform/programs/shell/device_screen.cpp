@@ -57,6 +57,10 @@ struct Program {
     // It let a script's wait for idle programs run out (it hangs): scripts no
     // longer wait for it until it speaks again.
     bool unresponsive = false;
+    // How many times it claimed the foreground, as the screen has heard: a
+    // notice that the foreground went elsewhere carries it, so that a
+    // program that claimed again since knows the notice is older than that.
+    int32_t claims = 0;
 
     Program() = default;
     Program(const Program&) = delete;
@@ -239,6 +243,7 @@ private:
                 return;
             }
             case Kind::Front:
+                program.claims = message.number[0];
                 BringToFront(program, message.window);
                 return;
             case Kind::Release:
@@ -318,6 +323,7 @@ private:
         for (const ScreenRectangle& rectangle : program->covered) damage_ = Union(damage_, rectangle);
         if (stylusOwner_ == program) stylusOwner_ = nullptr;
         if (capture_ == program) capture_ = nullptr;
+        if (asked_ == program) asked_ = nullptr;
         for (PendingSync& sync : syncs_) sync.waiting.erase(program);
         std::erase_if(syncs_, [program](const PendingSync& sync) { return sync.asker == program; });
         for (auto pending = buttons_.begin(); pending != buttons_.end();) {
@@ -342,6 +348,20 @@ private:
     }
 
     void BringToFront(Program& program, uint64_t window) {
+        if (asked_ == &program) {
+            asked_ = nullptr;
+            if (overtaken_) {
+                // It answers being asked to the front, but another program came
+                // to the front meanwhile (one just started): that one stays.
+                ScreenMessage notice{Kind::Foreground};
+                notice.window = foreground_;
+                notice.number[0] = program.claims;
+                Send(program, notice);
+                return;
+            }
+        } else if (asked_) {
+            overtaken_ = true;
+        }
         auto found = std::find_if(order_.begin(), order_.end(), [&](const auto& entry) { return entry.get() == &program; });
         if (found != order_.end() && found + 1 != order_.end()) {
             std::unique_ptr<Program> moving = std::move(*found);
@@ -354,7 +374,10 @@ private:
         ScreenMessage notice{Kind::Foreground};
         notice.window = window;
         for (const auto& other : order_)
-            if (other.get() != &program) Send(*other, notice);
+            if (other.get() != &program) {
+                notice.number[0] = other->claims;
+                Send(*other, notice);
+            }
         display_->SetTextInput(program.textInput);
         ShowTitle();
     }
@@ -371,8 +394,15 @@ private:
         }
         ScreenMessage notice{Kind::Foreground};
         for (const auto& other : order_)
-            if (other.get() != front_) Send(*other, notice);
-        if (front_) Send(*front_, ScreenMessage{Kind::Activate});
+            if (other.get() != front_) {
+                notice.number[0] = other->claims;
+                Send(*other, notice);
+            }
+        if (front_) {
+            Send(*front_, ScreenMessage{Kind::Activate});
+            asked_ = front_;
+            overtaken_ = false;
+        }
         display_->SetTextInput(front_ && front_->textInput);
         ShowTitle();
     }
@@ -489,6 +519,10 @@ private:
     uint64_t foreground_ = 0;
     Program* stylusOwner_ = nullptr;
     Program* capture_ = nullptr;  // the program whose window holds the stylus capture
+    // The program asked to the front after the one in front left, until it
+    // answers; and whether another came to the front meanwhile.
+    Program* asked_ = nullptr;
+    bool overtaken_ = false;
     ScreenRectangle damage_{};
     std::vector<PendingSync> syncs_;
     std::vector<PendingButton> buttons_;

@@ -156,6 +156,40 @@ TEST(OneScreen, TheHelperStartedOverVesperonShowsItsQuestionAndViewerOverItThenV
     EXPECT_EQ(Lines(device, {"start", "foreground", "shellexecute", "exit"}), expected);
 }
 
+// The helper starts the Notes program and ends at once: the Notes program
+// comes to the front of the same screen, whichever of it and vesperon the
+// device heard from first, and "ok" closes it.
+TEST(OneScreen, TheNotesProgramThatTheHelperStartsComesToTheFrontAndOkClosesIt) {
+    const AloneScreens alone = ScreensAlone();
+    auto prepareNote = [](const DeviceFolder& device) {
+        std::filesystem::create_directories(device.root / "My Documents");
+        std::ofstream(device.root / "My Documents" / "shopping.txt") << "Milk\r\nBread\r\n";
+    };
+    DeviceFolder noteDevice;
+    prepareNote(noteDevice);
+    const ProgramRun note = RunProgram(NOTES_PROGRAM_FILE, {"-opendoc", "\\My Documents\\shopping.txt"},
+                                       noteDevice.Environment(Shot(noteDevice, "note.png")));
+    ASSERT_EQ(note.exitCode, 0) << note.errors;
+
+    DeviceFolder device;
+    Prepare(device, true);
+    prepareNote(device);
+    Install(device, NOTES_PROGRAM_FILE, "Windows/Notes.exe");
+    const std::string script =
+        "start \"\\Program Files\\Brannik\\Lanterra\\tessaly.exe\" PO O N x|\\My Documents\\shopping.txt\n"
+        "wait 500\n" + Shot(device, "note.png") + "button ok\n" + Shot(device, "back.png") + "key ctrl+q\n";
+    const ProgramRun run = RunProgram(Path(device, VesperonPlace), {}, device.Environment(script));
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_TRUE(Same(ReadScreenshot(device.Path("note.png")), ReadScreenshot(noteDevice.Path("note.png")),
+                     RECT{0, 0, 240, 320}))
+        << "the Notes program in front";
+    KeepOnFailure(device.Path("note.png"), "notes-over-vesperon");
+    EXPECT_TRUE(Same(ReadScreenshot(device.Path("back.png")), alone.start, RECT{0, 0, 240, 320})) << "vesperon in front again";
+    const std::vector<std::string> foreground = Lines(device, {"foreground"});
+    ASSERT_FALSE(foreground.empty());
+    EXPECT_EQ(foreground.back(), "foreground \"VESPERON\" \"Vesperon Solution\"");
+}
+
 TEST(OneScreen, TwoRunsOfTwoProgramsWriteTheSameScreens) {
     std::vector<std::string> runs;
     for (int run = 0; run < 2; ++run) {
