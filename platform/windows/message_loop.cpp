@@ -15,6 +15,7 @@
 #include "windows/instances.h"
 #include "windows/message_loop.h"
 #include "windows/script_runner.h"
+#include "windows/activation.h"
 #include "windows/thread_queue.h"
 #include "windows/window.h"
 
@@ -57,11 +58,26 @@ void PollDisplay(DeviceState& device, int timeout) {
         kernel::UnlockedWhileBlocked unlocked;
         events = device.display->Wait(timeout);
     }
+    using Kind = display::InputEvent::Kind;
     for (const display::InputEvent& event : events) {
-        if (event.kind == display::InputEvent::Kind::Quit)
-            device.closeRequested = true;
-        else
-            device.input.push_back(event);
+        switch (event.kind) {
+            case Kind::Quit:
+                device.closeRequested = true;
+                break;
+            // What the shared screen tells of the device as a whole.
+            case Kind::Foreground:
+                ForegroundMovedToAnotherProgram(reinterpret_cast<HWND>(uintptr_t(event.window)));
+                break;
+            case Kind::Activate:
+                ProgramBackInFront(nullptr);
+                break;
+            case Kind::PressButton:
+                device.display->Shared()->ButtonPressed(PressButtonHere(device, event.text));
+                break;
+            default:
+                device.input.push_back(event);
+                break;
+        }
     }
 }
 
@@ -159,7 +175,13 @@ bool NextMessage(MSG& message, bool remove, bool wait) {
         }
         // Nothing to do: show the screen, then let the script or the user act.
         if (showsScreen && device.screenDirty && device.display) {
-            device.display->Present(ComposeScreen());
+            if (display::SharedScreen* shared = device.display->Shared()) {
+                std::vector<display::ScreenRectangle> covered;
+                const gdi::Surface& layer = ComposeLayer(covered);
+                shared->PresentLayer(layer, covered);
+            } else {
+                device.display->Present(ComposeScreen());
+            }
             device.screenDirty = false;
         }
         if (!wait) {
@@ -167,6 +189,8 @@ bool NextMessage(MSG& message, bool remove, bool wait) {
             return true;
         }
         if (showsScreen) {
+            // Everything is drawn and committed: a script of another program may go on.
+            if (display::SharedScreen* shared = device.display ? device.display->Shared() : nullptr) shared->Idle();
             if (device.script.running && StepScript(device)) continue;
             if (device.script.finished && device.display && device.display->IsHeadless()) {
                 CloseProgram(device, true);
