@@ -5,7 +5,10 @@
 // 100,000 items, and `pim import` of the same items from vCard and
 // iCalendar files, beside the same items added by one prepared INSERT in one
 // transaction (programs/bulk_insert), each into a new store; `pim import`
-// of one long property and of files beyond the import's limits. Every run
+// of one long property and of files beyond the import's limits; `pim
+// agenda` of a year of the sample beside a plain read of its appointments
+// (programs/read_appointments), and `pim export` of the sample into a file.
+// Every run
 // is a new process, the two taken in turn; counters give each one's
 // wall-clock and CPU time, peak memory and the ratios.
 #include <benchmark/benchmark.h>
@@ -314,6 +317,60 @@ void RefusalBeyondALimit(benchmark::State& state, const std::string& kind) {
     state.counters["pim_import_peak_MB"] = double(total.peakKb) / 1024;
 }
 
+// `pim agenda` of one year of the sample of state.range(0) items beside a
+// plain read of its appointments by the store's walk (what the agenda
+// cannot do without), each as a process, in turn.
+void AgendaBesidePlainRead(benchmark::State& state) {
+    const fs::path& sample = SampleDevice(int(state.range(0)));
+    if (sample.empty()) {
+        state.SkipWithError("pim sample could not make the store");
+        return;
+    }
+    Totals totals;
+    for (auto _ : state) {
+        const Run agenda = RunProcess({PIM_PATH, "--root", sample.string(), "agenda", "2027-01-01", "2027-12-31"}, {});
+        const Run plain = RunProcess({READ_APPOINTMENTS_PATH, (sample / "pim.vol").string()}, {});
+        if (!agenda.ok || !plain.ok) {
+            state.SkipWithError(agenda.ok ? "read_appointments failed" : "pim agenda failed");
+            return;
+        }
+        state.SetIterationTime(agenda.wallMs / 1000);
+        totals.Add(agenda, plain);
+    }
+    totals.Report(state, "pim_agenda", "read_appointments");
+}
+
+// `pim export` of the sample of state.range(0) items into one file, in the
+// format given: its time and peak memory (flat in the number of items, as
+// it writes each item as it reads it).
+void ExportOfTheSample(benchmark::State& state, const std::string& format) {
+    const fs::path& sample = SampleDevice(int(state.range(0)));
+    const fs::path folder = BenchFolder("export");
+    fs::create_directories(folder);
+    if (sample.empty()) {
+        state.SkipWithError("pim sample could not make the store");
+        return;
+    }
+    Run total;
+    int runs = 0;
+    for (auto _ : state) {
+        const Run run = RunProcess(
+            {PIM_PATH, "--root", sample.string(), "export", "--format", format, (folder / ("sample." + format)).string()},
+            {});
+        if (!run.ok) {
+            state.SkipWithError("pim export failed");
+            return;
+        }
+        state.SetIterationTime(run.wallMs / 1000);
+        total.wallMs += run.wallMs;
+        total.peakKb = std::max(total.peakKb, run.peakKb);
+        ++runs;
+    }
+    fs::remove_all(folder);
+    state.counters["pim_export_ms"] = total.wallMs / runs;
+    state.counters["pim_export_peak_MB"] = double(total.peakKb) / 1024;
+}
+
 // Few hits: a phone number's last digits (the sample's numbers are random).
 BENCHMARK_CAPTURE(SearchBesidePlainSearch, FewHits10k, 10000, std::string("555 123"))
     ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
@@ -332,6 +389,11 @@ BENCHMARK_CAPTURE(RefusalBeyondALimit, Nesting, std::string("nesting"))
     ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK_CAPTURE(RefusalBeyondALimit, FileSize, std::string("size"))
     ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(AgendaBesidePlainRead)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK_CAPTURE(ExportOfTheSample, VCard, std::string("vcard"))
+    ->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK_CAPTURE(ExportOfTheSample, ICalendar, std::string("icalendar"))
+    ->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(StartToQuitBesideTrivialProgram)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
 
 }  // namespace

@@ -10,6 +10,7 @@ packages=(
   llvm clang
   fonts-wine fonts-dejavu-core fonts-wqy-microhei
   xvfb xdotool libx11-dev
+  radicale vdirsyncer
 )
 
 missing=()

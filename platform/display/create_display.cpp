@@ -35,6 +35,15 @@ int ScaleFromEnvironment() {
 
 }  // namespace
 
+bool WindowChosen() {
+    if (const char* choice = std::getenv("PPC_DISPLAY"); choice != nullptr && *choice != '\0') {
+        const std::string_view mode = choice;
+        if (mode == "window") return true;
+        if (mode == "headless") return false;
+    }
+    return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY");
+}
+
 std::unique_ptr<Display> CreateDisplay(std::string* error) {
     bool window = IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY");
     bool asked = false;

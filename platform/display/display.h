@@ -24,6 +24,10 @@ struct InputEvent {
         KeyUp,
         Character,   // character: one UTF-16 unit typed
         Quit,        // the host asked the device to close (window closed)
+        // From the device's screen, when programs share it:
+        Foreground,   // window: the device's foreground is now another program's window
+        Activate,     // this program is in front again: the one before it ended or let go
+        PressButton,  // text: press the button with this label in the active window
     };
     Kind kind = Kind::Quit;
     int x = 0;
@@ -35,6 +39,45 @@ struct InputEvent {
     // its own (its text input is on), so the press itself must type nothing.
     bool textFollows = false;
     char16_t character = 0;
+    uint64_t window = 0;
+    std::u16string text = {};
+};
+
+// A rectangle of the screen, in screen pixels.
+struct ScreenRectangle {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const ScreenRectangle&) const = default;
+};
+
+// A screen that several programs of the device share: each program draws its
+// own windows into a layer, the device's screen puts the layers together, and
+// what a script does acts on the whole device.
+class SharedScreen {
+public:
+    virtual ~SharedScreen() = default;
+    // The program's windows as they show now; `covered` is the part of the
+    // screen they take (what the program shows nothing on stays the others').
+    virtual void PresentLayer(const gdi::Surface& layer, const std::vector<ScreenRectangle>& covered) = 0;
+    // The program waits with nothing to do: whoever asked is told.
+    virtual void Idle() = 0;
+    // This program activated `window` (it comes to the front), or has no active window left.
+    virtual void ClaimForeground(uint64_t window) = 0;
+    virtual void ReleaseForeground() = 0;
+    virtual bool InFront() const = 0;
+    // Input that a script made, sent where the device sends input.
+    virtual void RouteInput(const InputEvent& event) = 0;
+    // A window of this program holds the stylus capture (or none does any more):
+    // the stylus comes here wherever it is.
+    virtual void HoldCapture(bool held) = 0;
+    // Presses the labelled button in the foreground program; false when none.
+    virtual bool PressButtonInFront(const std::u16string& label) = 0;
+    virtual void ButtonPressed(bool pressed) = 0;
+    // Returns once every other program of the device is idle.
+    virtual void Synchronize() = 0;
+    // This program started another: the next Synchronize waits for it too.
+    virtual void ExpectNewProgram() = 0;
+    // Writes the device's whole screen.
+    virtual bool Snap(const std::string& path, std::string* error) = 0;
 };
 
 // A picture for the host window's icon: colours as the screen keeps them
@@ -64,6 +107,10 @@ public:
     virtual void Raise() {}
     // The program's icon, for the host window.
     virtual void SetIcon(const WindowIcon&) {}
+    // The device's screen when other programs share it; null when this program has the screen to itself.
+    virtual SharedScreen* Shared() { return nullptr; }
+    // Host windows: the title; the device and the program in front.
+    virtual void SetTitle(const std::string&) {}
 };
 
 // PPC_DISPLAY=window|headless; the default is window when the host has a display
@@ -73,5 +120,16 @@ public:
 // PPC_SCALE=N shows each screen pixel as N x N host pixels.
 std::unique_ptr<Display> CreateDisplay(std::string* error);
 std::unique_ptr<Display> CreateHeadlessDisplay();
+// Whether the device shows a window (PPC_DISPLAY, or whether the host has a display).
+bool WindowChosen();
+// Joins the device's shared screen, which the device's shell holds. When no
+// shell runs, this program binds the screen's socket itself and hands it to
+// the shell that `start` starts, so that it joins at once, while the shell
+// starts. Null (with the reason) when it cannot be reached; with no reason
+// when the shell it started could not show the screen and said so.
+std::unique_ptr<Display> JoinDeviceScreen(bool window, bool (*start)(int listeningSocket), std::string* error);
+// The device screen's socket, bound and listening; invalid when another
+// process holds it (errno EADDRINUSE) or it cannot be made.
+int ListenAsDeviceScreen();
 
 }  // namespace ppc::display

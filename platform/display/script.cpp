@@ -81,6 +81,7 @@ public:
         if (command_ == "button") return Button();
         if (command_ == "wait") return Wait();
         if (command_ == "snap") return Snap();
+        if (command_ == "start") return Start();
         return "unknown command " + Quoted(command_);
     }
 
@@ -141,6 +142,33 @@ private:
         const std::string_view path = Trim(rest_);
         if (path.empty()) return "\"snap\" needs the file to write";
         out_.path = std::string(path);
+        return {};
+    }
+
+    // The program's device path, in double quotes when it holds blanks, then
+    // its parameters: the rest of the line after one blank, exactly as written.
+    std::string Start() {
+        out_.kind = ScriptCommand::Kind::Start;
+        std::string_view rest = rest_;
+        while (!rest.empty() && IsBlank(rest.front())) rest.remove_prefix(1);
+        std::string_view path;
+        if (!rest.empty() && rest.front() == '"') {
+            const size_t close = rest.find('"', 1);
+            if (close == std::string_view::npos) return "the program's path has no closing quote";
+            path = rest.substr(1, close - 1);
+            rest.remove_prefix(close + 1);
+            if (!rest.empty() && !IsBlank(rest.front())) return "a blank must follow the program's quoted path";
+        } else {
+            size_t blank = 0;
+            while (blank < rest.size() && !IsBlank(rest[blank])) ++blank;
+            path = rest.substr(0, blank);
+            rest.remove_prefix(blank);
+        }
+        if (path.empty()) return "\"start\" needs the program's device path";
+        if (!rest.empty()) rest.remove_prefix(1);
+        if (!IsValidUtf8(path) || !IsValidUtf8(rest)) return "the text is not valid UTF-8";
+        out_.text = kernel::ToUtf16(path);
+        out_.parameters = kernel::ToUtf16(rest);
         return {};
     }
 

@@ -9,7 +9,7 @@ namespace ppc::display {
 
 // The device script: one command per line.
 struct ScriptCommand {
-    enum class Kind { Tap, Down, Up, Key, Type, Button, Wait, Snap };
+    enum class Kind { Tap, Down, Up, Key, Type, Button, Wait, Snap, Start };
     Kind kind = Kind::Tap;
     int line = 0;          // 1-based line in the file
     int x = 0, y = 0;      // tap, down, up
@@ -18,7 +18,8 @@ struct ScriptCommand {
     // keys and ctrl+ shortcuts, which type nothing.
     char16_t character = 0;
     bool control = false, shift = false;
-    std::u16string text;   // type: the rest of the line; button: the label
+    std::u16string text;   // type: the rest of the line; button: the label; start: the program's device path
+    std::u16string parameters;  // start: the program's parameter text
     int milliseconds = 0;  // wait
     std::string path;      // snap: host path of the PNG
 };

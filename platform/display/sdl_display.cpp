@@ -391,4 +391,8 @@ void SdlDisplay::Raise() {
 }
 
 void SdlDisplay::SetIcon(const WindowIcon& icon) { ShowIcon(host_->window.get(), icon); }
+
+void SdlDisplay::SetTitle(const std::string& title) {
+    if (host_->window) Sdl().SDL_SetWindowTitle(host_->window.get(), title.c_str());
+}
 }  // namespace ppc::display

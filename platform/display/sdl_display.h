@@ -28,6 +28,7 @@ public:
     bool IsHeadless() const override { return false; }
     void Raise() override;
     void SetIcon(const WindowIcon& icon) override;
+    void SetTitle(const std::string& title) override;
 
     // The whole factor the screen is shown at.
     int Scale() const;

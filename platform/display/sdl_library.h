@@ -44,6 +44,7 @@ namespace ppc::display {
     CALL(SDL_SetTextureScaleMode) \
     CALL(SDL_SetWindowIcon) \
     CALL(SDL_SetWindowMinimumSize) \
+    CALL(SDL_SetWindowTitle) \
     CALL(SDL_ShowWindow) \
     CALL(SDL_StartTextInput) \
     CALL(SDL_StopTextInput) \

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace ppc::gdi {
 
@@ -71,9 +72,15 @@ void Canvas::Plot(int x, int y, uint32_t colour) {
 
 void Canvas::Fill(const RECT& logical, uint32_t colour) {
     ForEachVisible(logical, [&](const RECT& part) {
-        for (int y = part.top; y < part.bottom; ++y) {
-            auto row = surface_.pixels.begin() + ptrdiff_t(y) * surface_.width;
-            std::fill(row + part.left, row + part.right, colour);
+        const size_t width = size_t(part.right - part.left);
+        uint32_t* const first = &surface_.pixels[size_t(part.top) * size_t(surface_.width) + size_t(part.left)];
+        std::fill_n(first, width, colour);
+        // The rows below are copies of the first, which the C library makes
+        // many pixels at a time: filling a window or the screen pixel by
+        // pixel was most of what drawing it cost.
+        for (int y = part.top + 1; y < part.bottom; ++y) {
+            std::memcpy(&surface_.pixels[size_t(y) * size_t(surface_.width) + size_t(part.left)], first,
+                        width * sizeof(uint32_t));
         }
     });
 }

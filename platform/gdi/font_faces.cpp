@@ -6,6 +6,11 @@
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <map>
 #include <mutex>
@@ -17,7 +22,43 @@
 
 namespace ppc::gdi {
 
+namespace {
+
+// A font file mapped once for every face made of it, whatever their sizes.
+class MappedFontFile {
+public:
+    explicit MappedFontFile(const std::string& file) {
+        const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (descriptor < 0) return;
+        struct stat status {};
+        if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+            void* mapped = ::mmap(nullptr, size_t(status.st_size), PROT_READ, MAP_PRIVATE, descriptor, 0);
+            if (mapped != MAP_FAILED) {
+                bytes_ = static_cast<const FT_Byte*>(mapped);
+                size_ = size_t(status.st_size);
+            }
+        }
+        ::close(descriptor);
+    }
+    ~MappedFontFile() {
+        if (bytes_) ::munmap(const_cast<FT_Byte*>(bytes_), size_);
+    }
+    MappedFontFile(const MappedFontFile&) = delete;
+    MappedFontFile& operator=(const MappedFontFile&) = delete;
+
+    const FT_Byte* bytes() const { return bytes_; }
+    FT_Long size() const { return FT_Long(size_); }
+
+private:
+    const FT_Byte* bytes_ = nullptr;
+    size_t size_ = 0;
+};
+
+}  // namespace
+
 struct FontFace::Handles {
+    // The bytes outlive the face made of them.
+    std::shared_ptr<const MappedFontFile> file;
     FT_Face face = nullptr;
     ~Handles() {
         if (face) FT_Done_Face(face);
@@ -34,6 +75,7 @@ struct Library {
     FT_Library library = nullptr;
     std::mutex mutex;
     std::map<std::tuple<std::string, LONG, bool, bool>, std::shared_ptr<FontFace>> faces;
+    std::map<std::string, std::shared_ptr<const MappedFontFile>> files;
     std::set<std::string> failed;
 
     Library() {
@@ -41,6 +83,7 @@ struct Library {
     }
     ~Library() {
         faces.clear();
+        files.clear();
         if (library) FT_Done_FreeType(library);
     }
 };
@@ -217,7 +260,11 @@ std::shared_ptr<FontFace> OpenFontFace(const std::filesystem::path& file, LONG l
     if (auto known = library.faces.find(key); known != library.faces.end()) return known->second;
 
     auto handles = std::make_unique<FontFace::Handles>();
-    if (!library.library || FT_New_Face(library.library, file.c_str(), 0, &handles->face) != 0 ||
+    auto& mapped = library.files[file.string()];
+    if (!mapped) mapped = std::make_shared<const MappedFontFile>(file.string());
+    handles->file = mapped;
+    if (!library.library || !mapped->bytes() ||
+        FT_New_Memory_Face(library.library, mapped->bytes(), mapped->size(), 0, &handles->face) != 0 ||
         !FT_IS_SCALABLE(handles->face)) {
         if (library.failed.insert(file.string()).second)
             kernel::Warn("font file " + file.string() + " cannot be read by FreeType; text in it cannot be drawn");

@@ -31,7 +31,25 @@ struct Described {
     std::mutex mutex;
     std::map<std::tuple<std::u16string, bool, LONG, bool>, std::shared_ptr<LinkedFace>> faces;
     uint64_t generation = 0;
+    // The description asked for last, looked at before the map: a list draws
+    // entry after entry in one font.
+    LOGFONT lastFont{};
+    std::shared_ptr<LinkedFace> last;
 };
+
+// Whether two descriptions ask for the same face: the same name, boldness,
+// height and leaning.
+bool SameFace(const LOGFONT& one, const LOGFONT& other) {
+    if ((one.lfWeight >= 600) != (other.lfWeight >= 600) || one.lfHeight != other.lfHeight ||
+        (one.lfItalic != 0) != (other.lfItalic != 0)) {
+        return false;
+    }
+    for (size_t index = 0; index < std::size(one.lfFaceName); ++index) {
+        if (one.lfFaceName[index] != other.lfFaceName[index]) return false;
+        if (one.lfFaceName[index] == 0) return true;
+    }
+    return true;
+}
 
 Described& TheDescribed() {
     // Never destroyed: programs' static objects may still call in while the process exits.
@@ -73,18 +91,25 @@ const Glyph& LinkedFace::FromLinks(char32_t character, const Glyph& missing) {
 }
 
 std::shared_ptr<LinkedFace> FaceForFont(const LOGFONT& font) {
-    bool bold = font.lfWeight >= 600;
-    bool oblique = font.lfItalic != 0;
-    auto key = std::make_tuple(FaceName(font), bold, font.lfHeight, oblique);
     Described& described = TheDescribed();
     const uint64_t generation = FontFindingsGeneration();
+    bool bold = font.lfWeight >= 600;
+    bool oblique = font.lfItalic != 0;
+    std::tuple<std::u16string, bool, LONG, bool> key;
     {
         std::lock_guard lock(described.mutex);
         if (described.generation != generation) {
             described.faces.clear();
+            described.last.reset();
             described.generation = generation;
         }
-        if (auto known = described.faces.find(key); known != described.faces.end()) return known->second;
+        if (described.last && SameFace(described.lastFont, font)) return described.last;
+        key = std::make_tuple(FaceName(font), bold, font.lfHeight, oblique);
+        if (auto known = described.faces.find(key); known != described.faces.end()) {
+            described.lastFont = font;
+            described.last = known->second;
+            return known->second;
+        }
     }
     auto file = FindFontFile(std::get<0>(key), bold);
     if (!file) return nullptr;

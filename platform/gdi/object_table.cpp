@@ -11,7 +11,7 @@ namespace ppc::gdi {
 namespace {
 
 struct Table {
-    std::recursive_mutex mutex;
+    std::mutex mutex;
     std::unordered_map<uintptr_t, Object> objects;
     // Starts away from 0 so that small integers (system colour numbers passed
     // as brushes) never look like handles.
@@ -58,13 +58,24 @@ std::optional<Object> MakeStock(int index) {
     }
 }
 
+// How many drawing locks this thread holds: the mutex is taken by the first.
+thread_local int locksHeld = 0;
+
 }  // namespace
 
-std::unique_lock<std::recursive_mutex> LockDrawing() { return std::unique_lock(TheTable().mutex); }
+DrawingLock::DrawingLock() {
+    if (locksHeld++ == 0) TheTable().mutex.lock();
+}
+
+DrawingLock::~DrawingLock() {
+    if (--locksHeld == 0) TheTable().mutex.unlock();
+}
+
+DrawingLock LockDrawing() { return {}; }
 
 void* AddObject(Object object) {
     Table& table = TheTable();
-    std::lock_guard lock(table.mutex);
+    const DrawingLock lock;
     uintptr_t handle = table.next;
     table.next += 4;
     table.objects.emplace(handle, std::move(object));
@@ -73,14 +84,14 @@ void* AddObject(Object object) {
 
 const Object* FindAnyObject(const void* handle) {
     Table& table = TheTable();
-    std::lock_guard lock(table.mutex);
+    const DrawingLock lock;
     auto found = table.objects.find(Key(handle));
     return found == table.objects.end() ? nullptr : &found->second;
 }
 
 bool RemoveObject(const void* handle) {
     Table& table = TheTable();
-    std::lock_guard lock(table.mutex);
+    const DrawingLock lock;
     return table.objects.erase(Key(handle)) > 0;
 }
 
@@ -88,7 +99,7 @@ void SetInvalidHandleError() { SetLastError(ERROR_INVALID_HANDLE); }
 
 void* StockObject(int index) {
     Table& table = TheTable();
-    std::lock_guard lock(table.mutex);
+    const DrawingLock lock;
     if (auto found = table.stock.find(index); found != table.stock.end()) return reinterpret_cast<void*>(found->second);
     auto object = MakeStock(index);
     if (!object) return nullptr;
@@ -100,13 +111,13 @@ void* StockObject(int index) {
 
 bool IsStockObject(const void* handle) {
     Table& table = TheTable();
-    std::lock_guard lock(table.mutex);
+    const DrawingLock lock;
     return table.stockHandles.contains(Key(handle));
 }
 
 void* StockBitmap() {
     Table& table = TheTable();
-    std::lock_guard lock(table.mutex);
+    const DrawingLock lock;
     if (table.stockBitmap == 0) {
         // The desktop's default bitmap is monochrome; this device has no
         // monochrome surfaces, so it is a 24-bit white pixel.
@@ -119,7 +130,7 @@ void* StockBitmap() {
 
 bool IsSelectedAnywhere(const void* handle) {
     Table& table = TheTable();
-    std::lock_guard lock(table.mutex);
+    const DrawingLock lock;
     for (const auto& [key, object] : table.objects) {
         auto* context = std::get_if<std::shared_ptr<Context>>(&object);
         if (!context) continue;
@@ -132,7 +143,7 @@ bool IsSelectedAnywhere(const void* handle) {
 
 bool IsBitmapSelectedElsewhere(const void* bitmap, const Context* except) {
     Table& table = TheTable();
-    std::lock_guard lock(table.mutex);
+    const DrawingLock lock;
     for (const auto& [key, object] : table.objects) {
         auto* context = std::get_if<std::shared_ptr<Context>>(&object);
         if (context && context->get() != except && (*context)->bitmap.handle == bitmap) return true;

@@ -15,8 +15,17 @@ using Object = std::variant<std::shared_ptr<Context>, std::shared_ptr<Bitmap>, s
                             std::shared_ptr<Pen>, std::shared_ptr<Font>, std::shared_ptr<Icon>>;
 
 // Every public drawing call holds this lock for its whole run: programs may
-// draw from several threads, and FreeType faces are not shared safely.
-std::unique_lock<std::recursive_mutex> LockDrawing();
+// draw from several threads, and FreeType faces are not shared safely. A
+// thread that holds it already takes it again without touching the mutex:
+// one call makes many lookups in the table.
+class DrawingLock {
+public:
+    DrawingLock();
+    ~DrawingLock();
+    DrawingLock(const DrawingLock&) = delete;
+    DrawingLock& operator=(const DrawingLock&) = delete;
+};
+DrawingLock LockDrawing();
 
 // Adds an object and returns its new handle.
 void* AddObject(Object object);

@@ -8,18 +8,18 @@ namespace {
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
 // Splits at CR-LF, CR and LF. A break at the very end starts no further line.
-// The paragraphs are views of `text`.
-std::vector<std::u16string_view> Paragraphs(std::u16string_view text) {
-    std::vector<std::u16string_view> paragraphs;
+// Each paragraph is handed over as a view of `text`, in order, without a
+// list: most texts are one paragraph.
+template <class Visit>
+void ForEachParagraph(std::u16string_view text, const Visit& visit) {
     size_t start = 0;
     do {
         size_t end = start;
         while (end < text.size() && text[end] != u'\r' && text[end] != u'\n') ++end;
-        paragraphs.push_back(text.substr(start, end - start));
+        visit(text.substr(start, end - start));
         if (end < text.size()) end += (text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n') ? 2 : 1;
         start = end;
     } while (start < text.size());
-    return paragraphs;
 }
 
 // "&x" marks x to be underlined, "&&" is a plain "&", a final "&" shows as nothing.
@@ -138,20 +138,7 @@ int LineWidth(std::u16string_view line, const TextMeasure& measure) {
 std::vector<LayoutLine> LayoutText(std::u16string_view text, UINT format, int maxWidth, const TextMeasure& measure) {
     bool singleLine = format & DT_SINGLELINE;
     std::vector<LayoutLine> lines;
-    // Line breaks show as nothing on a single line.
-    std::u16string joined;
-    std::vector<std::u16string_view> paragraphs;
-    if (singleLine) {
-        if (text.find_first_of(u"\r\n") != std::u16string_view::npos) {
-            for (char16_t c : text)
-                if (c != u'\r' && c != u'\n') joined.push_back(c);
-            text = joined;
-        }
-        paragraphs.push_back(text);
-    } else {
-        paragraphs = Paragraphs(text);
-    }
-    for (const std::u16string_view paragraph : paragraphs) {
+    const auto layOut = [&](std::u16string_view paragraph) {
         LayoutLine whole;
         if (format & DT_NOPREFIX)
             whole.text.assign(paragraph);
@@ -163,6 +150,18 @@ std::vector<LayoutLine> LayoutText(std::u16string_view text, UINT format, int ma
             whole.width = LineWidth(whole.text, measure);
             lines.push_back(std::move(whole));
         }
+    };
+    if (singleLine) {
+        // Line breaks show as nothing on a single line.
+        std::u16string joined;
+        if (text.find_first_of(u"\r\n") != std::u16string_view::npos) {
+            for (char16_t c : text)
+                if (c != u'\r' && c != u'\n') joined.push_back(c);
+            text = joined;
+        }
+        layOut(text);
+    } else {
+        ForEachParagraph(text, layOut);
     }
     if (format & DT_END_ELLIPSIS)
         for (LayoutLine& line : lines) AddEllipsis(line, maxWidth, measure);

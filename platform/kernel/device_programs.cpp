@@ -145,6 +145,51 @@ StartedProgram Spawn(OpenedBinary& file, std::u16string_view parameters) {
 
 }  // namespace
 
+DWORD StartDeviceService(std::u16string_view file, int descriptor) {
+    OpenedBinary binary = OpenHostBinary(file, HostBinaryKind::Program);
+    switch (binary.outcome) {
+        case OpenedBinary::Outcome::Missing: return ERROR_FILE_NOT_FOUND;
+        case OpenedBinary::Outcome::Refused: return ERROR_ACCESS_DENIED;
+        case OpenedBinary::Outcome::BadFormat: return ERROR_BAD_EXE_FORMAT;
+        case OpenedBinary::Outcome::Opened: break;
+    }
+    const std::string executable = "/proc/self/fd/" + std::to_string(binary.file.get());
+    std::vector<std::string> arguments{binary.hostPath.string(), "--listening"};
+    std::vector<std::string> environment = ChildEnvironment(ToUtf16(binary.hostPath.filename().string()));
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& variable : environment) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, descriptor, 3);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t process = 0;
+    const int error = posix_spawn(&process, executable.c_str(), &actions, &attributes, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) {
+        Warn("cannot start \"" + binary.hostPath.string() + "\": " + std::strerror(error));
+        return ErrorOfSpawn(error);
+    }
+    // Reaped when it ends before this program; it outlives it otherwise.
+    std::thread([process] {
+        int status = 0;
+        while (::waitpid(process, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return ERROR_SUCCESS;
+}
+
 void SetDisplayKindForStartedPrograms(std::string_view kind) {
     DisplayKind& display = TheDisplayKind();
     std::lock_guard lock(display.mutex);

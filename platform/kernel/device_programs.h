@@ -23,6 +23,12 @@ struct StartedProgram {
 // own folder, then \Windows; ".exe" is added to a name without an extension).
 StartedProgram StartDeviceProgram(std::u16string_view file, std::u16string_view parameters);
 
+// Starts the device's service at the device path `file` (its shell) with
+// `descriptor` as its descriptor 3 and "--listening" as its argument: the
+// socket it serves, bound already by the program that starts it. The error,
+// or ERROR_SUCCESS.
+DWORD StartDeviceService(std::u16string_view file, int descriptor);
+
 // The display kind the device chose ("window" or "headless"), which the
 // programs it starts get; until told, they get this program's PPC_DISPLAY.
 void SetDisplayKindForStartedPrograms(std::string_view kind);

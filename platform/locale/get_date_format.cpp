@@ -41,17 +41,17 @@ int GetDateFormat(LCID locale, DWORD flags, const SYSTEMTIME* date, LPCWSTR pict
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    std::u16string chosen;
+    std::u16string_view chosen;
+    // The user's own pictures win for the user's locale, as on the device.
+    std::optional<std::u16string> user;
     if (picture != nullptr) {
         chosen = picture;
     } else {
         const bool longDate = (flags & DATE_LONGDATE) != 0;
-        // The user's own pictures win for the user's locale, as on the device.
-        std::optional<std::u16string> user;
         if (locale == LOCALE_USER_DEFAULT && (flags & kLocaleNoUserOverride) == 0) {
             user = UserPicture(longDate ? u"sLongDate" : u"sShortDate");
         }
-        chosen = user.value_or(std::u16string(longDate ? kLongDate : kShortDate));
+        chosen = user ? std::u16string_view(*user) : std::u16string_view(longDate ? kLongDate : kShortDate);
     }
     return CopyFormatted(FormatDatePicture(chosen, *date), buffer, size);
 }

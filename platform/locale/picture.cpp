@@ -148,8 +148,16 @@ bool IsValidTime(const SYSTEMTIME& time) {
 }
 
 std::u16string FormatDatePicture(std::u16string_view picture, const SYSTEMTIME& date) {
+    // A list formats one date per entry with the same picture: it is split
+    // again only when it is another text.
+    thread_local std::u16string lastPicture;
+    thread_local std::vector<Element> lastElements;
+    if (lastElements.empty() || picture != lastPicture) {
+        lastElements = Elements(picture, u"dMyg");
+        lastPicture = picture;
+    }
     std::u16string out;
-    for (const Element& element : Elements(picture, u"dMyg")) {
+    for (const Element& element : lastElements) {
         out += element.letter == 0 ? element.text : DateField(element, date);
     }
     return out;

@@ -68,7 +68,7 @@ LONG RegCreateKeyEx(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR keyClass, D
         }
         created = changed = tree.Create(*path);
         return ERROR_SUCCESS;
-    });
+    }, [&](const RegistryTree& tree) { return tree.Find(*path) != nullptr; });
     if (status != ERROR_SUCCESS) {
         return status;
     }
@@ -156,6 +156,10 @@ LONG RegSetValueEx(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type, cons
         changed = existing == nullptr || existing->type != value.type || existing->data != value.data;
         found->SetValue(std::move(value));
         return ERROR_SUCCESS;
+    }, [&](const RegistryTree& tree) {
+        const RegistryKey* found = tree.Find(*path);
+        const RegistryValue* existing = found ? found->FindValue(value.name) : nullptr;
+        return existing && existing->type == value.type && existing->data == value.data;
     });
 }
 

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <bit>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "ce/kernel.h"
@@ -16,7 +17,6 @@
 #include "kernel/diagnostics.h"
 #include "registry/atomic_file.h"
 #include "registry/file_lock.h"
-#include "registry/folder_watch.h"
 #include "registry/registry_encoding.h"
 #include "registry/registry_text.h"
 
@@ -49,14 +49,22 @@ struct RegistryState {
     std::string name;
     int64_t folderModified = -1;
     std::shared_ptr<const Snapshot> snapshot;
-    // Tells whether the snapshot needs checking against the file: each read
-    // would otherwise examine the folder and the file.
-    FolderWatch watch;
+    // The message turn in which the snapshot was last found to match the
+    // file: until the next turn, reads take it without looking again.
+    std::optional<uint64_t> checkedTurn;
 };
 
-// A forked child shares its parent's watch, whose events only one of them
-// would read: the child makes its own.
+std::atomic<MessageTurnCounter> turnCounter{nullptr};
+
+// A forked child runs its own turns from a copy of its parent's counter:
+// it looks at the file again first.
 std::atomic<bool> forked{false};
+
+std::optional<uint64_t> TurnNow() {
+    const MessageTurnCounter counter = turnCounter.load(std::memory_order_relaxed);
+    if (!counter) return std::nullopt;
+    return counter();
+}
 
 RegistryState& State() {
     // Never destroyed: programs' static objects may still call in while the process exits.
@@ -126,7 +134,7 @@ std::shared_ptr<Descriptor> FolderOf(RegistryState& state, std::string& failure)
         auto folder = std::make_shared<Descriptor>(OpenFolder(root, failure));
         if (!folder->valid()) return nullptr;
         state.folder = std::move(folder);
-        state.watch = FolderWatch(state.folder->get());
+        state.checkedTurn.reset();
         state.root = root;
         state.name.clear();
         state.folderModified = -1;
@@ -167,18 +175,19 @@ std::shared_ptr<const Snapshot> Load(RegistryState& state) {
     return snapshot;
 }
 
+enum class Look { OncePerTurn, Now };
+
 // The snapshot of the file as it is now: the one held while the file is
 // unchanged, else a new parse. Under the state's lock.
-std::shared_ptr<const Snapshot> Current(RegistryState& state) {
-    if (forked.exchange(false)) state.watch = FolderWatch(state.folder->get());
-    // Nothing in the folder changed since the held snapshot was last checked.
-    if (!state.watch.Changed() && state.snapshot && state.snapshot->root == state.root) return state.snapshot;
-    const std::string& name = FileNameIn(state);
+std::shared_ptr<const Snapshot> Current(RegistryState& state, Look look) {
+    if (forked.exchange(false)) state.checkedTurn.reset();
+    const std::optional<uint64_t> turn = TurnNow();
     const auto& held = state.snapshot;
-    if (held && held->root == state.root && held->name == name &&
-        held->identity == IdentityIn(state.folder->get(), name)) {
-        return held;
-    }
+    const bool heldHere = held && held->root == state.root;
+    if (look == Look::OncePerTurn && heldHere && turn && state.checkedTurn == turn) return held;
+    state.checkedTurn = turn;
+    const std::string& name = FileNameIn(state);
+    if (heldHere && held->name == name && held->identity == IdentityIn(state.folder->get(), name)) return held;
     state.snapshot = Load(state);
     return state.snapshot;
 }
@@ -216,21 +225,29 @@ std::shared_ptr<const RegistryTree> ReadRegistry() {
         kernel::WarnOnce("the registry is not used: " + failure);
         return EmptyTree();
     }
-    return Current(state)->tree;
+    return Current(state, Look::OncePerTurn)->tree;
 }
 
-int32_t UpdateRegistry(const RegistryChange& change) {
+void InstallMessageTurnCounter(MessageTurnCounter counter) { turnCounter.store(counter); }
+
+int32_t UpdateRegistry(const RegistryChange& change, const RegistryAlreadyMade& alreadyMade) {
     RegistryState& state = State();
     std::unique_lock guard(state.mutex);
     std::string failure;
     const std::shared_ptr<Descriptor> folder = FolderOf(state, failure);
     if (!folder) return NotSaved(failure);
+    // The file is replaced whole by a rename, so what it holds now is whole:
+    // a change already made needs neither the lock nor a write.
+    if (alreadyMade) {
+        const std::shared_ptr<const Snapshot> now = Current(state, Look::Now);
+        if (now->refusal.empty() && alreadyMade(*now->tree)) return ERROR_SUCCESS;
+    }
     const FileLock lock(folder->get(), kLockName, (state.root / kLockName).string(), FileLock::Mode::Exclusive);
     if (!lock.locked()) return NotSaved(lock.failure());
     // Under the lock the file changes only here: another program's change
     // since the last read shows as a new identity, and only then is the file
     // read again.
-    const std::shared_ptr<const Snapshot> current = Current(state);
+    const std::shared_ptr<const Snapshot> current = Current(state, Look::Now);
     if (!current->refusal.empty()) return NotSaved(current->refusal);
     // The snapshot's own tree when no read holds it (copying a large one
     // costs nearly as much as writing it); until the file is written, the

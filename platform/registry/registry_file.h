@@ -2,6 +2,8 @@
 // process of the device session. The parsed file is kept in memory and
 // shared by every read until the file changes; each change is a
 // read-modify-write under an exclusive lock, replacing the file whole.
+// Whether the file changed is seen from its identity, looked at once per
+// message turn of the program (every read when no turn counter is installed).
 #pragma once
 
 #include <cstdint>
@@ -29,7 +31,16 @@ std::shared_ptr<const RegistryTree> ReadRegistry();
 // cost, for the tests and benchmarks that keep it bounded.
 uint64_t RegistryParseCount();
 
+// Where the message loop above tells its turns: a read trusts the file's
+// identity as it was last looked at while the counter still gives the same
+// number. Writes look at the file under the lock all the same.
+using MessageTurnCounter = uint64_t (*)();
+void InstallMessageTurnCounter(MessageTurnCounter counter);
+
 using RegistryChange = std::function<int32_t(RegistryTree& tree, bool& changed)>;
-int32_t UpdateRegistry(const RegistryChange& change);
+// True when the file as it is now already holds what the change would make:
+// then nothing is written and no lock is taken.
+using RegistryAlreadyMade = std::function<bool(const RegistryTree& tree)>;
+int32_t UpdateRegistry(const RegistryChange& change, const RegistryAlreadyMade& alreadyMade = {});
 
 }  // namespace ppc::registry

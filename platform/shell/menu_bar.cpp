@@ -162,8 +162,9 @@ void ShowActiveMenuBar() {
         if (active && windows::TopLevelOf(state->owner) == active) own = handle;
     }
     for (HWND bar : bars) ShowWindow(bar, bar == own && !StateOf(bar)->hidden ? SW_SHOWNA : SW_HIDE);
-    // With no window active there is no bar at all.
-    bool empty = active && !own;
+    // With no window active there is no bar at all; with another program's
+    // in front, the bar is that program's.
+    bool empty = active && !own && windows::FindWindowObject(active);
     if (State().emptyMenuBarShown != empty) windows::MarkScreenDirty();
     State().emptyMenuBarShown = empty;
 }
@@ -183,6 +184,8 @@ void DrawEmptyMenuBar(gdi::Surface& screen) {
     DeleteObject(bitmap);
     DeleteDC(context);
 }
+
+bool EmptyMenuBarShown() { return State().emptyMenuBarShown; }
 
 bool TapEmptyMenuBar(int x, int y) {
     const int top = 320 - MenuBarHeight;

@@ -97,6 +97,16 @@ BOOL SHSipPreference(HWND handle, int state) {
 
 namespace ppc::shell {
 
+namespace {
+bool StartProgram(const std::u16string& file, const std::u16string& parameters) {
+    SHELLEXECUTEINFO info{};
+    info.cbSize = sizeof info;
+    info.lpFile = file.c_str();
+    info.lpParameters = parameters.c_str();
+    return ShellExecuteEx(&info) != FALSE;
+}
+}  // namespace
+
 void InstallIntoWindowCore() {
     windows::ShellServices services;
     services.registerClasses = RegisterShellClasses;
@@ -108,6 +118,8 @@ void InstallIntoWindowCore() {
     services.isShellWindow = IsShellWindow;
     services.menuTakingKeys = MenuTakingKeys;
     services.takeKey = TakeSoftKey;
+    services.startProgram = StartProgram;
+    services.emptyMenuBarShown = EmptyMenuBarShown;
     windows::InstallShellServices(services);
 }
 

@@ -28,5 +28,7 @@ void ShowActiveMenuBar();
 void DrawEmptyMenuBar(gdi::Surface& screen);
 // A tap that the empty bar takes (any tap on it while it shows).
 bool TapEmptyMenuBar(int x, int y);
+// Whether the bottom bar shows empty, for a window in front that has no menu bar.
+bool EmptyMenuBarShown();
 
 }  // namespace ppc::shell

@@ -41,10 +41,27 @@ bool CanActivate(HWND handle) {
            !IsShellWindow(handle);
 }
 
+void TraceForeground(const Window& window) {
+    kernel::Trace("foreground " + kernel::TraceQuote(window.windowClass->name) + " " + kernel::TraceQuote(window.title));
+}
+
+// Tells the shared screen where this program's activation went.
+void TellSharedScreen(HWND handle) {
+    display::SharedScreen* shared = SharedScreen();
+    if (!shared) return;
+    DeviceState& device = Device();
+    if (handle && device.foreground == handle)
+        shared->ClaimForeground(uint64_t(reinterpret_cast<uintptr_t>(handle)));
+    else if (!handle && !device.foreground)
+        shared->ReleaseForeground();
+}
+
 void Activate(HWND handle, WORD how) {
     ThreadQueue& queue = CurrentQueue();
     HWND previous = queue.active;
     if (previous == handle) return;
+    // The window that loses the foreground may be another program's.
+    HWND leaving = FindWindowObject(previous) ? previous : Device().foreground;
     if (FindWindowObject(previous)) Send(previous, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(handle));
     // The focus does not stay behind in a window that is no longer active.
     if (queue.focus && TopLevelOf(queue.focus) != handle) {
@@ -58,6 +75,7 @@ void Activate(HWND handle, WORD how) {
     // The device's foreground follows the thread that activates, unless a
     // thread only lets go of a window that was not in front.
     if (handle || device.foreground == previous) device.foreground = handle;
+    TellSharedScreen(handle);
     Window* window = FindWindowObject(handle);
     if (!window) {
         ActiveWindowChanged();
@@ -68,8 +86,40 @@ void Activate(HWND handle, WORD how) {
         if (Window* owner = FindWindowObject(window->owner)) owner->lastActivePopup = handle;
     MarkScreenDirty();
     ActiveWindowChanged();
-    kernel::Trace("foreground " + kernel::TraceQuote(window->windowClass->name) + " " + kernel::TraceQuote(window->title));
-    Send(handle, WM_ACTIVATE, MAKEWPARAM(how, 0), reinterpret_cast<LPARAM>(FindWindowObject(previous) ? previous : nullptr));
+    TraceForeground(*window);
+    Send(handle, WM_ACTIVATE, MAKEWPARAM(how, 0), reinterpret_cast<LPARAM>(leaving));
+}
+
+// The program's topmost window that can take the activation, preferring `wanted`.
+HWND WindowToBringBack(HWND wanted) {
+    if (CanActivate(wanted)) return wanted;
+    // A window kept disabled by its modal dialog comes back as that dialog.
+    if (Window* window = FindWindowObject(wanted))
+        if (CanActivate(window->lastActivePopup)) return window->lastActivePopup;
+    if (CanActivate(Device().foregroundBeforeLeaving)) return Device().foregroundBeforeLeaving;
+    std::vector<HWND> order = TopLevelWindows();
+    for (auto other = order.rbegin(); other != order.rend(); ++other)
+        if (CanActivate(*other)) return *other;
+    return nullptr;
+}
+
+// On the window's own thread: the program is in front again with it.
+void ReturnToFront(HWND target) {
+    ThreadQueue& queue = CurrentQueue();
+    if (queue.active != target) {
+        Activate(target, WA_ACTIVE);
+        return;
+    }
+    // Still this thread's active window: it only hears that it is in front again.
+    DeviceState& device = Device();
+    HWND leaving = device.foreground;
+    device.foreground = target;
+    MoveToFront(TopLevelOrder(), target);
+    TellSharedScreen(target);
+    MarkScreenDirty();
+    ActiveWindowChanged();
+    TraceForeground(*FindWindowObject(target));
+    Send(target, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), reinterpret_cast<LPARAM>(leaving));
 }
 
 }  // namespace
@@ -109,12 +159,46 @@ void ActivateForeground(HWND handle, bool ownedToo) {
     }
     if (ownedToo && target != TopLevelOf(handle)) MoveToFront(TopLevelOrder(), TopLevelOf(handle));
     if (CurrentQueue().active == target) {
+        display::SharedScreen* shared = SharedScreen();
+        if (shared && !shared->InFront()) {
+            ReturnToFront(target);
+            return;
+        }
         // Already active here: the program still comes to the front.
-        kernel::Trace("foreground " + kernel::TraceQuote(FindWindowObject(target)->windowClass->name) + " " +
-                      kernel::TraceQuote(FindWindowObject(target)->title));
+        TraceForeground(*FindWindowObject(target));
         return;
     }
     Activate(target, WA_ACTIVE);
+}
+
+void ForegroundMovedToAnotherProgram(HWND foreground) {
+    DeviceState& device = Device();
+    HWND leaving = device.foreground;
+    device.foreground = foreground;
+    if (FindWindowObject(leaving)) {
+        device.foregroundBeforeLeaving = leaving;
+        Send(leaving, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(foreground));
+    }
+    ActiveWindowChanged();
+    MarkScreenDirty();
+}
+
+void ProgramBackInFront(HWND wanted) {
+    HWND target = WindowToBringBack(wanted);
+    if (!target) {
+        // Nothing here can be in front: the next program is.
+        if (display::SharedScreen* shared = SharedScreen()) shared->ReleaseForeground();
+        return;
+    }
+    DWORD owner = FindWindowObject(target)->ownerThread;
+    if (owner != CurrentQueue().threadId) {
+        RunOnThread(owner, [target] {
+            if (FindWindowObject(target)) ReturnToFront(target);
+            return LRESULT(TRUE);
+        }, FALSE);
+        return;
+    }
+    ReturnToFront(target);
 }
 
 }  // namespace ppc::windows
@@ -189,7 +273,13 @@ BOOL BringWindowToTop(HWND handle) {
     }
     MoveToFront(TopLevelOrder(), handle);
     MarkScreenDirty();
-    if (CanActivate(handle)) Activate(handle, WA_ACTIVE);
+    if (!CanActivate(handle)) return TRUE;
+    // In a program behind another, its window comes to the front of the device.
+    ppc::display::SharedScreen* shared = SharedScreen();
+    if (shared && !shared->InFront())
+        ReturnToFront(handle);
+    else
+        Activate(handle, WA_ACTIVE);
     return TRUE;
 }
 
@@ -255,6 +345,7 @@ HWND SetCapture(HWND handle) {
     DeviceState& device = Device();
     HWND previous = device.capture;
     device.capture = FindWindowObject(handle) ? handle : nullptr;
+    if (ppc::display::SharedScreen* shared = SharedScreen()) shared->HoldCapture(device.capture != nullptr);
     if (previous && previous != device.capture) Send(previous, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(handle));
     return previous;
 }
@@ -263,6 +354,7 @@ BOOL ReleaseCapture() {
     DeviceState& device = Device();
     HWND previous = device.capture;
     device.capture = nullptr;
+    if (ppc::display::SharedScreen* shared = SharedScreen()) shared->HoldCapture(false);
     if (previous) Send(previous, WM_CAPTURECHANGED, 0, 0);
     return TRUE;
 }

@@ -7,6 +7,7 @@
 #include "display/display.h"
 #include "windows/upper_layers.h"
 #include "windows/device_state.h"
+#include "windows/screen_layout.h"
 #include "windows/window.h"
 
 namespace ppc::windows {
@@ -38,7 +39,40 @@ void ComposeTree(gdi::Surface& screen, HWND handle, POINT parentOrigin, const RE
     for (HWND child : window->children) ComposeTree(screen, child, origin, inner);
 }
 
+display::ScreenRectangle OnScreen(const RECT& rectangle) {
+    RECT whole{0, 0, display::ScreenWidth, display::ScreenHeight};
+    RECT visible = RectIntersection(rectangle, whole);
+    return display::ScreenRectangle{visible.left, visible.top, visible.right, visible.bottom};
+}
+
+bool Empty(const display::ScreenRectangle& rectangle) {
+    return rectangle.left >= rectangle.right || rectangle.top >= rectangle.bottom;
+}
+
 }  // namespace
+
+const gdi::Surface& ComposeLayer(std::vector<display::ScreenRectangle>& covered) {
+    covered.clear();
+    bool showsWindow = false;
+    for (HWND topLevel : TopLevelWindows()) {
+        const Window* window = FindWindowObject(topLevel);
+        if (!window || !window->IsVisibleFlag()) continue;
+        display::ScreenRectangle part = OnScreen(window->rectangle);
+        if (Empty(part)) continue;
+        covered.push_back(part);
+        if (!IsShellWindow(topLevel)) showsWindow = true;
+    }
+    // The navigation bar is this program's while one of its windows shows.
+    if (showsWindow) {
+        covered.insert(covered.begin(), display::ScreenRectangle{0, 0, display::ScreenWidth, NavigationBarHeight});
+        if (EmptyMenuBarShown())
+            covered.push_back(display::ScreenRectangle{0, display::ScreenHeight - MenuBarHeight, display::ScreenWidth,
+                                                       display::ScreenHeight});
+    } else {
+        covered.clear();
+    }
+    return ComposeScreen();
+}
 
 const gdi::Surface& ComposeScreen() {
     static gdi::Surface* screen = new gdi::Surface(display::ScreenWidth, display::ScreenHeight);

@@ -127,7 +127,10 @@ void Forget(HWND handle) {
     std::vector<HWND> children = window->children;
     for (HWND child : children) Forget(child);
     DeviceState& device = Device();
-    if (device.capture == handle) device.capture = nullptr;
+    if (device.capture == handle) {
+        device.capture = nullptr;
+        if (ppc::display::SharedScreen* shared = SharedScreen()) shared->HoldCapture(false);
+    }
     if (device.foreground == handle) device.foreground = nullptr;
     for (ThreadQueue* queue : AllQueues()) {
         std::erase_if(queue->timers, [&](const Timer& timer) { return timer.window == handle; });

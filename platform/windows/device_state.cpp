@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "kernel/clock.h"
+#include "kernel/device_path.h"
 #include "kernel/device_programs.h"
 #include "kernel/diagnostics.h"
 #include "kernel/trace.h"
@@ -30,10 +31,31 @@ void OnCloseSignal(int) {
 
 DeviceState& Device() { return *DevicePointer(); }
 
+namespace {
+// The device's shell, which holds the screen that all programs share. A
+// device folder without it gives each program a screen of its own.
+constexpr char16_t ShellPath[] = u"\\Windows\\shell32.exe";
+
+bool ShellInstalled() {
+    kernel::DeviceEntry shell = kernel::ResolveDevicePath(ShellPath);
+    struct stat status {};
+    // A link is never followed to a program: nor is it the device's shell.
+    return shell.Resolved() && shell.Status(status) && S_ISREG(status.st_mode);
+}
+
+bool StartShell(int listeningSocket) { return kernel::StartDeviceService(ShellPath, listeningSocket) == ERROR_SUCCESS; }
+}  // namespace
+
 void StartDevice() {
     DeviceState& device = Device();
     std::string error;
-    device.display = display::CreateDisplay(&error);
+    if (ShellInstalled()) {
+        const bool window = display::WindowChosen();
+        kernel::SetDisplayKindForStartedPrograms(window ? "window" : "headless");
+        device.display = display::JoinDeviceScreen(window, StartShell, &error);
+        if (!device.display && !error.empty()) kernel::Warn(error + "; the program shows a screen of its own");
+    }
+    if (!device.display) device.display = display::CreateDisplay(&error);
     if (!device.display) {
         kernel::Warn(error);
         ExitProgram(1);
@@ -68,6 +90,7 @@ void ResetDeviceForTests(std::vector<display::ScriptCommand> script) {
     ClearQueuesForTests();
     device.input.clear();
     device.foreground = device.capture = nullptr;
+    device.foregroundBeforeLeaving = nullptr;
     device.control = device.shift = false;
     device.keyTypedByHost = false;
     device.screenDirty = true;

@@ -45,9 +45,17 @@ struct DeviceState {
     // SIGINT, SIGTERM, the host window's close button.
     std::atomic<bool> closeRequested{false};
     ScriptState script;
+    // With a shared screen: the window of this program that was in front
+    // when another program came to the front, which comes back first.
+    HWND foregroundBeforeLeaving = nullptr;
 };
 
 DeviceState& Device();
+// The screen this program shares with the device's others; null when it has one of its own.
+inline display::SharedScreen* SharedScreen() {
+    DeviceState& device = Device();
+    return device.display ? device.display->Shared() : nullptr;
+}
 // Opens the display (PPC_DISPLAY) and loads the script (PPC_SCRIPT) on the
 // calling thread, which from then on shows the screen. Called at start.
 void StartDevice();
@@ -56,6 +64,9 @@ void ResetDeviceForTests(std::vector<display::ScriptCommand> script = {});
 
 // The screen as it shows now: navigation bar, windows, input panel.
 const gdi::Surface& ComposeScreen();
+// This program's part of a shared screen: its windows and bars, and the
+// rectangles they cover (the rest is the other programs').
+const gdi::Surface& ComposeLayer(std::vector<display::ScreenRectangle>& covered);
 void MarkScreenDirty();
 
 // Ends the process at once with this exit code (traced), as a stopped script does.

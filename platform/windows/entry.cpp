@@ -11,10 +11,12 @@
 #include "kernel/trace.h"
 #include "kernel/unicode_text.h"
 #include "kernel/runtime_folder.h"
+#include "registry/registry_file.h"
 #include "resources/module.h"
 #include "windows/classes.h"
 #include "windows/instances.h"
 #include "windows/device_state.h"
+#include "windows/message_loop.h"
 
 // The program's compiled resources, embedded at build time.
 extern "C" const unsigned char ppc_program_resources[];
@@ -44,6 +46,8 @@ int main(int argc, char** argv) {
     HINSTANCE instance = ppc::resources::RegisterModule(
         std::span<const uint8_t>(ppc_program_resources, size_t(ppc_program_resources_size)), ppc::kernel::ToUtf16(name));
     ppc::resources::SetProgramInstance(instance);
+    // The program sees other programs' registry changes from one message to the next.
+    ppc::registry::InstallMessageTurnCounter(ppc::windows::MessageTurn);
     ppc::windows::StartDevice();
     ppc::windows::EnsureSystemClasses();
     ppc::windows::StartInstanceListener();

@@ -1,5 +1,6 @@
 #include "windows/input.h"
 
+#include "windows/activation.h"
 #include "windows/upper_layers.h"
 #include "windows/device_state.h"
 #include "windows/thread_queue.h"
@@ -70,9 +71,15 @@ bool ToMessage(const display::InputEvent& event, MSG& message, bool commit) {
             HWND target = FindWindowObject(device.capture) ? device.capture : WindowAtScreenPoint(screen);
             if (!target) return false;
             if (target != device.capture && !IsEnabledChain(target)) return false;
-            if (event.kind == Kind::StylusDown && commit) {
+            // The window that holds the capture takes the stylus without coming to the front.
+            if (event.kind == Kind::StylusDown && commit && target != device.capture) {
                 HWND topLevel = TopLevelOf(target);
-                if (topLevel != queue.active && !IsShellWindow(topLevel)) SetActiveWindow(topLevel);
+                display::SharedScreen* shared = SharedScreen();
+                // A tap on a program behind the one in front brings it forward.
+                if (shared && !shared->InFront() && !IsShellWindow(topLevel))
+                    ProgramBackInFront(topLevel);
+                else if (topLevel != queue.active && !IsShellWindow(topLevel))
+                    SetActiveWindow(topLevel);
                 if (!FindWindowObject(target)) return false;
             }
             UINT number = event.kind == Kind::StylusDown ? WM_LBUTTONDOWN
@@ -105,6 +112,9 @@ bool ToMessage(const display::InputEvent& event, MSG& message, bool commit) {
             return true;
         }
         case Kind::Quit:
+        case Kind::Foreground:
+        case Kind::Activate:
+        case Kind::PressButton:
             return false;
     }
     return false;

@@ -3,6 +3,7 @@
 // thread that shows the screen), painting, timers, and, when the program
 // waits with nothing to do, the device script.
 #include <algorithm>
+#include <atomic>
 
 #include "kernel/clock.h"
 #include "kernel/diagnostics.h"
@@ -14,6 +15,7 @@
 #include "windows/instances.h"
 #include "windows/message_loop.h"
 #include "windows/script_runner.h"
+#include "windows/activation.h"
 #include "windows/thread_queue.h"
 #include "windows/window.h"
 
@@ -56,11 +58,26 @@ void PollDisplay(DeviceState& device, int timeout) {
         kernel::UnlockedWhileBlocked unlocked;
         events = device.display->Wait(timeout);
     }
+    using Kind = display::InputEvent::Kind;
     for (const display::InputEvent& event : events) {
-        if (event.kind == display::InputEvent::Kind::Quit)
-            device.closeRequested = true;
-        else
-            device.input.push_back(event);
+        switch (event.kind) {
+            case Kind::Quit:
+                device.closeRequested = true;
+                break;
+            // What the shared screen tells of the device as a whole.
+            case Kind::Foreground:
+                ForegroundMovedToAnotherProgram(reinterpret_cast<HWND>(uintptr_t(event.window)));
+                break;
+            case Kind::Activate:
+                ProgramBackInFront(nullptr);
+                break;
+            case Kind::PressButton:
+                device.display->Shared()->ButtonPressed(PressButtonHere(device, event.text));
+                break;
+            default:
+                device.input.push_back(event);
+                break;
+        }
     }
 }
 
@@ -100,7 +117,11 @@ bool TakeInput(DeviceState& device, ThreadQueue& queue, MSG& message, bool remov
     return false;
 }
 
+std::atomic<uint64_t> turns{0};
+
 }  // namespace
+
+uint64_t MessageTurn() { return turns.load(std::memory_order_relaxed); }
 
 void WaitForHost(int timeout) { PollDisplay(Device(), timeout); }
 
@@ -116,6 +137,7 @@ bool NextMessage(MSG& message, bool remove, bool wait) {
     const bool showsScreen = queue.threadId == device.displayThread;
     uint64_t lastPoll = 0;
     for (;;) {
+        turns.fetch_add(1, std::memory_order_relaxed);
         // Messages sent by other threads are handled inside the wait, never returned.
         ServeSentWork();
         uint64_t now = kernel::MonotonicMilliseconds();
@@ -153,7 +175,13 @@ bool NextMessage(MSG& message, bool remove, bool wait) {
         }
         // Nothing to do: show the screen, then let the script or the user act.
         if (showsScreen && device.screenDirty && device.display) {
-            device.display->Present(ComposeScreen());
+            if (display::SharedScreen* shared = device.display->Shared()) {
+                std::vector<display::ScreenRectangle> covered;
+                const gdi::Surface& layer = ComposeLayer(covered);
+                shared->PresentLayer(layer, covered);
+            } else {
+                device.display->Present(ComposeScreen());
+            }
             device.screenDirty = false;
         }
         if (!wait) {
@@ -161,6 +189,8 @@ bool NextMessage(MSG& message, bool remove, bool wait) {
             return true;
         }
         if (showsScreen) {
+            // Everything is drawn and committed: a script of another program may go on.
+            if (display::SharedScreen* shared = device.display ? device.display->Shared() : nullptr) shared->Idle();
             if (device.script.running && StepScript(device)) continue;
             if (device.script.finished && device.display && device.display->IsHeadless()) {
                 CloseProgram(device, true);

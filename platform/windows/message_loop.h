@@ -12,6 +12,10 @@ namespace ppc::windows {
 // says that nothing waits.
 bool NextMessage(MSG& message, bool remove, bool wait);
 
+// How many times any thread of the process went for its next message: what
+// happened before one turn and after it may see another program's change.
+uint64_t MessageTurn();
+
 // Waits up to `timeout` milliseconds for input from the host (or a wake-up).
 void WaitForHost(int timeout);
 

@@ -60,8 +60,26 @@ HWND FindButton(HWND handle, const std::u16string& label) {
     return nullptr;
 }
 
+void Queue(DeviceState& device, const Event& event) {
+    // On a shared screen the device sends it where it goes, whichever program that is.
+    if (display::SharedScreen* shared = SharedScreen())
+        shared->RouteInput(event);
+    else
+        device.input.push_back(event);
+}
+
 void PressButton(DeviceState& device, const display::ScriptCommand& command) {
-    std::u16string label = Folded(command.text);
+    display::SharedScreen* shared = SharedScreen();
+    // The active window is the foreground program's, which may be another one.
+    if (shared && !shared->InFront() && shared->PressButtonInFront(command.text)) return;
+    if (PressButtonHere(device, command.text)) return;
+    StopScript(command.line, "no button \"" + kernel::ToUtf8(command.text) + "\" in the active window");
+}
+
+}  // namespace
+
+bool PressButtonHere(DeviceState& device, const std::u16string& text) {
+    std::u16string label = Folded(text);
     if (HWND button = FindButton(CurrentQueue().active, label)) {
         Window* window = FindWindowObject(button);
         POINT origin = ScreenOrigin(*window);
@@ -70,17 +88,15 @@ void PressButton(DeviceState& device, const display::ScriptCommand& command) {
             QueueTap(device, centre);
         else
             PostMessage(button, BM_CLICK, 0, 0);  // covered (by the input panel, say): press it directly
-        return;
+        return true;
     }
     if (label == u"OK" && NavigationOkShown()) {
         RECT ok = NavigationOkRectangle();
         QueueTap(device, POINT{(ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2});
-        return;
+        return true;
     }
-    StopScript(command.line, "no button \"" + kernel::ToUtf8(command.text) + "\" in the active window");
+    return false;
 }
-
-}  // namespace
 
 bool StepScript(DeviceState& device) {
     ScriptState& script = device.script;
@@ -117,17 +133,27 @@ bool StepScript(DeviceState& device) {
         kernel::UseVirtualClock(false);
         return false;
     }
+    if (display::SharedScreen* shared = SharedScreen()) {
+        // Each command acts on the device as it stands once every program has
+        // done what the last one caused, and this one has taken what came back.
+        shared->Synchronize();
+        if (!device.input.empty()) return true;
+        const size_t before = device.input.size();
+        WaitForHost(0);
+        if (device.input.size() != before || !CurrentQueue().posted.empty() || device.screenDirty) return true;
+    }
     const display::ScriptCommand& command = script.commands[script.next++];
     using Kind = display::ScriptCommand::Kind;
     switch (command.kind) {
         case Kind::Tap:
-            QueueTap(device, POINT{command.x, command.y});
+            Queue(device, Event{Event::Kind::StylusDown, command.x, command.y});
+            Queue(device, Event{Event::Kind::StylusUp, command.x, command.y});
             break;
         case Kind::Down:
-            device.input.push_back(Event{Event::Kind::StylusDown, command.x, command.y});
+            Queue(device, Event{Event::Kind::StylusDown, command.x, command.y});
             break;
         case Kind::Up:
-            device.input.push_back(Event{Event::Kind::StylusUp, command.x, command.y});
+            Queue(device, Event{Event::Kind::StylusUp, command.x, command.y});
             break;
         case Kind::Key: {
             Event down{Event::Kind::KeyDown};
@@ -136,15 +162,15 @@ bool StepScript(DeviceState& device) {
             down.shift = command.shift;
             Event up = down;
             up.kind = Event::Kind::KeyUp;
-            device.input.push_back(down);
-            device.input.push_back(up);
+            Queue(device, down);
+            Queue(device, up);
             break;
         }
         case Kind::Type:
             for (char16_t character : command.text) {
                 Event typed{Event::Kind::Character};
                 typed.character = character;
-                device.input.push_back(typed);
+                Queue(device, typed);
             }
             break;
         case Kind::Button:
@@ -158,10 +184,17 @@ bool StepScript(DeviceState& device) {
             break;
         case Kind::Snap: {
             std::string error;
-            if (!display::WritePng(ComposeScreen(), command.path, &error))
+            display::SharedScreen* shared = SharedScreen();
+            // On a shared screen the device writes its whole screen, every program's windows.
+            if (shared ? !shared->Snap(command.path, &error) : !display::WritePng(ComposeScreen(), command.path, &error))
                 StopScript(command.line, "cannot write the screenshot: " + error);
             break;
         }
+        case Kind::Start:
+            // As another program would start it; a program that cannot start is traced, and the script goes on.
+            if (ShellStartsProgram(command.text, command.parameters))
+                if (display::SharedScreen* shared = SharedScreen()) shared->ExpectNewProgram();
+            break;
     }
     return true;
 }

@@ -8,5 +8,8 @@ namespace ppc::windows {
 // Carries out the next step of the script. False when there is nothing to do
 // now (the script is over).
 bool StepScript(DeviceState& device);
+// Presses the button with this label in the active window (or the navigation
+// bar's "ok"); false when there is none.
+bool PressButtonHere(DeviceState& device, const std::u16string& label);
 
 }  // namespace ppc::windows

@@ -46,4 +46,10 @@ HWND ShellMenuTakingKeys() { return Shell().menuTakingKeys ? Shell().menuTakingK
 
 bool ShellTakesKey(int virtualKey, bool press) { return Shell().takeKey && Shell().takeKey(virtualKey, press); }
 
+bool EmptyMenuBarShown() { return Shell().emptyMenuBarShown && Shell().emptyMenuBarShown(); }
+
+bool ShellStartsProgram(const std::u16string& file, const std::u16string& parameters) {
+    return Shell().startProgram && Shell().startProgram(file, parameters);
+}
+
 }  // namespace ppc::windows

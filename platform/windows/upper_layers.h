@@ -3,6 +3,8 @@
 // through here, so that it never depends on them.
 #pragma once
 
+#include <string>
+
 #include "windows.h"
 #include "gdi/surface.h"
 
@@ -34,6 +36,10 @@ struct ShellServices {
     HWND (*menuTakingKeys)() = nullptr;
     // Whether a key is the shell's own (a soft key); with `press`, the shell acts on it.
     bool (*takeKey)(int virtualKey, bool press) = nullptr;
+    // Starts a program of the device as ShellExecuteEx does (traced); false when it cannot.
+    bool (*startProgram)(const std::u16string& file, const std::u16string& parameters) = nullptr;
+    // Whether the shell shows an empty menu bar at the bottom, for the active window that has none.
+    bool (*emptyMenuBarShown)() = nullptr;
 };
 
 void InstallControlServices(const ControlServices& services);
@@ -50,5 +56,7 @@ void ActiveWindowChanged();
 bool IsShellWindow(HWND window);
 HWND ShellMenuTakingKeys();
 bool ShellTakesKey(int virtualKey, bool press);
+bool EmptyMenuBarShown();
+bool ShellStartsProgram(const std::u16string& file, const std::u16string& parameters);
 
 }  // namespace ppc::windows

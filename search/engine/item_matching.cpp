@@ -12,16 +12,31 @@ struct MatchWalk {
 
 // Copies at most 255 characters, always terminated.
 static void CopyText(WCHAR* target, LPCWSTR source) {
-    wcsncpy(target, source ? source : TEXT(""), SEARCH_TEXT_SIZE - 1);
+    size_t length = 0;
+    if (source) {
+        while (length < SEARCH_TEXT_SIZE - 1 && source[length]) {
+            target[length] = source[length];
+            ++length;
+        }
+    }
+    target[length] = 0;
+}
+
+// "%s %s" cut to 255 characters; the target is neither text.
+static void JoinTexts(WCHAR* target, LPCWSTR first, LPCWSTR second) {
+    _snwprintf(target, SEARCH_TEXT_SIZE - 1, TEXT("%s %s"), first ? first : TEXT(""), second ? second : TEXT(""));
     target[SEARCH_TEXT_SIZE - 1] = 0;
 }
 
-// "%s %s" cut to 255 characters.
-static void JoinTexts(WCHAR* target, LPCWSTR first, LPCWSTR second) {
-    WCHAR joined[SEARCH_TEXT_SIZE];
-    _snwprintf(joined, SEARCH_TEXT_SIZE - 1, TEXT("%s %s"), first ? first : TEXT(""), second ? second : TEXT(""));
-    joined[SEARCH_TEXT_SIZE - 1] = 0;
-    CopyText(target, joined);
+// The joined text of `*length` characters replaced by itself, one blank and
+// the field ("%s %s"), cut to 255 characters: the same text, built once at
+// its end instead of formatted again from its start.
+static void JoinField(WCHAR* joined, size_t* length, LPCWSTR field) {
+    size_t end = *length;
+    if (end < SEARCH_TEXT_SIZE - 1) joined[end++] = ' ';
+    while (end < SEARCH_TEXT_SIZE - 1 && *field) joined[end++] = *field++;
+    joined[end] = 0;
+    *length = end;
 }
 
 // Upper-cases both texts in place and tests the candidate against the query.
@@ -79,30 +94,31 @@ static BOOL ContactMatchesContains(MatchRequest* run, IContact* contact, const C
     if (options->firstName && options->lastName && Matches(run, comparison)) return TRUE;
     WCHAR joined[SEARCH_TEXT_SIZE];
     WCHAR field[SEARCH_TEXT_SIZE];
+    size_t length = 0;
     joined[0] = 0;
-    if (options->firstName) JoinTexts(joined, joined, firstName);
-    if (options->lastName) JoinTexts(joined, joined, lastName);
+    if (options->firstName) JoinField(joined, &length, firstName);
+    if (options->lastName) JoinField(joined, &length, lastName);
     if (options->mobilePhone) {
         FETCH(run, contact, get_MobileTelephoneNumber, field);
-        JoinTexts(joined, joined, field);
+        JoinField(joined, &length, field);
     }
     if (options->company) {
         FETCH(run, contact, get_CompanyName, field);
-        JoinTexts(joined, joined, field);
+        JoinField(joined, &length, field);
     }
     if (options->homePhone) {
         FETCH(run, contact, get_HomeTelephoneNumber, field);
-        JoinTexts(joined, joined, field);
+        JoinField(joined, &length, field);
         FETCH(run, contact, get_Home2TelephoneNumber, field);
-        JoinTexts(joined, joined, field);
+        JoinField(joined, &length, field);
     }
     if (options->email) {
         FETCH(run, contact, get_Email1Address, field);
-        JoinTexts(joined, joined, field);
+        JoinField(joined, &length, field);
         FETCH(run, contact, get_Email2Address, field);
-        JoinTexts(joined, joined, field);
+        JoinField(joined, &length, field);
         FETCH(run, contact, get_Email3Address, field);
-        JoinTexts(joined, joined, field);
+        JoinField(joined, &length, field);
     }
     return Matches(run, joined);
 }

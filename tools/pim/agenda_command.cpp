@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iostream>
 #include <tuple>
+#include <vector>
 
 #include "com/automation_date.h"
 #include "command_line.h"
@@ -38,8 +39,23 @@ int Agenda(const std::vector<std::string>& arguments) {
     if (to < from) throw UsageError("TO is before FROM");
     if (to - from > LongestRange) throw UsageError("FROM and TO are more than ten years apart");
     auto store = OpenExistingStore();
+    // The items are read one at a time, and only what the agenda lists is
+    // held. The range's days, each as the day of the date and as its number:
+    // a series is walked once over all of them, not from its start again
+    // for each day.
+    std::vector<double> dates;
+    std::vector<int64_t> days;
+    for (double day = std::floor(from); day <= to; ++day) {
+        if (!com::CivilTimeOfDate(day)) continue;
+        dates.push_back(day);
+        days.push_back(com::DayOfDate(day));
+    }
     std::vector<Entry> entries;
-    for (const ItemRecord& appointment : AllItemsOf(*store, ItemKind::Appointment)) {
+    auto walk = store->WalkWhole(ItemKind::Appointment);
+    if (!walk) throw StoreError("the store cannot be read");
+    ItemRecord appointment;
+    HRESULT walked;
+    while ((walked = walk->Next(appointment)) == S_OK) {
         if (!appointment.start) continue;
         const std::string text = ListText(appointment);
         if (!appointment.recurrence) {
@@ -48,21 +64,40 @@ int Agenda(const std::vector<std::string>& arguments) {
             }
             continue;
         }
-        const auto& changed = appointment.recurrence->exceptions;
-        auto changedOn = [&](int64_t day) {
-            return std::find_if(changed.begin(), changed.end(),
-                                [&](const pimstore::OccurrenceException& exception) { return exception.originalDay == day; });
+        const pimstore::Recurrence& pattern = *appointment.recurrence;
+        // A series whose own start cannot be a date has no occurrences.
+        if (!com::CivilTimeOfDate(*appointment.start)) continue;
+        const int seconds = com::SecondsOfDay(*appointment.start);
+        auto startOn = [&](int64_t day) {
+            return day >= 0 ? double(day) + seconds / 86400.0 : double(day) - seconds / 86400.0;
         };
-        for (double day = std::floor(from); day <= to; ++day) {
-            const auto start = pimstore::OccurrenceOn(*appointment.recurrence, *appointment.start, day);
-            if (start && *start >= from && *start <= to && changedOn(com::DayOfDate(day)) == changed.end()) {
-                entries.push_back({*start, appointment.oid, ItemKind::Appointment, text});
+        auto deleted = [&](int64_t day) {
+            return std::binary_search(pattern.deletedDays.begin(), pattern.deletedDays.end(), day);
+        };
+        const auto& changed = pattern.exceptions;
+        size_t nextChanged = 0;  // both in ascending order of days
+        for (int64_t day : pimstore::PatternDaysAmong(pattern, days)) {
+            while (nextChanged < changed.size() && changed[nextChanged].originalDay < day) ++nextChanged;
+            const double start = startOn(day);
+            if (deleted(day) || start < from || start > to ||
+                (nextChanged < changed.size() && changed[nextChanged].originalDay == day)) {
+                continue;
+            }
+            entries.push_back({start, appointment.oid, ItemKind::Appointment, text});
+        }
+        // A changed occurrence shows where it was moved to, with its own
+        // subject, when its day is one of the series'.
+        std::vector<int64_t> changedDays;
+        for (const pimstore::OccurrenceException& exception : changed) {
+            if (exception.start >= from && exception.start <= to && !deleted(exception.originalDay) &&
+                com::CivilTimeOfDate(double(exception.originalDay))) {
+                changedDays.push_back(exception.originalDay);
             }
         }
-        // A changed occurrence shows where it was moved to, with its own subject.
+        const std::vector<int64_t> seriesDays = pimstore::PatternDaysAmong(pattern, changedDays);
         for (const pimstore::OccurrenceException& exception : changed) {
             if (exception.start < from || exception.start > to ||
-                !pimstore::OccurrenceOn(*appointment.recurrence, *appointment.start, double(exception.originalDay))) {
+                !std::binary_search(seriesDays.begin(), seriesDays.end(), exception.originalDay)) {
                 continue;
             }
             ItemRecord occurrence = appointment;
@@ -70,11 +105,16 @@ int Agenda(const std::vector<std::string>& arguments) {
             entries.push_back({exception.start, appointment.oid, ItemKind::Appointment, ListText(occurrence)});
         }
     }
-    for (const ItemRecord& task : AllItemsOf(*store, ItemKind::Task)) {
+    Check(walked, "reading the store");
+    auto tasks = store->WalkWhole(ItemKind::Task);
+    if (!tasks) throw StoreError("the store cannot be read");
+    ItemRecord task;
+    while ((walked = tasks->Next(task)) == S_OK) {
         if (task.due && *task.due >= from && *task.due <= to) {
             entries.push_back({*task.due, task.oid, ItemKind::Task, ListText(task)});
         }
     }
+    Check(walked, "reading the store");
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& left, const Entry& right) {
         return std::tie(left.date, left.oid) < std::tie(right.date, right.oid);
     });

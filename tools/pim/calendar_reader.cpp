@@ -8,6 +8,7 @@
 #include <ctime>
 #include <memory>
 #include <optional>
+#include <map>
 #include <set>
 
 #include "com/automation_date.h"
@@ -103,7 +104,12 @@ struct ItemLines {
 };
 
 // Follows the nesting of BEGIN and END over the content lines, as both
-// readings of the file do: a fault in it refuses the file.
+// readings of the file do. Strict, a fault in it refuses the file; else the
+// fault is handed on, blamed on the component open inside the VCALENDAR (an
+// item, whose own fault it is) or on its line alone, and the nesting mends
+// itself the same way in both readings: an END that closes the wrong
+// component closes the one it names if one is open, else the innermost
+// (never the VCALENDAR), and the file's end closes what is open.
 class Nesting {
 public:
     // The component a BEGIN opened, with its line.
@@ -111,6 +117,11 @@ public:
         std::string component;
         int line;
     };
+    // `item` is the component open inside the VCALENDAR, or null for a line
+    // outside any.
+    using FaultHandler = std::function<void(const InputError& fault, const Open* item)>;
+
+    Nesting(bool strict, FaultHandler fault) : strict_(strict), fault_(std::move(fault)) {}
 
     void Take(const ContentLine& line) {
         if (!started_) {
@@ -124,7 +135,7 @@ public:
         }
         if (line.name == "BEGIN") {
             std::string component = UpperAscii(line.value);
-            if (component.empty()) throw InputError(line.line, "BEGIN names no component");
+            if (component.empty()) return Fault(InputError(line.line, "BEGIN names no component"));
             if (open_.size() >= kDeepestNesting) {
                 throw InputError(line.line, "components nested more than " + std::to_string(kDeepestNesting) +
                                                 " deep (in the " + open_.back().component + " on line " +
@@ -132,19 +143,39 @@ public:
             }
             open_.push_back({std::move(component), line.line});
         } else if (line.name == "END") {
-            if (UpperAscii(line.value) != open_.back().component) {
-                throw InputError(line.line, "END:" + line.value + " closes the " + open_.back().component +
-                                                " that begins on line " + std::to_string(open_.back().line));
+            const std::string component = UpperAscii(line.value);
+            if (component != open_.back().component) {
+                Fault(InputError(line.line, "END:" + line.value + " closes the " + open_.back().component +
+                                                " that begins on line " + std::to_string(open_.back().line)));
+                const auto named = std::find_if(open_.rbegin(), open_.rend(),
+                                                [&](const Open& open) { return open.component == component; });
+                if (named != open_.rend()) {
+                    open_.erase(named.base(), open_.end());
+                } else if (open_.size() == 1) {
+                    return;  // an END of nothing inside the VCALENDAR alone: passed over
+                }  // else the END of a misnamed one: it closes the innermost
+
             }
             closed_ = std::move(open_.back());
             open_.pop_back();
         }
     }
-    void Finish() const {
+    // A fault of the line being read, blamed as the nesting's own are.
+    void Fault(const InputError& fault) {
+        if (strict_) throw fault;
+        fault_(fault, OpenAt(2));
+    }
+    // At the end of the file; the line of the VCALENDAR when the file ends
+    // inside it (cut short), whose items that ended are kept.
+    std::optional<int> Finish() {
         if (!started_) throw InputError(1, "the file is empty: it holds no VCALENDAR");
-        if (!open_.empty()) {
-            throw InputError(open_.back().line, "the " + open_.back().component + " that begins here has no END");
+        if (open_.empty()) return std::nullopt;
+        if (strict_ || open_.size() >= 2) {
+            Fault(InputError(open_.back().line, "the " + open_.back().component + " that begins here has no END"));
         }
+        const int calendar = open_.front().line;
+        open_.clear();
+        return calendar;
     }
     // How many components are open after the line: 1 inside a VCALENDAR, 2
     // inside one of its components.
@@ -161,6 +192,8 @@ private:
     std::optional<Open> closed_;
     bool started_ = false;
     int firstLine_ = 0;
+    bool strict_;
+    FaultHandler fault_;
 };
 
 bool IsItem(std::string_view component) { return component == "VEVENT" || component == "VTODO"; }
@@ -190,35 +223,52 @@ void CheckZoneRules(const std::vector<std::pair<std::string, int>>& rules, const
 
 // What a first reading of the file's lines finds before any item is read:
 // its nesting checked, each calendar's time zones (a VTIMEZONE may follow
-// the events that name it), and the UIDs of series that have changed
-// occurrences in the file (which may come before their series).
+// the events that name it), the UIDs of series that have changed
+// occurrences in the file (which may come before their series), and the
+// faults of items and lines, which the second reading passes over.
 struct CalendarOutline {
     std::vector<HeldLines> zones;  // each calendar's VTIMEZONEs
     std::set<std::string> changedSeries;
     size_t zoneBytes = 0, seriesBytes = 0;  // held in them
+    // The first fault of each faulty component, by the line it begins on,
+    // and of each line outside any, by its own: with the component's name,
+    // empty for a line.
+    std::map<int, std::pair<InputError, std::string>> faults;
+    std::set<int> passedLines;  // read as content lines, but taken out for a fault
 };
 
-CalendarOutline Outline(TextSource& source) {
+CalendarOutline Outline(TextSource& source, bool strict) {
     CalendarOutline outline;
-    Nesting nesting;
+    Nesting nesting(strict, [&](const InputError& fault, const Nesting::Open* item) {
+        if (item != nullptr) {
+            outline.faults.try_emplace(item->line, fault, item->component);
+        } else {
+            outline.faults.try_emplace(fault.line, fault, std::string());
+        }
+    });
     std::string uid;
     bool changesOccurrence = false;
-    // The VTIMEZONE being read: its TZID and the RRULEs of its STANDARD and
-    // DAYLIGHT with their lines, checked when it ends (the TZID may follow).
+    // The VTIMEZONE being read: its lines, kept once it ended without a
+    // fault; its TZID and the RRULEs of its STANDARD and DAYLIGHT with their
+    // lines, checked when it ends (the TZID may follow).
+    HeldLines zoneLines;
     std::string zone;
     std::vector<std::pair<std::string, int>> zoneRules;
-    ForEachContentLine(source, false, [&](ContentLine& line, std::string_view unfolded) {
+    auto each = [&](ContentLine& line, std::string_view unfolded) {
         if (InvalidUtf8At(unfolded)) {
-            throw InputError(line.line, "the text is not valid UTF-8, as iCalendar files must be");
+            outline.passedLines.insert(line.line);
+            return nesting.Fault(InputError(line.line, "the text is not valid UTF-8, as iCalendar files must be"));
         }
         if (unfolded.find('\0') != std::string_view::npos) {
-            throw InputError(line.line, "the text holds a NUL character, which the store cannot keep");
+            outline.passedLines.insert(line.line);
+            return nesting.Fault(InputError(line.line, "the text holds a NUL character, which the store cannot keep"));
         }
         nesting.Take(line);
         if (line.name == "BEGIN" && nesting.Depth() == 1) outline.zones.emplace_back();
         if (line.name == "BEGIN" && nesting.Depth() == 2) {
             uid.clear();
             changesOccurrence = false;
+            zoneLines.text.clear();
             zone.clear();
             zoneRules.clear();
         }
@@ -226,7 +276,7 @@ CalendarOutline Outline(TextSource& source) {
         const auto& closed = nesting.Closed();
         if ((outer != nullptr && outer->component == "VTIMEZONE") ||
             (closed && nesting.Depth() == 1 && closed->component == "VTIMEZONE")) {
-            outline.zones.back().Add(unfolded);
+            zoneLines.Add(unfolded);
             outline.zoneBytes += unfolded.size() + 1;
             if (outline.zoneBytes > kLargestItem) {
                 throw TooMuchHeld(outer != nullptr ? outer->line : closed->line,
@@ -242,13 +292,20 @@ CalendarOutline Outline(TextSource& source) {
             if (line.name == "RECURRENCE-ID") changesOccurrence = true;
         }
         if (closed && nesting.Depth() == 1) {
-            if (closed->component == "VTIMEZONE") CheckZoneRules(zoneRules, zone);
+            if (closed->component == "VTIMEZONE") {
+                CheckZoneRules(zoneRules, zone);
+                // A faulty zone is left out: the times in it are read as
+                // those of an unknown zone.
+                if (!outline.faults.contains(closed->line)) outline.zones.back().text += zoneLines.text;
+                zoneLines.text.clear();
+            }
             if (closed->component == "VEVENT" && changesOccurrence && outline.changedSeries.insert(uid).second) {
                 outline.seriesBytes += uid.size() + sizeof(std::string);
                 if (outline.seriesBytes > kLargestItem) throw TooMuchHeld(closed->line, kChangesHeld);
             }
         }
-    });
+    };
+    ForEachContentLine(source, false, each, [&](const InputError& fault) { nesting.Fault(fault); });
     nesting.Finish();
     return outline;
 }
@@ -347,12 +404,24 @@ icaltimezone* ItemReader::ZoneOf(icalproperty* property) {
     if (tzid == nullptr || *tzid == 0) return nullptr;
     if (icaltimezone* zone = icalcomponent_get_timezone(calendar_, tzid)) return zone;
     // Zones named as in the tz database ("Europe/Berlin"), as many
-    // calendars write them without a VTIMEZONE; "/" before them as some do.
-    std::string name = tzid;
-    while (!name.empty() && name.front() == '/') name.erase(0, 1);
+    // calendars write them without a VTIMEZONE. A TZID that begins with "/"
+    // is globally unique: the zone's name follows a prefix of its maker, as
+    // libical's "/freeassociation.sourceforge.net/Europe/Berlin" (and
+    // "/freeassociation.sourceforge.net/Tzfile/", "/softwarestudio.org/
+    // Olson_20011030_5/" before it), so each name after a "/" is tried.
+    const std::string name = tzid;
     if (icaltimezone* zone = icaltimezone_get_builtin_timezone(name.c_str())) return zone;
-    throw InputError(LineOf(property), std::string("unknown time zone \"") + tzid +
-                                           "\": the file has no VTIMEZONE for it and it is not a zone of the tz database");
+    if (name.front() == '/') {
+        for (size_t slash = 0; slash != std::string::npos; slash = name.find('/', slash + 1)) {
+            if (slash + 1 >= name.size()) break;
+            if (icaltimezone* zone = icaltimezone_get_builtin_timezone(name.c_str() + slash + 1)) return zone;
+        }
+    }
+    const std::string unknown = std::string("unknown time zone \"") + tzid +
+                                "\": the file has no VTIMEZONE for it and it is not a zone of the tz database";
+    if (notes_.Strict()) throw InputError(LineOf(property), unknown);
+    Note(property, unknown + "; its times are read as floating times (the device's own)");
+    return nullptr;
 }
 
 std::optional<double> ItemReader::TimeOf(icalproperty* property, const char* what, icaltimezone** zone, bool* isDate) {
@@ -449,7 +518,6 @@ ItemRecord ItemReader::Read() {
     std::vector<std::string> categories;
     icaltimezone* startZone = nullptr;
     bool allDay = false;
-    std::optional<double> untilLocal;
     icalproperty* rule = nullptr;
     std::vector<icalproperty*> exceptions;
     for (const auto& [property, line] : propertyLines_) {
@@ -689,7 +757,7 @@ void ForEachCalendarItem(std::string_view fileBytes, ImportNotes& notes, const s
 }
 
 void ForEachCalendarItem(TextSource& source, ImportNotes& notes, const std::function<void(ReadItem&)>& each) {
-    CalendarOutline outline = Outline(source);
+    CalendarOutline outline = Outline(source, notes.Strict());
     source.Rewind();
 
     // A value of the wrong kind is a refusal of the file, never an abort.
@@ -699,13 +767,16 @@ void ForEachCalendarItem(TextSource& source, ImportNotes& notes, const std::func
     // calendar's time zones stand beside it.
     Component calendar;
     size_t calendars = 0;
-    Nesting nesting;
+    // The first reading told the faults; this one mends the nesting as it did.
+    Nesting nesting(false, [](const InputError&, const Nesting::Open*) {});
     ItemLines where;
+    bool skipping = false;  // the component being read has a fault the first reading found
     std::vector<ChangedOccurrence> changes;
     std::vector<ReadItem> changedSeries;
     HeldLines held;  // the lines of the component being read
     size_t heldUntilTheEnd = 0;  // of the changes and series below, as text
-    ForEachContentLine(source, false, [&](ContentLine& line, std::string_view unfolded) {
+    auto eachLine = [&](ContentLine& line, std::string_view unfolded) {
+        if (outline.passedLines.contains(line.line)) return;
         nesting.Take(line);
         if (line.name == "BEGIN" && nesting.Depth() == 1) {
             HeldLines zones;
@@ -713,7 +784,15 @@ void ForEachCalendarItem(TextSource& source, ImportNotes& notes, const std::func
             calendar = ParseLines(zones);
             if (!calendar) throw InputError(line.line, "libical cannot read the time zones of this VCALENDAR");
         }
-        if (line.name == "BEGIN" && nesting.Depth() == 2) where = {line.line, {}};
+        if (line.name == "BEGIN" && nesting.Depth() == 2) {
+            where = {line.line, {}};
+            skipping = outline.faults.contains(line.line);
+            held.text.clear();
+        }
+        if (skipping) {
+            skipping = nesting.Depth() >= 2;
+            return;
+        }
         const auto& closed = nesting.Closed();
         if ((nesting.Depth() >= 2 || (closed && nesting.Depth() == 1)) && !held.Add(unfolded)) {
             throw TooLarge(where.begin, "the " + (nesting.Depth() >= 2 ? nesting.OpenAt(2)->component : closed->component) +
@@ -728,42 +807,60 @@ void ForEachCalendarItem(TextSource& source, ImportNotes& notes, const std::func
             return;
         }
         const size_t componentBytes = held.text.size();
-        Component component = ParseLines(held);
-        if (!component) throw InputError(where.begin, "libical cannot read the " + closed->component + " that begins here");
-        const icalcomponent_kind kind = icalcomponent_isa(component.get());
-        if (kind != ICAL_VEVENT_COMPONENT && kind != ICAL_VTODO_COMPONENT) {
-            if (IsItem(closed->component)) {
+        std::optional<ReadItem> item;
+        std::optional<double> recurrenceId;
+        bool cancelled = false;
+        try {
+            Component component = ParseLines(held);
+            if (!component) {
                 throw InputError(where.begin, "libical cannot read the " + closed->component + " that begins here");
             }
-            if (kind != ICAL_VTIMEZONE_COMPONENT) {
-                notes.Add(nesting.FirstLine(),
-                          ComponentName(component.get()) + " is not kept (the store has appointments and tasks)");
+            const icalcomponent_kind kind = icalcomponent_isa(component.get());
+            if (kind != ICAL_VEVENT_COMPONENT && kind != ICAL_VTODO_COMPONENT) {
+                if (IsItem(closed->component)) {
+                    throw InputError(where.begin, "libical cannot read the " + closed->component + " that begins here");
+                }
+                if (kind != ICAL_VTIMEZONE_COMPONENT) {
+                    notes.Add(nesting.FirstLine(),
+                              ComponentName(component.get()) + " is not kept (the store has appointments and tasks)");
+                }
+                return;
             }
+            if (kind == ICAL_VTODO_COMPONENT &&
+                icalcomponent_get_first_property(component.get(), ICAL_RECURRENCEID_PROPERTY) != nullptr) {
+                notes.Add(where.begin,
+                          "a changed occurrence of a task (RECURRENCE-ID) is not kept (the store's tasks do not repeat)");
+                return;
+            }
+            ItemReader reader(calendar.get(), component.get(), where, notes);
+            item = ReadItem{reader.Read(), where.begin};
+            recurrenceId = reader.RecurrenceId();
+            cancelled = reader.Cancelled();
+        } catch (const InputError& fault) {
+            // The item's own fault: it is left out, the rest of the file read on.
+            notes.Skip(fault, where.begin, closed->component);
             return;
         }
-        if (kind == ICAL_VTODO_COMPONENT &&
-            icalcomponent_get_first_property(component.get(), ICAL_RECURRENCEID_PROPERTY) != nullptr) {
-            notes.Add(where.begin, "a changed occurrence of a task (RECURRENCE-ID) is not kept (the store's tasks do not repeat)");
-            return;
-        }
-        ItemReader reader(calendar.get(), component.get(), where, notes);
-        ReadItem item{reader.Read(), where.begin};
-        const bool changed = reader.RecurrenceId().has_value();
-        if (changed || (item.record.kind == ItemKind::Appointment &&
-                        outline.changedSeries.contains(kernel::ToUtf8(item.record.uid)))) {
+        const bool series = item->record.kind == ItemKind::Appointment &&
+                            outline.changedSeries.contains(kernel::ToUtf8(item->record.uid));
+        if (recurrenceId || series) {
             heldUntilTheEnd += componentBytes;
             if (heldUntilTheEnd > kLargestItem) throw TooMuchHeld(where.begin, kChangesHeld);
         }
-        if (const auto recurrenceId = reader.RecurrenceId()) {
-            changes.push_back({std::move(item.record), *recurrenceId, reader.Cancelled(), where.begin});
-        } else if (item.record.kind == ItemKind::Appointment &&
-                   outline.changedSeries.contains(kernel::ToUtf8(item.record.uid))) {
-            changedSeries.push_back(std::move(item));  // handed over with its changes, at the end
+        if (recurrenceId) {
+            changes.push_back({std::move(item->record), *recurrenceId, cancelled, where.begin});
+        } else if (series) {
+            changedSeries.push_back(std::move(*item));  // handed over with its changes, at the end
         } else {
-            each(item);
+            each(*item);
         }
-    });
-    nesting.Finish();
+    };
+    ForEachContentLine(source, false, eachLine, [](const InputError&) {});
+    if (const auto cutShort = nesting.Finish()) {
+        notes.Add(*cutShort, "the VCALENDAR that begins here has no END: the file may be cut short; "
+                             "the items in it that end are kept");
+    }
+    for (const auto& [line, fault] : outline.faults) notes.Skip(fault.first, line, fault.second);
     ApplyChangedOccurrences(changes, changedSeries, notes);
     for (ReadItem& series : changedSeries) each(series);
 }

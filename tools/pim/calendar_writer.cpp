@@ -5,6 +5,7 @@
 #include <cmath>
 #include <ctime>
 #include <memory>
+#include <sstream>
 
 #include "com/automation_date.h"
 #include "kernel/unicode_text.h"
@@ -150,27 +151,57 @@ bool IsAllDay(const ItemRecord& appointment) {
            *appointment.end > *appointment.start;
 }
 
-std::string CalendarOfItems(std::span<const ItemRecord> items) {
-    std::unique_ptr<icalcomponent, ComponentFree> calendar(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
-    icalcomponent_add_property(calendar.get(), icalproperty_new_version("2.0"));
-    icalcomponent_add_property(calendar.get(), icalproperty_new_prodid("-//Brannik//pim//EN"));
-    const icaltimetype stamp = icaltime_from_timet_with_zone(std::time(nullptr), 0, icaltimezone_get_utc_timezone());
-    for (const ItemRecord& record : items) {
-        if (record.kind == ItemKind::Task) {
-            icalcomponent_add_component(calendar.get(), TaskOf(record, stamp));
-            continue;
-        }
-        icalcomponent_add_component(calendar.get(), EventOf(record, stamp));
-        if (record.recurrence && record.start) {
-            for (const pimstore::OccurrenceException& exception : record.recurrence->exceptions) {
-                icalcomponent_add_component(calendar.get(), OccurrenceEventOf(record, exception, stamp));
-            }
-        }
-    }
-    char* text = icalcomponent_as_ical_string_r(calendar.get());
+namespace {
+
+// libical's text of a component, which it allocates.
+std::string TextOf(icalcomponent* component) {
+    char* text = icalcomponent_as_ical_string_r(component);
     std::string result = text != nullptr ? text : "";
     icalmemory_free_buffer(text);
     return result;
+}
+
+}  // namespace
+
+CalendarOutput::CalendarOutput(std::ostream& out)
+    : out_(out), stamp_(icaltime_from_timet_with_zone(std::time(nullptr), 0, icaltimezone_get_utc_timezone())) {
+    // The calendar's head as libical writes it, up to where its components
+    // would go; they follow as it writes each of them alone.
+    const std::unique_ptr<icalcomponent, ComponentFree> calendar(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
+    icalcomponent_add_property(calendar.get(), icalproperty_new_version("2.0"));
+    icalcomponent_add_property(calendar.get(), icalproperty_new_prodid("-//Brannik//pim//EN"));
+    std::string text = TextOf(calendar.get());
+    const size_t end = text.rfind("END:VCALENDAR");
+    end_ = text.substr(end);
+    text.resize(end);
+    out_ << text;
+}
+
+void CalendarOutput::Add(const ItemRecord& record) {
+    auto write = [&](icalcomponent* made) {
+        const std::unique_ptr<icalcomponent, ComponentFree> component(made);
+        out_ << TextOf(component.get());
+    };
+    if (record.kind == ItemKind::Task) {
+        write(TaskOf(record, stamp_));
+        return;
+    }
+    write(EventOf(record, stamp_));
+    if (record.recurrence && record.start) {
+        for (const pimstore::OccurrenceException& exception : record.recurrence->exceptions) {
+            write(OccurrenceEventOf(record, exception, stamp_));
+        }
+    }
+}
+
+void CalendarOutput::Finish() { out_ << end_; }
+
+std::string CalendarOfItems(std::span<const ItemRecord> items) {
+    std::ostringstream text;
+    CalendarOutput calendar(text);
+    for (const ItemRecord& record : items) calendar.Add(record);
+    calendar.Finish();
+    return text.str();
 }
 
 }  // namespace ppc::pim

@@ -6,12 +6,33 @@
 // VALARM.
 #pragma once
 
+#include <libical/ical.h>
+
+#include <ostream>
 #include <span>
 #include <string>
 
 #include "pimstore/item_record.h"
 
 namespace ppc::pim {
+
+// One VCALENDAR written to `out` an item at a time, as the items are read,
+// so that no more than one item is held: the text CalendarOfItems makes.
+class CalendarOutput {
+public:
+    // Writes the VCALENDAR's head.
+    explicit CalendarOutput(std::ostream& out);
+    // A VEVENT or VTODO for the item, and one for each changed occurrence
+    // of a series.
+    void Add(const pimstore::ItemRecord& record);
+    // Writes the VCALENDAR's end.
+    void Finish();
+
+private:
+    std::ostream& out_;
+    icaltimetype stamp_;  // every item's DTSTAMP
+    std::string end_;
+};
 
 // One VCALENDAR holding a VEVENT or VTODO for each item.
 std::string CalendarOfItems(std::span<const pimstore::ItemRecord> items);

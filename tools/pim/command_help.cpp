@@ -4,6 +4,7 @@
 
 #include "export_command.h"
 #include "import_command.h"
+#include "sync_command.h"
 
 namespace ppc::pim {
 
@@ -11,8 +12,8 @@ const char* UsageOf(const std::string& command) {
     if (command == "add") {
         return "usage: pim add contact [--first X] [--last X] [--company X] [--mobile X] [--home X] [--home2 X]\n"
                "                       [--email1 X] [--email2 X] [--email3 X]\n"
-               "       pim add appointment --subject X --start DATE [--end DATE] [--location X] [--body X]\n"
-               "                       [--reminder MINUTES]\n"
+               "       pim add appointment --subject X --start DATE [--end DATE] [--all-day yes|no]\n"
+               "                       [--location X] [--body X] [--reminder MINUTES]\n"
                "                       [--recur daily|weekly|monthly|yearly [--interval N] [--count N | --until DATE]]\n"
                "       pim add task --subject X [--start DATE] [--due DATE]\n"
                "  Adds one item and prints its oid. DATE is YYYY-MM-DD or YYYY-MM-DDTHH:MM (local time).\n";
@@ -24,6 +25,7 @@ const char* UsageOf(const std::string& command) {
                "           --email1 --email2 --email3 --categories\n"
                "  appointment: --subject --location --body --start --end --categories\n"
                "               --reminder MINUTES (before the start; empty: none)\n"
+               "               --all-day yes|no (yes: whole days, --end the last one; no: 09:00 to 10:00)\n"
                "  task: --subject --start --due --complete yes|no --categories\n";
     }
     if (command == "list") {
@@ -65,6 +67,7 @@ const char* UsageOf(const std::string& command) {
     }
     if (command == "import") return ImportUsage.c_str();
     if (command == "export") return ExportUsage;
+    if (command == "sync") return SyncUsage;
     return nullptr;
 }
 

@@ -1,5 +1,7 @@
 #include "content_lines.h"
 
+#include <optional>
+
 #include "import_notes.h"
 #include "read_limits.h"
 #include "text_encoding.h"
@@ -202,15 +204,25 @@ bool ContentLine::HasType(std::string_view type) const {
 }
 
 void ForEachContentLine(TextSource& source, bool quotedPrintableSoftBreaks,
-                        const std::function<void(ContentLine&, std::string_view unfolded)>& each) {
+                        const std::function<void(ContentLine&, std::string_view unfolded)>& each,
+                        const std::function<void(const InputError&)>& notALine) {
     PhysicalLines physical(source);
     std::string logical;
     int first = 0;
     bool softBreak = false;
     auto finish = [&] {
         if (!logical.empty()) {
-            ContentLine line = ParseLine(logical, first);
-            each(line, logical);
+            std::optional<ContentLine> line;
+            if (notALine) {
+                try {
+                    line = ParseLine(logical, first);
+                } catch (const InputError& fault) {
+                    notALine(fault);
+                }
+            } else {
+                line = ParseLine(logical, first);
+            }
+            if (line) each(*line, logical);
         }
         logical.clear();
     };

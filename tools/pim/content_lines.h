@@ -12,6 +12,8 @@
 
 namespace ppc::pim {
 
+struct InputError;
+
 struct ContentParameter {
     std::string name;  // upper case
     std::vector<std::string> values;
@@ -40,9 +42,11 @@ struct ContentLine {
 std::vector<ContentLine> ReadContentLines(std::string_view text, bool quotedPrintableSoftBreaks);
 // The same, handing each line to `each` as it is read, with the line as it
 // stands unfolded (valid during the call): a large file is never held,
-// whole or as lines.
+// whole or as lines. With `notALine`, a line that is not a content line is
+// handed to it as its fault, and reading goes on; the limits still throw.
 void ForEachContentLine(TextSource& source, bool quotedPrintableSoftBreaks,
-                        const std::function<void(ContentLine&, std::string_view unfolded)>& each);
+                        const std::function<void(ContentLine&, std::string_view unfolded)>& each,
+                        const std::function<void(const InputError&)>& notALine = nullptr);
 
 // Backslash escapes of text values (\\, \, \; \n \N) undone.
 std::string Unescape(std::string_view value);

@@ -4,6 +4,7 @@
 
 #include <pimstore.h>
 
+#include "all_day.h"
 #include "command_line.h"
 #include "item_text.h"
 #include "kernel/unicode_text.h"
@@ -67,7 +68,7 @@ int Edit(const std::vector<std::string>& arguments) {
 
     std::vector<std::string> known;
     for (const TextOption& option : TextsOf(record.kind)) known.push_back(option.name);
-    if (record.kind == ItemKind::Appointment) known.insert(known.end(), {"start", "end", "reminder"});
+    if (record.kind == ItemKind::Appointment) known.insert(known.end(), {"start", "end", "reminder", "all-day"});
     if (record.kind == ItemKind::Task) known.insert(known.end(), {"start", "due", "complete"});
     const auto options = ReadOptions(arguments, 2, known);
     if (options.empty()) throw UsageError("edit needs at least one field to change");
@@ -112,6 +113,10 @@ int Edit(const std::vector<std::string>& arguments) {
             }
         }
         if (record.recurrence && record.start) record.recurrence->patternStart = *record.start;
+        if (auto found = options.find("all-day"); found != options.end()) {
+            MakeAllDay(record, ReadAllDay(found->second), options.count("end") != 0,
+                       options.count("start") != 0 || options.count("end") != 0);
+        }
     } else if (record.kind == ItemKind::Task) {
         date("start", record.start, true);
         date("due", record.due, true);

@@ -3,8 +3,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <filesystem>
+#include <functional>
 #include <set>
+#include <sstream>
 #include <fstream>
 #include <iostream>
 
@@ -14,6 +17,7 @@
 #include "kernel/unicode_text.h"
 #include "pimstore/store_dates.h"
 #include "store_access.h"
+#include "unchanged_file.h"
 #include "vcard_writer.h"
 
 namespace ppc::pim {
@@ -22,7 +26,8 @@ const char* const ExportUsage =
     "usage: pim export --format vcard|icalendar [--kind contacts|calendar|tasks] [FILE|FOLDER]\n"
     "  vcard: the contacts as vCard 3.0; icalendar: appointments and tasks (or the --kind) as iCalendar.\n"
     "  Into FILE, into FOLDER (an existing folder, or a name ending in /) as one file per item\n"
-    "  named by its UID, or to the output when neither is given.\n";
+    "  named by its UID, or to the output when neither is given. Items are read and written one\n"
+    "  at a time; a file is written beside its target and renamed over it when whole.\n";
 
 namespace {
 
@@ -31,25 +36,45 @@ using pimstore::ItemKind;
 using pimstore::ItemRecord;
 
 // Written beside the target and renamed over it: a reader never sees half
-// a file, and a failed export leaves the old file as it was.
-void WriteFile(const fs::path& file, const std::string& text) {
+// a file, and a failed export (of the writing, or of the store's reading
+// while `write` streams into it) leaves the old file as it was.
+void WriteFile(const fs::path& file, const std::function<void(std::ostream&)>& write) {
     const fs::path temporary = file.string() + ".tmp-" + std::to_string(getpid());
+    auto removeTemporary = [&] {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+    };
     {
         std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
-        stream << text;
+        try {
+            write(stream);
+        } catch (...) {
+            stream.close();
+            removeTemporary();
+            throw;
+        }
         stream.flush();
         if (!stream) {
-            std::error_code ignored;
-            fs::remove(temporary, ignored);
+            stream.close();
+            removeTemporary();
             throw StoreError("cannot write " + file.string());
         }
     }
     std::error_code error;
     fs::rename(temporary, file, error);
     if (error) {
-        fs::remove(temporary, error);
+        removeTemporary();
         throw StoreError("cannot write " + file.string());
     }
+}
+
+// The text of a plain file already there (not through a link), if any.
+std::optional<std::string> ExistingText(const fs::path& file) {
+    std::error_code error;
+    if (!fs::is_regular_file(fs::symlink_status(file, error))) return std::nullopt;
+    std::ifstream stream(file, std::ios::binary);
+    if (!stream) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(stream), {});
 }
 
 // A UID as a file name: letters, digits and . _ @ - kept, others "_".
@@ -67,17 +92,15 @@ std::string FileNameOf(const ItemRecord& record) {
 
 // An item with a date the store does not keep (saved before the store
 // kept to its range) would be written as a date no calendar reads back:
-// the export is refused before anything is written, naming the item.
-void RefuseDatesOutsideStore(const std::vector<ItemRecord>& items) {
-    for (const ItemRecord& item : items) {
-        const auto outside = pimstore::FirstDateOutsideStore(item);
-        if (!outside) continue;
-        const std::string oid = std::to_string(item.oid);
-        throw StoreError(std::string(pimstore::KindName(item.kind)) + " " + oid + " holds " + outside->name + " " +
-                         IsoDate(outside->value) + ", " + pimstore::OutsideStoreDates() +
-                         ", which no calendar reads back: nothing was exported (\"pim edit " + oid +
-                         "\" or \"pim delete " + oid + "\" mends it)");
-    }
+// the export is refused, naming the item.
+void RefuseDateOutsideStore(const ItemRecord& item) {
+    const auto outside = pimstore::FirstDateOutsideStore(item);
+    if (!outside) return;
+    const std::string oid = std::to_string(item.oid);
+    throw StoreError(std::string(pimstore::KindName(item.kind)) + " " + oid + " holds " + outside->name + " " +
+                     IsoDate(outside->value) + ", " + pimstore::OutsideStoreDates() +
+                     ", which no calendar reads back: nothing was exported (\"pim edit " + oid +
+                     "\" or \"pim delete " + oid + "\" mends it)");
 }
 
 }  // namespace
@@ -117,40 +140,57 @@ int Export(const std::vector<std::string>& arguments) {
         throw UsageError("iCalendar holds calendar and tasks, not \"" + kindName + "\"");
     }
     auto store = OpenExistingStore();
-    std::vector<ItemRecord> items;
-    for (ItemKind kind : kinds) {
-        std::vector<ItemRecord> some = AllItemsOf(*store, kind);
-        items.insert(items.end(), some.begin(), some.end());
-    }
-    store.reset();
-    RefuseDatesOutsideStore(items);
+    // The items are read one at a time and each written as it is read:
+    // memory stays flat however many the store holds.
+    auto eachItem = [&](const std::function<void(const ItemRecord&)>& each) {
+        for (ItemKind kind : kinds) {
+            auto walk = store->WalkWhole(kind);
+            if (!walk) throw StoreError("the store cannot be read");
+            ItemRecord record;
+            HRESULT result;
+            while ((result = walk->Next(record)) == S_OK) each(record);
+            Check(result, "reading the store");
+        }
+    };
+    // A first reading refuses an item with a date the store does not keep
+    // before anything is written, holding nothing.
+    eachItem(RefuseDateOutsideStore);
     const bool vcard = format == "vcard";
-    auto textOf = [&](std::span<const ItemRecord> chosen) {
-        if (!vcard) return CalendarOfItems(chosen);
-        std::string text;
-        for (const ItemRecord& contact : chosen) text += VCardOfContact(contact);
-        return text;
+    auto writeItems = [&](std::ostream& out, const std::function<void(const std::function<void(const ItemRecord&)>&)>& items) {
+        if (vcard) {
+            items([&](const ItemRecord& contact) { out << VCardOfContact(contact); });
+            return;
+        }
+        CalendarOutput calendar(out);
+        items([&](const ItemRecord& record) { calendar.Add(record); });
+        calendar.Finish();
     };
     if (targets.empty()) {
-        std::cout << textOf(items);
+        writeItems(std::cout, eachItem);
         return 0;
     }
     const fs::path target = targets[0];
     std::error_code error;
     const bool folder = fs::is_directory(target, error) || (!targets[0].empty() && targets[0].back() == '/');
     if (!folder) {
-        WriteFile(target, textOf(items));
+        WriteFile(target, [&](std::ostream& out) { writeItems(out, eachItem); });
         return 0;
     }
     fs::create_directories(target, error);
     if (error) throw StoreError("cannot make the folder " + target.string() + ": " + error.message());
     std::set<std::string> used;
-    for (const ItemRecord& item : items) {
+    eachItem([&](const ItemRecord& item) {
         std::string name = FileNameOf(item);
         if (used.count(name) != 0) name += "-" + std::to_string(item.oid);
         used.insert(name);
-        WriteFile(target / (name + (vcard ? ".vcf" : ".ics")), textOf(std::span<const ItemRecord>(&item, 1)));
-    }
+        const fs::path file = target / (name + (vcard ? ".vcf" : ".ics"));
+        std::ostringstream text;
+        writeItems(text, [&](const std::function<void(const ItemRecord&)>& each) { each(item); });
+        // What a sync tool compares by its time and bytes stays as it is
+        // when its item did not change.
+        if (const auto old = ExistingText(file); old && SameApartFromStamps(*old, text.str())) return;
+        WriteFile(file, [&](std::ostream& out) { out << text.str(); });
+    });
     return 0;
 }
 

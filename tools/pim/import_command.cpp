@@ -31,8 +31,14 @@ const std::string ImportUsage =
     "  Reads vCard files (2.1, 3.0, 4.0: contacts) and iCalendar files (VEVENT: appointments,\n"
     "  VTODO: tasks), each file as it stands or every .vcf and .ics file of a folder.\n"
     "  An item whose UID the store already holds is updated, not added again.\n"
-    "  Each file is stored whole or not at all; a file with a fault is refused with its line.\n"
-    "  What the store has no field for is told as a note; --strict refuses such a file too.\n"
+    "  Each file is stored in one transaction. An item with a fault of its own (a card or event\n"
+    "  with a broken line, a value that cannot be read, no DTSTART, no END) is told with its line\n"
+    "  and skipped, the rest of its file stored; a file cut short keeps the items that end in it.\n"
+    "  A file that is not a vCard or iCalendar file, or is beyond the limits below, is refused.\n"
+    "  A time zone named without a VTIMEZONE that the tz database does not hold is read as\n"
+    "  floating time, with a note. What the store has no field for is told as a note.\n"
+    "  --strict refuses a file with a faulty item or a note, storing nothing of it.\n"
+    "  The exit status is 1 when a file was refused or an item skipped.\n"
     "  A folder's symbolic links are not followed, nor its folders read: each entry passed\n"
     "  over (a link, a folder, a FIFO, a socket, a device, a file of another name) is told.\n"
     "  Refused as beyond what real files hold: a file over " + SizeText(kLargestFile) +
@@ -109,7 +115,7 @@ bool IsItemFileName(const std::string& name) {
 // Hands each item of the file to `each` as it is read; notes go to `notes`.
 void ForEachItem(TextSource& text, bool vcard, ImportNotes& notes, const std::function<void(ReadItem& item)>& each) {
     if (vcard) {
-        ForEachVCard(text, [&](VCard& card) {
+        ForEachVCard(text, notes, [&](VCard& card) {
             ReadItem item{ContactOfVCard(card, notes), card.line};
             each(item);
         });
@@ -126,7 +132,7 @@ struct SaveFailure {
 };
 
 // Reads and stores one file, its items one at a time in one transaction;
-// false when it was refused. The store is opened at the first file that
+// false when it was refused or an item of it skipped. The store is opened at the first file that
 // looks like a vCard or iCalendar file, so that other files alone leave no
 // store behind.
 bool ImportFile(std::shared_ptr<pimstore::Store>& store, const ImportSource& source, bool strict) {
@@ -149,10 +155,16 @@ bool ImportFile(std::shared_ptr<pimstore::Store>& store, const ImportSource& sou
             1, "not a vCard or iCalendar file (it begins with neither BEGIN:VCARD nor BEGIN:VCALENDAR)"));
     }
     if (!store) store = OpenStore();
-    ImportNotes notes;
+    ImportNotes notes(strict);
     size_t counts[4] = {};
     size_t updated = 0;
     auto tell = [&] {
+        for (const SkippedItem& skipped : notes.Skipped()) {
+            std::cerr << name << ":" << skipped.line << ": " << skipped.message << "\n";
+            std::cerr << name << ":" << skipped.itemLine << ": skipped: "
+                      << (skipped.item.empty() ? "this line" : "the " + skipped.item + " that begins here")
+                      << ", the rest of the file stored\n";
+        }
         for (const auto& [message, note] : notes.InOrder()) {
             std::cerr << name << ":" << note.firstLine << ": " << (strict ? "" : "note: ") << message;
             if (note.count > 1) std::cerr << " (" << note.count << " times)";
@@ -197,11 +209,12 @@ bool ImportFile(std::shared_ptr<pimstore::Store>& store, const ImportSource& sou
     Check(result, "storing " + name);
     tell();
     const size_t stored = counts[1] + counts[2] + counts[3];
+    const size_t skipped = notes.Skipped().size();
     std::cout << name << ": " << counts[int(pimstore::ItemKind::Contact)] << " contacts, "
               << counts[int(pimstore::ItemKind::Appointment)] << " appointments, "
               << counts[int(pimstore::ItemKind::Task)] << " tasks (" << stored - updated << " new, " << updated
-              << " updated)\n";
-    return true;
+              << " updated" << (skipped > 0 ? "; " + std::to_string(skipped) + " skipped" : "") << ")\n";
+    return skipped == 0;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // What reading a vCard or iCalendar file reports: a fault that refuses the
-// whole file, and notes on what the store could not keep.
+// whole file, items skipped for a fault of their own, and notes on what the
+// store could not keep.
 #pragma once
 
 #include <map>
@@ -18,10 +19,29 @@ struct InputError : std::runtime_error {
     int line;
 };
 
+// An item (or a line outside any item) left out for a fault of its own,
+// while the rest of its file is stored.
+struct SkippedItem {
+    int line;             // of the fault
+    std::string message;  // the fault
+    int itemLine;         // where the item begins
+    std::string item;     // "VEVENT", "vCard", ...; empty for a line outside any item
+};
+
 // Something the store cannot keep: the item is stored without it. Notes of
 // the same text are told once, with the first line and how often.
 class ImportNotes {
 public:
+    // Strict notes make every fault of an item a fault of its file, as
+    // pim import --strict asks.
+    explicit ImportNotes(bool strict = false) : strict_(strict) {}
+    bool Strict() const { return strict_; }
+    // The item that begins on `itemLine` is left out for `fault`; strict,
+    // `fault` is thrown instead.
+    void Skip(const InputError& fault, int itemLine, const std::string& item);
+    // In the order of their lines.
+    std::vector<SkippedItem> Skipped() const;
+
     void Add(int line, const std::string& message);
     struct Note {
         int firstLine;
@@ -34,6 +54,8 @@ public:
 private:
     std::map<std::string, Note> notes_;
     std::vector<std::string> order_;
+    std::vector<SkippedItem> skipped_;
+    bool strict_;
 };
 
 // One item read from a file, with the line it begins on.

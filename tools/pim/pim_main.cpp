@@ -15,6 +15,7 @@
 
 #include "pimstore/store.h"
 #include "agenda_command.h"
+#include "all_day.h"
 #include "command_help.h"
 #include "edit_command.h"
 #include "export_command.h"
@@ -23,6 +24,7 @@
 #include "sample_data.h"
 #include "search_command.h"
 #include "store_access.h"
+#include "sync_command.h"
 
 namespace ppc::pim {
 namespace {
@@ -34,13 +36,15 @@ using pimstore::TextField;
 constexpr const char* Usage =
     "usage: pim [--root DIR] COMMAND\n"
     "  add contact --first X --last X --company X --mobile X --home X --home2 X --email1 X --email2 X --email3 X\n"
-    "  add appointment --subject X --start DATE [--end DATE] [--location X] [--body X] [--reminder MINUTES]\n"
+    "  add appointment --subject X --start DATE [--end DATE] [--all-day yes|no] [--location X] [--body X]\n"
+    "                  [--reminder MINUTES]\n"
     "                  [--recur daily|weekly|monthly|yearly [--interval N] [--count N | --until DATE]]\n"
     "  add task --subject X [--start DATE] [--due DATE]\n"
     "  show OID | delete OID | list [contacts|calendar|tasks] | find contacts|calendar|tasks RESTRICTION\n"
     "  edit OID --FIELD VALUE... | search [OPTIONS] TEXT | agenda FROM TO\n"
     "  set-next-oid N | sample --contacts N --appointments N --tasks N [--seed S] [--force]\n"
     "  import [--strict] FILE|FOLDER... | export --format vcard|icalendar [--kind K] [FILE|FOLDER]\n"
+    "  sync [--contacts DIR] [--calendar DIR] [--tasks DIR] [--conflicts keep-both|store|folder] [--dry-run]\n"
     "  --version | COMMAND --help\n"
     "DATE is YYYY-MM-DD or YYYY-MM-DDTHH:MM (local time).\n";
 
@@ -96,6 +100,7 @@ ItemRecord NewAppointment(const std::map<std::string, std::string>& options) {
     record.start = ReadDate(*start, "--start");
     record.end = option("end") ? ReadDate(*option("end"), "--end") : *record.start + 1.0 / 24;
     if (*record.end < *record.start) throw UsageError("--end is before --start");
+    if (auto* allDay = option("all-day")) MakeAllDay(record, ReadAllDay(*allDay), option("end") != nullptr, true);
     const std::string* recur = option("recur");
     if (recur == nullptr) {
         for (const char* name : {"interval", "count", "until"}) {
@@ -153,7 +158,8 @@ int Add(const std::vector<std::string>& arguments) {
     } else if (kind == "appointment") {
         record = NewAppointment(
             ReadOptions(arguments, 2,
-                        {"subject", "start", "end", "location", "body", "reminder", "recur", "interval", "count", "until"}));
+                        {"subject", "start", "end", "location", "body", "reminder", "recur", "interval", "count", "until",
+                         "all-day"}));
     } else if (kind == "task") {
         record = NewTask(ReadOptions(arguments, 2, {"subject", "start", "due"}));
     } else {
@@ -305,6 +311,7 @@ int Run(std::vector<std::string> arguments) {
     if (command == "agenda") return Agenda(arguments);
     if (command == "import") return Import(arguments);
     if (command == "export") return Export(arguments);
+    if (command == "sync") return Sync(arguments);
     throw UsageError("unknown command \"" + command + "\"");
 }
 

@@ -71,16 +71,24 @@ bool LooksLikeVCard(std::string_view fileBytes) {
 
 void ForEachVCard(std::string_view fileBytes, const std::function<void(VCard&)>& each) {
     TextOfBytes source(fileBytes);
-    ForEachVCard(source, each);
+    ImportNotes strict(true);
+    ForEachVCard(source, strict, each);
 }
 
-void ForEachVCard(TextSource& source, const std::function<void(VCard&)>& each) {
+void ForEachVCard(TextSource& source, ImportNotes& notes, const std::function<void(VCard&)>& each) {
     bool anyLine = false;
-    size_t cardsRead = 0;
+    size_t cardsBegun = 0;
     std::optional<VCard> card;
+    std::optional<InputError> fault;  // the first of the current card, which is then skipped
     size_t depth = 0;       // cards nested in the current one
     size_t cardBytes = 0;  // of the current card's lines, unfolded
-    ForEachContentLine(source, true, [&](ContentLine& line, std::string_view unfolded) {
+    // A fault inside a card is the card's; outside one, its line's alone.
+    auto faulty = [&](const InputError& error) {
+        if (!card) return notes.Skip(error, error.line, "");
+        if (notes.Strict()) throw error;
+        if (!fault) fault = error;
+    };
+    auto eachLine = [&](ContentLine& line, std::string_view unfolded) {
         anyLine = true;
         if (card) {
             cardBytes += unfolded.size();
@@ -93,16 +101,17 @@ void ForEachVCard(TextSource& source, const std::function<void(VCard&)>& each) {
         const bool vcardValue = EqualsIgnoringCase(line.value, "VCARD");
         if (!card) {
             if (!begin || !vcardValue) {
-                throw InputError(line.line, cardsRead == 0 ? "not a vCard file: it must begin with BEGIN:VCARD"
-                                                           : line.name + " outside a vCard (after its END:VCARD)");
+                if (cardsBegun == 0) throw InputError(line.line, "not a vCard file: it must begin with BEGIN:VCARD");
+                return faulty(InputError(line.line, line.name + " outside a vCard (after its END:VCARD)"));
             }
+            ++cardsBegun;
             card.emplace();
             card->line = line.line;
             cardBytes = unfolded.size();
             return;
         }
         if (begin) {
-            if (!vcardValue) throw InputError(line.line, "BEGIN:" + line.value + " inside a vCard");
+            if (!vcardValue) return faulty(InputError(line.line, "BEGIN:" + line.value + " inside a vCard"));
             if (++depth >= kDeepestNesting) {
                 throw InputError(line.line, "vCards nested more than " + std::to_string(kDeepestNesting) +
                                                 " deep (in the one on line " + std::to_string(card->line) + ")");
@@ -111,32 +120,48 @@ void ForEachVCard(TextSource& source, const std::function<void(VCard&)>& each) {
             return;
         }
         if (end) {
-            if (!vcardValue) throw InputError(line.line, "END:" + line.value + " inside a vCard");
+            if (!vcardValue) return faulty(InputError(line.line, "END:" + line.value + " inside a vCard"));
             if (depth > 0) {
                 --depth;
                 return;
             }
             if (card->version.empty()) card->version = "3.0";  // often left out; 3.0 reads the others' values too
-            ++cardsRead;
-            each(*card);
+            if (fault) {
+                notes.Skip(*fault, card->line, "vCard");
+            } else {
+                each(*card);
+            }
             card.reset();
+            fault.reset();
             return;
         }
-        if (depth > 0) return;
+        if (depth > 0 || fault) return;
         if (line.name == "VERSION") {
             if (line.value != "2.1" && line.value != "3.0" && line.value != "4.0") {
-                throw InputError(line.line, "vCard version " + line.value + " is not known (2.1, 3.0 and 4.0 are)");
+                return faulty(
+                    InputError(line.line, "vCard version " + line.value + " is not known (2.1, 3.0 and 4.0 are)"));
             }
             card->version = line.value;
             return;
         }
-        DecodeValue(line);
+        try {
+            DecodeValue(line);
+        } catch (const InputError& error) {
+            return faulty(error);
+        }
         card->properties.push_back(std::move(line));
         card->writtenLines.emplace_back(unfolded);
+    };
+    ForEachContentLine(source, true, eachLine, [&](const InputError& error) {
+        anyLine = true;
+        faulty(error);
     });
     if (!anyLine) throw InputError(1, "the file is empty: it holds no vCard");
     if (card) {
-        throw InputError(card->line, "the vCard that begins here has no END:VCARD");
+        // Cut short: the cards before it that ended are kept.
+        const InputError cutShort(card->line, "the vCard that begins here has no END:VCARD");
+        if (notes.Strict()) throw cutShort;
+        notes.Skip(cutShort, card->line, "vCard");
     }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "content_lines.h"
+#include "import_notes.h"
 
 namespace ppc::pim {
 
@@ -33,9 +34,12 @@ std::vector<VCard> ReadVCards(std::string_view fileBytes);
 // follows it is read: a large file is never held as cards. A fault later in
 // the file throws after the cards before it were handed over.
 void ForEachVCard(std::string_view fileBytes, const std::function<void(VCard&)>& each);
-// The same from a file read in pieces. Beyond the limits of read_limits.h
+// The same from a file read in pieces, where a card with a fault of its
+// own (a broken line, an unknown version, bad quoted-printable, no END) is
+// skipped and told to `notes`, the others handed over; with strict notes,
+// as above, it refuses the file. Beyond the limits of read_limits.h
 // (nesting, one property, one card) the file is refused.
-void ForEachVCard(TextSource& source, const std::function<void(VCard&)>& each);
+void ForEachVCard(TextSource& source, ImportNotes& notes, const std::function<void(VCard&)>& each);
 
 // Whether the bytes look like a vCard file (its first line opens a card).
 bool LooksLikeVCard(std::string_view fileBytes);

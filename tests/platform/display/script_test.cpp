@@ -101,6 +101,30 @@ TEST(ScriptTest, WaitAndSnap) {
     EXPECT_EQ(snap.path, "shots/first one.png");
 }
 
+TEST(ScriptTest, StartTakesTheProgramsPathAndTheRestOfTheLineAsItsParameters) {
+    struct Case {
+        const char* line;
+        const char16_t* path;
+        const char16_t* parameters;
+    };
+    const Case cases[] = {
+        {"start \\Windows\\Notes.exe", u"\\Windows\\Notes.exe", u""},
+        {"start \\Windows\\Notes.exe -opendoc \\My Documents\\a.txt", u"\\Windows\\Notes.exe", u"-opendoc \\My Documents\\a.txt"},
+        {"start  Notes  two  blanks ", u"Notes", u" two  blanks "},
+        {"start \"\\Program Files\\Brannik\\tessaly.exe\" PO O A 58|66858435", u"\\Program Files\\Brannik\\tessaly.exe",
+         u"PO O A 58|66858435"},
+        {"start \"\\Program Files\\x.exe\"", u"\\Program Files\\x.exe", u""},
+        {"start x \"quoted\" \\ text", u"x", u"\"quoted\" \\ text"},
+        {"start \\Windows\\Notes.exe Zo\xC3\xAB", u"\\Windows\\Notes.exe", u"Zo\u00EB"},
+    };
+    for (const Case& c : cases) {
+        const ScriptCommand command = Only(c.line);
+        EXPECT_EQ(command.kind, Kind::Start) << c.line;
+        EXPECT_EQ(command.text, c.path) << c.line;
+        EXPECT_EQ(command.parameters, c.parameters) << c.line;
+    }
+}
+
 TEST(ScriptTest, CommentsAndBlankLinesAreSkippedButCounted) {
     const Script script = ParseScript("# start\n\n   \n  # indented comment\ntap 1 2\r\n\nkey a\n");
     ASSERT_FALSE(script.error);
@@ -144,6 +168,12 @@ TEST(ScriptTest, ErrorsNameTheLine) {
         {"wait -5", "script line 2: cannot wait -5 milliseconds"},
         {"wait soon", "script line 2: \"soon\" is not a number"},
         {"snap", "script line 2: \"snap\" needs the file to write"},
+        {"start", "script line 2: \"start\" needs the program's device path"},
+        {"start  ", "script line 2: \"start\" needs the program's device path"},
+        {"start \"\" x", "script line 2: \"start\" needs the program's device path"},
+        {"start \"\\Program Files\\x.exe", "script line 2: the program's path has no closing quote"},
+        {"start \"\\x.exe\"y", "script line 2: a blank must follow the program's quoted path"},
+        {"start x \xC3(", "script line 2: the text is not valid UTF-8"},
     };
     for (const Case& c : cases) {
         const Script script = ParseScript(std::string("tap 1 1\n") + c.line + "\ntap 2 2\n");

@@ -261,4 +261,33 @@ TEST_F(RegistryFileTest, TheFileIsParsedOncePerChange) {
     RegCloseKey(key);
 }
 
+// The program's turn as the message loop would tell it.
+uint64_t testTurn = 0;
+uint64_t TestTurn() { return testTurn; }
+
+TEST_F(RegistryFileTest, AnotherProgramsChangeIsSeenFromTheNextMessageTurn) {
+    auto file = [](int number) {
+        return "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Turns]\r\n"
+               "\"Number\"=dword:0000000" + std::to_string(number) + "\r\n";
+    };
+    WriteFileBytes(RegistryFile(), file(1));
+    ppc::registry::InstallMessageTurnCounter(TestTurn);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, u"Software\\Turns", 0, 0, &key), ERROR_SUCCESS);
+    EXPECT_EQ(Query(key, u"Number"), (std::vector<BYTE>{1, 0, 0, 0}));
+    WriteFileBytes(RegistryFile(), file(2));
+    EXPECT_EQ(Query(key, u"Number"), (std::vector<BYTE>{1, 0, 0, 0})) << "the file is looked at once per turn";
+    ++testTurn;
+    EXPECT_EQ(Query(key, u"Number"), (std::vector<BYTE>{2, 0, 0, 0})) << "the next turn reads the change";
+
+    // Within a turn a write looks at the file itself: setting what the turn
+    // last read, over another program's change, is not taken as already made.
+    WriteFileBytes(RegistryFile(), file(3));
+    const DWORD two = 2;
+    ASSERT_EQ(RegSetValueEx(key, u"Number", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&two), 4), ERROR_SUCCESS);
+    ppc::registry::InstallMessageTurnCounter(nullptr);
+    EXPECT_EQ(Query(key, u"Number"), (std::vector<BYTE>{2, 0, 0, 0}));
+    RegCloseKey(key);
+}
+
 }  // namespace

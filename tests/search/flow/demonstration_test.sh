@@ -26,7 +26,7 @@ for run in first second; do
   fi
 done
 
-expected=$(sed -n 's|^snap @SHOTS@/||p' "$top/docs/demo.script" "$top/docs/helper-demo.script" | sort)
+expected=$(sed -n 's|^snap @SHOTS@/||p' "$top/docs/demo.script" | sort)
 [ "$(ls "$work/first" | sort)" = "$expected" ] || fail "the first run wrote $(ls "$work/first"), not $expected"
 for name in $expected; do
   cmp -s "$work/first/$name" "$work/second/$name" || fail "$name differs between the runs"

@@ -1,6 +1,7 @@
 // The README's demonstration, as a new user would take it: typed on the
 // input panel's keys, searched, scrolled, a hit opened and closed, the
-// contact options changed, searched again.
+// contact options changed, searched again; then the helper started over
+// vesperon on the device's one screen.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -18,6 +19,13 @@ TEST(NewUser, TheDemonstrationSearchesOpensAHitAndSearchesAgainWithOtherOptions)
     std::string made = std::string(PIM_PATH) + " --root " + device.root.string() +
                        " sample --contacts 40 --appointments 25 --tasks 15 --seed 1 > /dev/null";
     ASSERT_EQ(std::system(made.c_str()), 0);
+    // The helper that the demonstration starts, and the shell that gives the device one screen.
+    for (const auto& [file, place] : {std::pair{TESSALY_PATH, "Program Files/Brannik/Lanterra/tessaly.exe"},
+                                      std::pair{LANGUAGE_LIBRARY_FILE, "Program Files/Brannik/Lanterra/LangRes/VesperonEngRc.dll"},
+                                      std::pair{SHELL_PATH, "Windows/shell32.exe"}}) {
+        std::filesystem::create_directories((device.root / place).parent_path());
+        std::filesystem::copy_file(file, device.root / place);
+    }
 
     std::ifstream demo(DEMO_SCRIPT);
     std::stringstream text;
@@ -37,12 +45,12 @@ TEST(NewUser, TheDemonstrationSearchesOpensAHitAndSearchesAgainWithOtherOptions)
         opened += line.rfind("poom display ", 0) == 0;
     }
     EXPECT_GE(searches, 3) << "two searches and the opening of a hit";
-    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(opened, 2) << "a hit, and the helper's occurrence";
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "exit 0");
     // Every screenshot the README shows is written.
     for (const char* name : {"01-start.png", "04-typing.png", "05-results.png", "06-scrolled.png", "07-viewer.png",
-                             "08-options.png", "09-again.png"})
+                             "08-options.png", "09-again.png", "11-helper-question.png", "12-helper-occurrence.png"})
         EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(shots) / name)) << name;
 }
 

@@ -222,6 +222,79 @@ TEST_F(RealWindow, TheHostsF1AndArrowKeysWorkTheSoftKeyMenu) {
     EXPECT_EQ(dialogs, (std::vector<std::string>{"dialog open \"About Vesperon\"", "dialog close \"About Vesperon\" 1"}));
 }
 
+// The host windows on the test's X server, each with its title.
+std::vector<std::pair<unsigned long, std::string>> HostWindows(const XServer& server) {
+    std::vector<std::pair<unsigned long, std::string>> windows;
+    std::istringstream found(server.Xdotool({"search", "--onlyvisible", "--name", "."}).value_or(""));
+    for (std::string line; std::getline(found, line);) {
+        if (line.empty()) continue;
+        std::string title = server.Xdotool({"getwindowname", line}).value_or("");
+        if (!title.empty() && title.back() == '\n') title.pop_back();
+        windows.emplace_back(std::stoul(line), title);
+    }
+    return windows;
+}
+
+void Install(const DeviceFolder& device, const std::string& file, const std::string& place) {
+    std::filesystem::create_directories((device.root / place).parent_path());
+    std::filesystem::copy_file(file, device.root / place, std::filesystem::copy_options::overwrite_existing);
+}
+
+TEST_F(RealWindow, OneDeviceHasOneHostWindowWhateverTheNumberOfItsPrograms) {
+    static constexpr const char* NoteFile = "My Documents/shopping.txt";
+    auto prepare = [](const DeviceFolder& device) {
+        std::filesystem::create_directories(device.root / "My Documents");
+        std::ofstream(device.root / NoteFile) << "Milk\r\nBread\r\n";
+    };
+    // The Notes program alone, headless, on a device of its own.
+    DeviceFolder alone;
+    prepare(alone);
+    const ProgramRun notes = RunProgram(NOTES_PROGRAM_FILE, {"-opendoc", "\\My Documents\\shopping.txt"},
+                                        alone.Environment(Shot(alone, "notes")));
+    ASSERT_EQ(notes.exitCode, 0) << notes.errors;
+    const gdi::Surface notesScreen = ReadScreenshot(alone.Path("notes"));
+
+    // vesperon, the helper asking its question over it, and the Notes program over both, on one device.
+    DeviceFolder device;
+    prepare(device);
+    const ProgramRun sample = RunProgram(PIM_PATH, {"--root", device.root.string(), "sample", "--contacts", "40",
+                                                    "--appointments", "25", "--tasks", "15", "--seed", "1"},
+                                         device.Environment());
+    ASSERT_EQ(sample.exitCode, 0) << sample.errors;
+    Install(device, VESPERON_PATH, "Program Files/Vesperon/vesperon.exe");
+    Install(device, TESSALY_PATH, "Program Files/Brannik/Lanterra/tessaly.exe");
+    Install(device, LANGUAGE_LIBRARY_FILE, "Program Files/Brannik/Lanterra/LangRes/VesperonEngRc.dll");
+    Install(device, NOTES_PROGRAM_FILE, "Windows/Notes.exe");
+    Install(device, SHELL_PATH, "Windows/shell32.exe");
+    Variables variables = WindowVariables(device, *server_);
+    variables["PPC_SCRIPT"] = device.ScriptFile(
+        "start \"\\Program Files\\Brannik\\Lanterra\\tessaly.exe\" PO O A 58|66858435\n"
+        "start \\Windows\\Notes.exe -opendoc \\My Documents\\shopping.txt\n").string();
+    StartedProgram program((device.root / "Program Files/Vesperon/vesperon.exe").string(), {}, variables);
+    ASSERT_TRUE(WaitForTrace(device, "start Notes"));
+    ASSERT_TRUE(WaitForTrace(device, "foreground \"Notes\""));
+
+    // The device's one window, titled by the device and the program in front.
+    const std::string title = device.root.filename().string() + " \u2014 Notes";
+    std::vector<std::pair<unsigned long, std::string>> windows;
+    const auto until = std::chrono::steady_clock::now() + WindowPatience;
+    do {
+        windows = HostWindows(*server_);
+        if (windows.size() == 1 && windows[0].second == title) break;
+        std::this_thread::sleep_for(50ms);
+    } while (std::chrono::steady_clock::now() < until);
+    ASSERT_EQ(windows.size(), 1u) << "host windows: " << windows.size();
+    EXPECT_EQ(windows[0].second, title);
+    ExpectShows(windows[0].first, notesScreen, "notes-in-front");
+
+    // The window's close button closes the device's every program, as the shell does.
+    ASSERT_TRUE(server_->Close(windows[0].first));
+    const std::optional<int> code = program.Wait(WindowPatience);
+    ASSERT_TRUE(code) << "the close button did not end vesperon";
+    EXPECT_EQ(*code, 0) << program.Errors();
+    EXPECT_TRUE(WaitForTrace(device, "exit 0", 3)) << "vesperon, the helper and the Notes program end";
+}
+
 // Needs no X server: it shows what happens without one.
 TEST(WindowWithoutADisplayServer, IsRefusedClearlyWithAnExitCode) {
     DeviceFolder device;
@@ -239,6 +312,25 @@ TEST(WindowWithoutADisplayServer, IsRefusedClearlyWithAnExitCode) {
               0u)
         << said;
     EXPECT_NE(said.find("PPC_DISPLAY=headless runs without one."), std::string::npos) << said;
+    const std::vector<std::string> trace = device.TraceLines();
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(trace.back(), "exit 1");
+}
+
+// With the device's shell, too: the shell cannot open the window either, and
+// the program says so as without it.
+TEST(WindowWithoutADisplayServer, IsRefusedClearlyOnADeviceWithItsShell) {
+    DeviceFolder device;
+    Install(device, SHELL_PATH, "Windows/shell32.exe");
+    Variables variables = device.Environment();
+    variables["PPC_DISPLAY"] = "window";
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) variables[name] = std::nullopt;
+    StartedProgram program(VESPERON_PATH, {}, variables);
+    const std::optional<int> code = program.Wait(WindowPatience);
+    ASSERT_TRUE(code) << "vesperon ran on with a window nobody can see";
+    EXPECT_EQ(*code, 1);
+    EXPECT_NE(program.Errors().find("vesperon: PPC_DISPLAY=window, but no window can be opened"), std::string::npos)
+        << program.Errors();
     const std::vector<std::string> trace = device.TraceLines();
     ASSERT_FALSE(trace.empty());
     EXPECT_EQ(trace.back(), "exit 1");

@@ -415,6 +415,8 @@ struct BadInput {
     const char* message;  // what standard error holds: "NAME:LINE: ..."
 };
 
+// Strict, as without --strict for faults of the whole file (not a vCard or
+// iCalendar file, a fold before any line, a time zone's rule).
 TEST(Exchange, BadInputIsRefusedWithFileAndLineAndLeavesNothing) {
     const std::string card = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Good;One;;;\r\nEND:VCARD\r\n";
     const std::string calendar = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:a\r\nDTSTART:20261207T090000\r\n";
@@ -478,7 +480,7 @@ TEST(Exchange, BadInputIsRefusedWithFileAndLineAndLeavesNothing) {
         PimFolder folder;
         const std::filesystem::path file = folder.root / test.name;
         std::ofstream(file, std::ios::binary) << test.content;
-        const PimResult result = folder.Run({"import", file.string()});
+        const PimResult result = folder.Run({"import", "--strict", file.string()});
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_NE(result.errors.find(file.string().substr(0, file.string().size() - std::string(test.name).size()) +
                                      test.message),
@@ -574,16 +576,25 @@ TEST(Exchange, AFileIsStoredWholeOrNotAtAllAndOtherFilesGoOn) {
     EXPECT_NE(full.exitCode, 0);
     EXPECT_TRUE(folder.Items().empty()) << full.output;
 
-    // A bad file among good ones: the good ones are stored.
+    // A file cut short among good ones: strict, it is refused whole and
+    // the good ones are stored; else its card that ended is stored too.
     const std::filesystem::path bad = folder.root / "bad.vcf";
     std::ofstream(bad, std::ios::binary) << "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Ok;One;;;\r\nEND:VCARD\r\nBEGIN:VCARD\r\n";
-    const PimResult mixed =
-        folder.Run({"import", Fixtures + "/folder/anna.vcf", bad.string(), Fixtures + "/folder/bo.vcf"}, "other");
+    const PimResult mixed = folder.Run(
+        {"import", "--strict", Fixtures + "/folder/anna.vcf", bad.string(), Fixtures + "/folder/bo.vcf"}, "other");
     EXPECT_EQ(mixed.exitCode, 1);
     const auto items = folder.Items("other");
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0].Text(TextField::FirstName), u"Anna");
     EXPECT_EQ(items[1].Text(TextField::FirstName), u"Bo");
+    const PimResult tolerant =
+        folder.Run({"import", Fixtures + "/folder/anna.vcf", bad.string(), Fixtures + "/folder/bo.vcf"}, "tolerant");
+    EXPECT_EQ(tolerant.exitCode, 1) << "an item was skipped";
+    const auto kept = folder.Items("tolerant");
+    ASSERT_EQ(kept.size(), 3u) << tolerant.errors;
+    EXPECT_EQ(kept[0].Text(TextField::FirstName), u"Anna");
+    EXPECT_EQ(kept[1].Text(TextField::FirstName), u"One");
+    EXPECT_EQ(kept[2].Text(TextField::FirstName), u"Bo");
 
     // --strict refuses a file with anything the store cannot keep.
     const PimResult strict = folder.Run({"import", "--strict", Fixtures + "/contacts-30.vcf"}, "strict");

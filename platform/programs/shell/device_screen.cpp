@@ -1,0 +1,575 @@
+// The device's screen: the programs' layers put together in one order,
+// input routed, the foreground moved between programs, scripts served.
+#include "programs/shell/device_screen.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstddef>
+#include <cstring>
+#include <set>
+#include <vector>
+
+#include "display/png_file.h"
+#include "display/screen_protocol.h"
+#include "kernel/descriptor.h"
+#include "kernel/device_root.h"
+
+namespace ppc::shell {
+
+namespace {
+
+using display::InputEvent;
+using display::ScreenMessage;
+using display::ScreenRectangle;
+using Kind = ScreenMessage::Kind;
+using Clock = std::chrono::steady_clock;
+
+constexpr int Width = display::ScreenWidth;
+constexpr int Height = display::ScreenHeight;
+constexpr size_t LayerBytes = size_t(Width) * Height * sizeof(uint32_t);
+constexpr uint32_t DesktopColour = 0x00FFFFFF;
+// A program that does not answer within this long is taken as idle (it hangs):
+// the others' scripts go on.
+constexpr auto IdlePatience = std::chrono::seconds(5);
+// How long a script waits for a program it started to join.
+constexpr auto StartPatience = std::chrono::seconds(20);
+// A shell that no program joins does not stay.
+constexpr auto JoinPatience = std::chrono::seconds(10);
+
+kernel::Descriptor listener;
+
+struct Program {
+    kernel::Descriptor socket;
+    uint32_t pid = 0;
+    std::string name;
+    const uint32_t* layer = nullptr;  // the program's mapped layer; null until it joined
+    std::vector<ScreenRectangle> covered;
+    bool textInput = false;
+    // It let a script's wait for idle programs run out (it hangs): scripts no
+    // longer wait for it until it speaks again.
+    bool unresponsive = false;
+    // How many times it claimed the foreground, as the screen has heard: a
+    // notice that the foreground went elsewhere carries it, so that a
+    // program that claimed again since knows the notice is older than that.
+    int32_t claims = 0;
+
+    Program() = default;
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+    ~Program() {
+        if (layer) ::munmap(const_cast<uint32_t*>(layer), LayerBytes);
+    }
+};
+
+struct PendingSync {
+    Program* asker;
+    std::set<Program*> waiting;
+    Clock::time_point deadline;
+};
+
+struct PendingButton {
+    Program* asker;
+    Program* target;
+};
+
+ScreenRectangle Clipped(ScreenRectangle rectangle) {
+    rectangle.left = std::clamp(rectangle.left, 0, Width);
+    rectangle.right = std::clamp(rectangle.right, 0, Width);
+    rectangle.top = std::clamp(rectangle.top, 0, Height);
+    rectangle.bottom = std::clamp(rectangle.bottom, 0, Height);
+    return rectangle;
+}
+
+bool Empty(const ScreenRectangle& rectangle) { return rectangle.left >= rectangle.right || rectangle.top >= rectangle.bottom; }
+
+ScreenRectangle Union(const ScreenRectangle& first, const ScreenRectangle& second) {
+    if (Empty(first)) return second;
+    if (Empty(second)) return first;
+    return {std::min(first.left, second.left), std::min(first.top, second.top), std::max(first.right, second.right),
+            std::max(first.bottom, second.bottom)};
+}
+
+ScreenRectangle Intersection(const ScreenRectangle& first, const ScreenRectangle& second) {
+    return {std::max(first.left, second.left), std::max(first.top, second.top), std::min(first.right, second.right),
+            std::min(first.bottom, second.bottom)};
+}
+
+bool Contains(const ScreenRectangle& rectangle, int x, int y) {
+    return x >= rectangle.left && x < rectangle.right && y >= rectangle.top && y < rectangle.bottom;
+}
+
+// FIXME: the order is one of programs, not of windows: each program's
+// windows are one layer, so a window of one program cannot lie between two
+// of another's, and the input panel is the front program's. Per-window
+// layers would need each program's z-order to be the screen's.
+class Screen {
+public:
+    explicit Screen(std::unique_ptr<display::Display> display)
+        : display_(std::move(display)), screen_(Width, Height) {
+        std::fill(screen_.pixels.begin(), screen_.pixels.end(), DesktopColour);
+        device_ = kernel::DeviceRoot().filename().string();
+        if (device_.empty()) device_ = "device";
+        ShowTitle();
+    }
+
+    int Serve() {
+        const auto started = Clock::now();
+        bool joined = false;
+        for (;;) {
+            std::vector<pollfd> entries{{listener.get(), POLLIN, 0}};
+            for (const auto& program : order_) entries.push_back({program->socket.get(), POLLIN, 0});
+            int timeout = -1;
+            // FIXME: the host window's events are polled every few milliseconds:
+            // SDL gives no descriptor to wait on beside the programs' sockets.
+            if (!display_->IsHeadless()) timeout = 5;
+            if (!syncs_.empty() || expected_ > 0) timeout = timeout < 0 ? 50 : std::min(timeout, 50);
+            if (!joined) timeout = timeout < 0 ? 100 : std::min(timeout, 100);
+            int ready = ::poll(entries.data(), nfds_t(entries.size()), timeout);
+            if (ready < 0 && errno != EINTR) return 1;
+            if (ready > 0 && (entries[0].revents & POLLIN)) Accept();
+            // Programs may go while their messages are served: find each by its socket again.
+            for (size_t index = 1; index < entries.size(); ++index)
+                if (entries[index].revents & (POLLIN | POLLHUP | POLLERR)) Read(entries[index].fd);
+            if (!display_->IsHeadless())
+                for (const InputEvent& event : display_->Wait(0)) Route(event);
+            ExpireSyncs();
+            ShowChanges();
+            if (!order_.empty()) joined = true;
+            if (joined && order_.empty()) {
+                // A program may be starting just now: it is served, or finds no screen and starts a new shell.
+                Accept();
+                if (!order_.empty()) continue;
+                listener = kernel::Descriptor();
+                return 0;
+            }
+            if (!joined && Clock::now() - started > JoinPatience) return 0;
+        }
+    }
+
+private:
+    void Accept() {
+        for (;;) {
+            kernel::Descriptor socket(::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+            if (!socket.valid()) return;
+            // The socket's name is open to every local user: only this user's programs join.
+            ucred credentials{};
+            socklen_t length = sizeof credentials;
+            if (::getsockopt(socket.get(), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 ||
+                credentials.uid != ::getuid())
+                continue;
+            auto program = std::make_unique<Program>();
+            program->socket = std::move(socket);
+            program->pid = uint32_t(credentials.pid);
+            // A program that starts comes to the front of the same screen.
+            order_.push_back(std::move(program));
+        }
+    }
+
+    Program* FindBySocket(int socket) {
+        for (const auto& program : order_)
+            if (program->socket.get() == socket) return program.get();
+        return nullptr;
+    }
+
+    void Read(int socket) {
+        for (;;) {
+            Program* program = FindBySocket(socket);
+            if (!program) return;
+            bool closed = false;
+            int passed = -1;
+            std::optional<ScreenMessage> message = display::ReceiveScreenMessage(socket, &passed, closed);
+            kernel::Descriptor file(passed);
+            if (closed) {
+                Remove(program);
+                return;
+            }
+            if (!message) {
+                if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+                continue;
+            }
+            Serve(*program, *message, std::move(file));
+        }
+    }
+
+    void Send(Program& program, const ScreenMessage& message) {
+        // A program that does not read (it hangs) loses what does not fit; the screen goes on.
+        display::SendScreenMessage(program.socket.get(), message);
+    }
+
+    void Serve(Program& program, const ScreenMessage& message, kernel::Descriptor file) {
+        program.unresponsive = false;
+        switch (message.kind) {
+            case Kind::Join: {
+                struct stat facts {};
+                if (program.layer || !file.valid() || ::fstat(file.get(), &facts) != 0 || size_t(facts.st_size) < LayerBytes)
+                    return;
+                void* mapped = ::mmap(nullptr, LayerBytes, PROT_READ, MAP_SHARED, file.get(), 0);
+                if (mapped == MAP_FAILED) return;
+                program.layer = static_cast<const uint32_t*>(mapped);
+                program.name = message.text;
+                ScreenMessage joined{Kind::Joined};
+                joined.number[0] = display_->IsHeadless() ? 1 : 0;
+                Send(program, joined);
+                if (expected_ > 0) {
+                    // A script started it: the script goes on once it is idle too.
+                    --expected_;
+                    for (PendingSync& sync : syncs_) sync.waiting.insert(&program);
+                    if (!syncs_.empty()) Send(program, ScreenMessage{Kind::Ping});
+                }
+                return;
+            }
+            case Kind::Commit: {
+                if (!program.layer || message.rectangles.empty()) return;
+                damage_ = Union(damage_, Clipped(message.rectangles[0]));
+                std::vector<ScreenRectangle> covered;
+                for (size_t index = 1; index < message.rectangles.size(); ++index) {
+                    ScreenRectangle rectangle = Clipped(message.rectangles[index]);
+                    if (!Empty(rectangle)) covered.push_back(rectangle);
+                }
+                if (covered != program.covered) {
+                    for (const ScreenRectangle& rectangle : program.covered) damage_ = Union(damage_, rectangle);
+                    for (const ScreenRectangle& rectangle : covered) damage_ = Union(damage_, rectangle);
+                    program.covered = std::move(covered);
+                }
+                return;
+            }
+            case Kind::Front:
+                program.claims = message.number[0];
+                BringToFront(program, message.window);
+                return;
+            case Kind::Release:
+                if (front_ == &program) NextToFront(&program);
+                return;
+            case Kind::RouteInput:
+                Route(message.input);
+                return;
+            case Kind::Button: {
+                Program* target = front_;
+                if (!target || target == &program) {
+                    ScreenMessage done{Kind::ButtonDone};
+                    Send(program, done);
+                    return;
+                }
+                buttons_.push_back(PendingButton{&program, target});
+                ScreenMessage press{Kind::Button};
+                press.text = message.text;
+                Send(*target, press);
+                return;
+            }
+            case Kind::ButtonDone:
+                for (auto pending = buttons_.begin(); pending != buttons_.end(); ++pending)
+                    if (pending->target == &program) {
+                        Program* asker = pending->asker;
+                        buttons_.erase(pending);
+                        Send(*asker, message);
+                        return;
+                    }
+                return;
+            case Kind::Sync: {
+                PendingSync sync{&program, {}, Clock::now() + IdlePatience};
+                for (const auto& other : order_)
+                    if (other.get() != &program && !other->unresponsive) {
+                        sync.waiting.insert(other.get());
+                        Send(*other, ScreenMessage{Kind::Ping});
+                    }
+                syncs_.push_back(std::move(sync));
+                FinishSyncs();
+                return;
+            }
+            case Kind::Expect:
+                ++expected_;
+                expectDeadline_ = Clock::now() + StartPatience;
+                return;
+            case Kind::Idle:
+                for (PendingSync& sync : syncs_) sync.waiting.erase(&program);
+                FinishSyncs();
+                return;
+            case Kind::Snap: {
+                Compose(ScreenRectangle{0, 0, Width, Height});
+                ScreenMessage done{Kind::SnapDone};
+                std::string error;
+                if (display::WritePng(screen_, message.text, &error))
+                    done.number[0] = 1;
+                else
+                    done.text = error;
+                Send(program, done);
+                return;
+            }
+            case Kind::Capture:
+                if (message.number[0] != 0)
+                    capture_ = &program;
+                else if (capture_ == &program)
+                    capture_ = nullptr;
+                return;
+            case Kind::TextInput:
+                program.textInput = message.number[0] != 0;
+                if (&program == front_) display_->SetTextInput(program.textInput);
+                return;
+            default:
+                return;
+        }
+    }
+
+    void Remove(Program* program) {
+        for (const ScreenRectangle& rectangle : program->covered) damage_ = Union(damage_, rectangle);
+        if (stylusOwner_ == program) stylusOwner_ = nullptr;
+        if (capture_ == program) capture_ = nullptr;
+        if (asked_ == program) asked_ = nullptr;
+        for (PendingSync& sync : syncs_) sync.waiting.erase(program);
+        std::erase_if(syncs_, [program](const PendingSync& sync) { return sync.asker == program; });
+        for (auto pending = buttons_.begin(); pending != buttons_.end();) {
+            if (pending->target == program) {
+                Send(*pending->asker, ScreenMessage{Kind::ButtonDone});
+                pending = buttons_.erase(pending);
+            } else if (pending->asker == program) {
+                pending = buttons_.erase(pending);
+            } else {
+                ++pending;
+            }
+        }
+        const bool wasFront = front_ == program;
+        auto found = std::find_if(order_.begin(), order_.end(), [program](const auto& entry) { return entry.get() == program; });
+        std::unique_ptr<Program> gone = std::move(*found);
+        order_.erase(found);
+        if (wasFront) {
+            front_ = nullptr;
+            NextToFront(nullptr);
+        }
+        FinishSyncs();
+    }
+
+    void BringToFront(Program& program, uint64_t window) {
+        if (asked_ == &program) {
+            asked_ = nullptr;
+            if (overtaken_) {
+                // It answers being asked to the front, but another program came
+                // to the front meanwhile (one just started): that one stays.
+                ScreenMessage notice{Kind::Foreground};
+                notice.window = foreground_;
+                notice.number[0] = program.claims;
+                Send(program, notice);
+                return;
+            }
+        } else if (asked_) {
+            overtaken_ = true;
+        }
+        auto found = std::find_if(order_.begin(), order_.end(), [&](const auto& entry) { return entry.get() == &program; });
+        if (found != order_.end() && found + 1 != order_.end()) {
+            std::unique_ptr<Program> moving = std::move(*found);
+            order_.erase(found);
+            order_.push_back(std::move(moving));
+            for (const ScreenRectangle& rectangle : program.covered) damage_ = Union(damage_, rectangle);
+        }
+        front_ = &program;
+        foreground_ = window;
+        ScreenMessage notice{Kind::Foreground};
+        notice.window = window;
+        for (const auto& other : order_)
+            if (other.get() != &program) {
+                notice.number[0] = other->claims;
+                Send(*other, notice);
+            }
+        display_->SetTextInput(program.textInput);
+        ShowTitle();
+    }
+
+    // The program in front let go (or ended): the next one in the order that
+    // shows a window comes to the front, and hears of it.
+    void NextToFront(Program* leaving) {
+        front_ = nullptr;
+        foreground_ = 0;
+        for (auto candidate = order_.rbegin(); candidate != order_.rend(); ++candidate) {
+            if (candidate->get() == leaving || (*candidate)->covered.empty()) continue;
+            front_ = candidate->get();
+            break;
+        }
+        ScreenMessage notice{Kind::Foreground};
+        for (const auto& other : order_)
+            if (other.get() != front_) {
+                notice.number[0] = other->claims;
+                Send(*other, notice);
+            }
+        if (front_) {
+            Send(*front_, ScreenMessage{Kind::Activate});
+            asked_ = front_;
+            overtaken_ = false;
+        }
+        display_->SetTextInput(front_ && front_->textInput);
+        ShowTitle();
+    }
+
+    Program* ProgramAt(int x, int y) {
+        for (auto program = order_.rbegin(); program != order_.rend(); ++program)
+            for (const ScreenRectangle& rectangle : (*program)->covered)
+                if (Contains(rectangle, x, y)) return program->get();
+        return nullptr;
+    }
+
+    void Route(const InputEvent& event) {
+        Program* target = nullptr;
+        const bool stylus = event.kind == InputEvent::Kind::StylusDown || event.kind == InputEvent::Kind::StylusMove ||
+                            event.kind == InputEvent::Kind::StylusUp;
+        if (stylus && capture_) {
+            // The program whose window holds the capture takes the stylus wherever it is.
+            stylusOwner_ = event.kind == InputEvent::Kind::StylusUp ? nullptr : capture_;
+            ScreenMessage message{Kind::Input};
+            message.input = event;
+            Send(*capture_, message);
+            return;
+        }
+        switch (event.kind) {
+            case InputEvent::Kind::StylusDown:
+                // The program that takes the stylus down keeps it until it comes up.
+                target = stylusOwner_ = ProgramAt(event.x, event.y);
+                break;
+            case InputEvent::Kind::StylusMove:
+            case InputEvent::Kind::StylusUp:
+                target = stylusOwner_ ? stylusOwner_ : ProgramAt(event.x, event.y);
+                if (event.kind == InputEvent::Kind::StylusUp) stylusOwner_ = nullptr;
+                break;
+            case InputEvent::Kind::KeyDown:
+            case InputEvent::Kind::KeyUp:
+            case InputEvent::Kind::Character:
+                target = front_;
+                if (!target)
+                    for (auto program = order_.rbegin(); program != order_.rend() && !target; ++program)
+                        if (!(*program)->covered.empty()) target = program->get();
+                break;
+            case InputEvent::Kind::Quit:
+                // The host window closed: the shell closes every program.
+                for (const auto& program : order_) Send(*program, ScreenMessage{Kind::Quit});
+                return;
+            default:
+                return;
+        }
+        if (!target) return;
+        ScreenMessage message{Kind::Input};
+        message.input = event;
+        Send(*target, message);
+    }
+
+    void FinishSyncs() {
+        for (auto sync = syncs_.begin(); sync != syncs_.end();) {
+            if (sync->waiting.empty() && expected_ == 0) {
+                Send(*sync->asker, ScreenMessage{Kind::Synced});
+                sync = syncs_.erase(sync);
+            } else {
+                ++sync;
+            }
+        }
+    }
+
+    void ExpireSyncs() {
+        const auto now = Clock::now();
+        for (PendingSync& sync : syncs_)
+            if (now >= sync.deadline) {
+                for (Program* late : sync.waiting) late->unresponsive = true;
+                sync.waiting.clear();
+            }
+        // A started program that never joins (it failed early) holds nothing up for long.
+        if (expected_ > 0 && now >= expectDeadline_) expected_ = 0;
+        FinishSyncs();
+    }
+
+    // Puts the layers together in the damaged part only.
+    void Compose(const ScreenRectangle& area) {
+        if (Empty(area)) return;
+        for (int y = area.top; y < area.bottom; ++y)
+            std::fill_n(&screen_.pixels[size_t(y) * Width + area.left], area.right - area.left, DesktopColour);
+        for (const auto& program : order_) {
+            if (!program->layer) continue;
+            for (const ScreenRectangle& covered : program->covered) {
+                ScreenRectangle part = Intersection(covered, area);
+                if (Empty(part)) continue;
+                for (int y = part.top; y < part.bottom; ++y)
+                    std::memcpy(&screen_.pixels[size_t(y) * Width + part.left], &program->layer[size_t(y) * Width + part.left],
+                                size_t(part.right - part.left) * sizeof(uint32_t));
+            }
+        }
+    }
+
+    void ShowChanges() {
+        if (Empty(damage_)) return;
+        Compose(damage_);
+        damage_ = ScreenRectangle{};
+        display_->Present(screen_);
+    }
+
+    void ShowTitle() {
+        std::string title = device_ + " \u2014 " + (front_ && !front_->name.empty() ? front_->name : "Pocket PC screen");
+        if (title != title_) {
+            title_ = title;
+            display_->SetTitle(title);
+        }
+    }
+
+    std::unique_ptr<display::Display> display_;
+    gdi::Surface screen_;
+    std::vector<std::unique_ptr<Program>> order_;  // back to front
+    Program* front_ = nullptr;
+    uint64_t foreground_ = 0;
+    Program* stylusOwner_ = nullptr;
+    Program* capture_ = nullptr;  // the program whose window holds the stylus capture
+    // The program asked to the front after the one in front left, until it
+    // answers; and whether another came to the front meanwhile.
+    Program* asked_ = nullptr;
+    bool overtaken_ = false;
+    ScreenRectangle damage_{};
+    std::vector<PendingSync> syncs_;
+    std::vector<PendingButton> buttons_;
+    int expected_ = 0;  // programs started by scripts that have not joined yet
+    Clock::time_point expectDeadline_{};
+    std::string device_;
+    std::string title_;
+};
+
+}  // namespace
+
+bool HoldDeviceScreen(std::string& problem) {
+    kernel::Descriptor socket(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!socket.valid()) {
+        problem = std::strerror(errno);
+        return false;
+    }
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string name = display::ScreenSocketName();
+    std::memcpy(address.sun_path + 1, name.data(), name.size());
+    const socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    if (::bind(socket.get(), reinterpret_cast<const sockaddr*>(&address), length) != 0 || ::listen(socket.get(), 16) != 0) {
+        problem = errno == EADDRINUSE ? "another shell holds it" : std::strerror(errno);
+        return false;
+    }
+    listener = std::move(socket);
+    return true;
+}
+
+bool AdoptDeviceScreen(int descriptor, std::string& problem) {
+    int listening = 0;
+    socklen_t length = sizeof listening;
+    if (::getsockopt(descriptor, SOL_SOCKET, SO_ACCEPTCONN, &listening, &length) != 0 || !listening) {
+        problem = "descriptor " + std::to_string(descriptor) + " is no listening socket";
+        return false;
+    }
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    ::fcntl(descriptor, F_SETFL, flags | O_NONBLOCK);
+    ::fcntl(descriptor, F_SETFD, FD_CLOEXEC);
+    listener = kernel::Descriptor(descriptor);
+    return true;
+}
+
+int ServeDeviceScreen(std::unique_ptr<display::Display> display) {
+    Screen screen(std::move(display));
+    return screen.Serve();
+}
+
+}  // namespace ppc::shell

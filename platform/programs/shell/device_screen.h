@@ -1,0 +1,24 @@
+// The device's one screen: every program of the device joins it, draws its
+// windows into a layer of its own, and the screen shows the layers in the
+// device's order of programs, routes input to the program under the stylus
+// or in front, and moves the foreground between programs.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "display/display.h"
+
+namespace ppc::shell {
+
+// Listens for the device's programs; false (with the reason) when the screen
+// cannot be held, such as when another process of the device holds it.
+bool HoldDeviceScreen(std::string& problem);
+// Serves the screen's socket that the program which started the shell bound
+// (descriptor 3); false when that is no listening socket.
+bool AdoptDeviceScreen(int descriptor, std::string& problem);
+// Serves the programs until the last of them has ended (or none came);
+// returns the exit code.
+int ServeDeviceScreen(std::unique_ptr<display::Display> display);
+
+}  // namespace ppc::shell

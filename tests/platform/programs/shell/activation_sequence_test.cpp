@@ -1,0 +1,210 @@
+// What each window hears as the foreground moves between two programs of
+// one device: the test's own process and a second program, both on the
+// device's shared screen, each window's WM_ACTIVATE compared with named
+// sequences.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "device_test.h"
+#include "display/display.h"
+#include "kernel/device_programs.h"
+#include "message_recorder.h"
+#include "program.h"
+#include "windows.h"
+#include "windows/device_state.h"
+#include "windows/instances.h"
+#include "windows/window.h"
+
+namespace ppc::testing {
+namespace {
+
+using Sequence = std::vector<Received>;
+
+constexpr const char16_t* FirstTitle = u"First";
+constexpr const char16_t* SecondTitle = u"Second";
+constexpr const char* SecondProgramTest = "SecondProgram.DISABLED_ShowsItsWindowRaisesTheFirstAndComesBack";
+
+Received Activated(const char* window) { return Received{window, WM_ACTIVATE, WA_ACTIVE}; }
+Received Deactivated(const char* window) { return Received{window, WM_ACTIVATE, WA_INACTIVE}; }
+
+// The sequences, in the order the two programs go through them.
+// The second program's window comes up: it takes the foreground from the first program's.
+const Sequence SecondComesUpSeq[2] = {{Deactivated("owned")}, {Activated("second")}};
+// The second program calls SetForegroundWindow(first | 1): the first's last
+// active owned window comes to the front, not the first itself.
+const Sequence ForegroundWithOwnedSeq[2] = {{Activated("owned")}, {Deactivated("second")}};
+// BringWindowToTop in the program behind brings it to the front again.
+const Sequence BringToTopBehindSeq[2] = {{Deactivated("owned")}, {Activated("second")}};
+// The program in front ends: the window in front before it is activated again.
+const Sequence FrontProgramEndsSeq[2] = {{Activated("owned")}, {}};
+
+Sequence Joined(std::initializer_list<const Sequence*> parts) {
+    Sequence joined;
+    for (const Sequence* part : parts) joined.insert(joined.end(), part->begin(), part->end());
+    return joined;
+}
+
+Sequence Activations(const std::vector<Received>& log) {
+    Sequence activations;
+    for (const Received& received : log)
+        if (received.message == WM_ACTIVATE) activations.push_back(received);
+    return activations;
+}
+
+HWND MakeWindow(const char* name, const char16_t* title, HWND owner) {
+    return CreateWindowEx(0, RecordingClass, title, WS_VISIBLE, 0, 26, 240, 268, owner, nullptr, nullptr,
+                          const_cast<char*>(name));
+}
+
+void PumpFor(std::chrono::milliseconds span, const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + span;
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+        MSG message;
+        while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&message);
+        Sleep(2);
+    }
+}
+
+// Joins the device's shared screen, starting the shell installed on the device.
+bool JoinSharedScreen(std::string& error) {
+    windows::Device().display = display::JoinDeviceScreen(
+        false,
+        [](int listening) { return kernel::StartDeviceService(u"\\Windows\\shell32.exe", listening) == ERROR_SUCCESS; },
+        &error);
+    if (!windows::Device().display) return false;
+    windows::ResetDeviceForTests();
+    return true;
+}
+
+class ActivationAcrossPrograms : public DeviceTest {
+protected:
+    void SetUp() override {
+        DeviceTest::SetUp();
+        std::filesystem::create_directories(root / "Windows");
+        std::filesystem::copy_file(SHELL_PATH, root / "Windows" / "shell32.exe");
+        kernel::SetDisplayKindForStartedPrograms("headless");
+        RegisterRecordingClass();
+        Log().clear();
+    }
+    void TearDown() override {
+        for (HWND window : windows::TopLevelWindows()) DestroyWindow(window);
+        // Leaving the shared screen lets the shell end.
+        windows::Device().display.reset();
+        DeviceTest::TearDown();
+    }
+};
+
+TEST_F(ActivationAcrossPrograms, EachWindowHearsTheForegroundComeAndGo) {
+    std::string error;
+    ASSERT_TRUE(JoinSharedScreen(error)) << error;
+    windows::StartInstanceListener();
+    HWND first = MakeWindow("first", FirstTitle, nullptr);
+    HWND owned = MakeWindow("owned", u"Owned", first);
+    ASSERT_TRUE(first && owned);
+    PumpFor(std::chrono::milliseconds(100), [] { return false; });
+    ASSERT_EQ(GetForegroundWindow(), owned);
+    Log().clear();
+
+    const std::filesystem::path secondLog = root.parent_path() / (root.filename().string() + "-second.txt");
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    StartedProgram second(self, {"--gtest_also_run_disabled_tests", std::string("--gtest_filter=") + SecondProgramTest},
+                          Variables{{"PPC_ROOT", root.string()}, {"PPC_DISPLAY", "headless"},
+                                    {"PPC_SECOND_PROGRAM_LOG", secondLog.string()}});
+    PumpFor(std::chrono::seconds(60), [&] { return Activations(Log()).size() >= 4 && second.Poll(); });
+    ASSERT_EQ(second.Wait(), std::optional<int>(0)) << second.Output() << second.Errors();
+
+    const Sequence expectedFirst = Joined({&SecondComesUpSeq[0], &ForegroundWithOwnedSeq[0], &BringToTopBehindSeq[0],
+                                           &FrontProgramEndsSeq[0]});
+    const Sequence expectedSecond = Joined({&SecondComesUpSeq[1], &ForegroundWithOwnedSeq[1], &BringToTopBehindSeq[1],
+                                            &FrontProgramEndsSeq[1]});
+    EXPECT_EQ(Describe(Activations(Log())), Describe(expectedFirst)) << "the first program's windows";
+    std::ifstream file(secondLog);
+    std::stringstream received;
+    received << file.rdbuf();
+    EXPECT_EQ(received.str(), Describe(expectedSecond)) << "the second program's window";
+    EXPECT_EQ(GetForegroundWindow(), owned);
+    std::filesystem::remove(secondLog);
+}
+
+constexpr const char* CoveringProgramTest = "SecondProgram.DISABLED_CoversTheScreenUntilEnded";
+
+// A tap where another program's window lies goes to the window that holds the capture.
+TEST_F(ActivationAcrossPrograms, TheCaptureTakesTheStylusOverAnotherProgramsWindow) {
+    std::string error;
+    ASSERT_TRUE(JoinSharedScreen(error)) << error;
+    HWND first = MakeWindow("first", FirstTitle, nullptr);
+    ASSERT_TRUE(first);
+    PumpFor(std::chrono::milliseconds(50), [] { return false; });
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    StartedProgram second(self, {"--gtest_also_run_disabled_tests", std::string("--gtest_filter=") + CoveringProgramTest},
+                          Variables{{"PPC_ROOT", root.string()}, {"PPC_DISPLAY", "headless"}});
+    PumpFor(std::chrono::seconds(60), [&] { return GetForegroundWindow() && GetForegroundWindow() != first; });
+    ASSERT_TRUE(GetForegroundWindow() && GetForegroundWindow() != first)
+        << "the second program covers the screen: " << second.Output() << second.Errors();
+    display::SharedScreen* shared = windows::SharedScreen();
+    ASSERT_TRUE(shared);
+
+    auto tap = [&] {
+        Log().clear();
+        shared->RouteInput(display::InputEvent{display::InputEvent::Kind::StylusDown, 100, 150});
+        shared->RouteInput(display::InputEvent{display::InputEvent::Kind::StylusUp, 100, 150});
+        PumpFor(std::chrono::milliseconds(300), [] {
+            for (const Received& received : Log())
+                if (received.message == WM_LBUTTONUP) return true;
+            return false;
+        });
+        Sequence buttons;
+        for (const Received& received : Log())
+            if (received.message == WM_LBUTTONDOWN || received.message == WM_LBUTTONUP) buttons.push_back(received);
+        return buttons;
+    };
+    EXPECT_EQ(Describe(tap()), Describe({})) << "without the capture the tap is the other program's";
+    SetCapture(first);
+    EXPECT_EQ(Describe(tap()), Describe({{"first", WM_LBUTTONDOWN, MK_LBUTTON}, {"first", WM_LBUTTONUP, 0}}))
+        << "the capture takes it";
+    ReleaseCapture();
+    EXPECT_EQ(Describe(tap()), Describe({})) << "released, the tap is the other program's again";
+    EXPECT_NE(GetForegroundWindow(), first) << "the capture brought nothing to the front";
+    second.Kill();
+}
+
+// A second program that shows a window over the screen until it is ended.
+TEST(SecondProgram, DISABLED_CoversTheScreenUntilEnded) {
+    RegisterRecordingClass();
+    std::string error;
+    ASSERT_TRUE(JoinSharedScreen(error)) << error;
+    HWND cover = MakeWindow("cover", SecondTitle, nullptr);
+    ASSERT_TRUE(cover);
+    PumpFor(std::chrono::seconds(120), [cover] { return !IsWindow(cover); });
+}
+
+// The second program, run by the test above as a process of its own.
+TEST(SecondProgram, DISABLED_ShowsItsWindowRaisesTheFirstAndComesBack) {
+    const char* logFile = std::getenv("PPC_SECOND_PROGRAM_LOG");
+    ASSERT_TRUE(logFile);
+    RegisterRecordingClass();
+    std::string error;
+    ASSERT_TRUE(JoinSharedScreen(error)) << error;
+    HWND second = MakeWindow("second", SecondTitle, nullptr);
+    ASSERT_TRUE(second);
+    HWND first = FindWindow(RecordingClass, FirstTitle);
+    ASSERT_TRUE(first) << "the first program's window is found";
+    auto inactive = [] { return Activations(Log()).size() >= 2; };
+    PumpFor(std::chrono::milliseconds(50), [] { return false; });
+    ASSERT_TRUE(SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(first) | 1)));
+    PumpFor(std::chrono::seconds(30), inactive);
+    ASSERT_TRUE(inactive()) << "the first program took the foreground";
+    ASSERT_TRUE(BringWindowToTop(second));
+    std::ofstream(logFile) << Describe(Activations(Log()));
+    // Ends with its window shown, as a program that is closed or killed.
+    windows::Device().display.reset();
+}
+
+}  // namespace
+}  // namespace ppc::testing
