@@ -100,6 +100,11 @@ struct ItemRecord {
     // written back when it is exported. Nothing when they were not read (a
     // walk leaves them out): saving such a record keeps the stored ones.
     std::optional<std::u16string> keptProperties;
+    // The zone an appointment's times were written in, as its iCalendar
+    // VTIMEZONE (unfolded content lines joined by CRLF; empty for a floating
+    // appointment), so that an export writes its times in it again. Nothing
+    // when it was not read, as for the kept properties.
+    std::optional<std::u16string> timeZone;
 
     std::u16string& Text(TextField field) { return texts[size_t(field)]; }
     const std::u16string& Text(TextField field) const { return texts[size_t(field)]; }

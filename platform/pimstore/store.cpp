@@ -51,6 +51,13 @@ constexpr const char* TextColumns[TextFieldCount] = {
     "  item INTEGER PRIMARY KEY REFERENCES items(oid) ON DELETE CASCADE,\n" \
     "  lines TEXT NOT NULL);\n"
 
+// The zone an appointment's times came in, as its VTIMEZONE: a table of its
+// own, as the kept properties, read only where an item is read whole.
+#define PPC_TIME_ZONES_TABLE \
+    "CREATE TABLE IF NOT EXISTS time_zones(\n" \
+    "  item INTEGER PRIMARY KEY REFERENCES items(oid) ON DELETE CASCADE,\n" \
+    "  definition TEXT NOT NULL);\n"
+
 constexpr const char* Schema = R"sql(
 CREATE TABLE IF NOT EXISTS counters(name TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID;
 INSERT OR IGNORE INTO counters(name, value) VALUES ('next_oid', 1);
@@ -66,7 +73,7 @@ CREATE TABLE IF NOT EXISTS items(
   uid TEXT, recur_deleted TEXT, body TEXT, reminder_set INTEGER, reminder_minutes INTEGER);
 CREATE INDEX IF NOT EXISTS items_by_kind ON items(kind, oid);
 CREATE INDEX IF NOT EXISTS items_by_uid ON items(kind, uid) WHERE uid IS NOT NULL;
-)sql" PPC_EXCEPTIONS_TABLE PPC_KEPT_PROPERTIES_TABLE "PRAGMA user_version = 3;\n";
+)sql" PPC_EXCEPTIONS_TABLE PPC_KEPT_PROPERTIES_TABLE PPC_TIME_ZONES_TABLE "PRAGMA user_version = 4;\n";
 
 // Stores made before items had a UID and deleted occurrences (version 0)
 // gain the two columns; their items keep everything they had and each gets
@@ -91,9 +98,12 @@ ALTER TABLE items ADD COLUMN reminder_minutes INTEGER;
 // Stores made before contacts kept the properties they have no field for
 // (version 2) gain the table, empty.
 constexpr const char* MigrationToVersion3 = PPC_KEPT_PROPERTIES_TABLE "PRAGMA user_version = 3;\n";
+// Stores made before appointments kept their zone (version 3) gain the
+// table, empty: their appointments are floating, as they were.
+constexpr const char* MigrationToVersion4 = PPC_TIME_ZONES_TABLE "PRAGMA user_version = 4;\n";
 #undef PPC_EXCEPTIONS_TABLE
 #undef PPC_KEPT_PROPERTIES_TABLE
-constexpr int SchemaVersion = 3;
+constexpr int SchemaVersion = 4;
 // A store of this version or later opened for reading is read as it is: it
 // lacks only what it has never held.
 constexpr int OldestReadableVersion = 2;
@@ -318,14 +328,22 @@ const std::string& WalkColumns(ItemKind kind) {
 // A contact's kept properties, selected after ItemColumns' columns where an
 // item is read whole.
 constexpr const char* KeptPropertiesColumn = "(SELECT lines FROM kept_properties WHERE item = items.oid)";
+// An appointment's zone, selected after the kept properties.
+constexpr const char* TimeZoneColumn = "(SELECT definition FROM time_zones WHERE item = items.oid)";
 
 // A contact's kept properties (empty when it has none) from the column
 // after ItemColumns' ones when the statement selects it; nothing otherwise,
 // so that a record read by a walk saves without touching them.
 void ReadKeptProperties(const Statement& statement, ItemRecord& record) {
     record.keptProperties.reset();
-    if (record.kind == ItemKind::Contact && sqlite3_column_count(statement.Handle()) > ColumnCount) {
+    record.timeZone.reset();
+    if (sqlite3_column_count(statement.Handle()) <= ColumnCount + 1) {
+        return;
+    }
+    if (record.kind == ItemKind::Contact) {
         record.keptProperties = statement.IsNull(ColumnCount) ? std::u16string() : statement.Text(ColumnCount);
+    } else if (record.kind == ItemKind::Appointment) {
+        record.timeZone = statement.IsNull(ColumnCount + 1) ? std::u16string() : statement.Text(ColumnCount + 1);
     }
 }
 
@@ -607,6 +625,7 @@ bool Store::PrepareForReading(const std::string& shown, std::string* error) {
     sqlite3_extended_result_codes(connection_, 1);
     const bool schema = HasSchema();
     keptPropertiesTable_ = Version() >= 3;
+    timeZonesTable_ = Version() >= 4;
     if (!schema || Version() < OldestReadableVersion) {
         if (error != nullptr) {
             const int code = sqlite3_errcode(connection_);
@@ -654,7 +673,7 @@ bool Store::Prepare(std::string* error) {
 bool Store::Migrate() {
     const int version = Version();
     return (version >= 1 || Execute(MigrationToVersion1)) && (version >= 2 || Execute(MigrationToVersion2)) &&
-           (version >= 3 || Execute(MigrationToVersion3));
+           (version >= 3 || Execute(MigrationToVersion3)) && (version >= 4 || Execute(MigrationToVersion4));
 }
 
 bool Store::HasSchema() {
@@ -798,6 +817,9 @@ HRESULT Store::Insert(ItemRecord& record) {
     if (const HRESULT kept = WriteKeptProperties(record, false); FAILED(kept)) {
         return kept;
     }
+    if (const HRESULT zone = WriteTimeZone(record, false); FAILED(zone)) {
+        return zone;
+    }
     if (record.recurrence && !record.recurrence->exceptions.empty()) {
         return WriteExceptions(record);
     }
@@ -827,6 +849,34 @@ HRESULT Store::WriteKeptProperties(ItemRecord& record, bool stored) {
     statement.BindInteger(1, record.oid);
     if (!none) {
         statement.BindText(2, *record.keptProperties);
+    }
+    const int result = statement.Step();
+    statement.Reset();
+    return result == SQLITE_DONE ? S_OK : ResultOfSqlite(result);
+}
+
+HRESULT Store::WriteTimeZone(ItemRecord& record, bool stored) {
+    if (record.kind != ItemKind::Appointment) {
+        return S_OK;
+    }
+    if (!record.timeZone && !stored) {
+        record.timeZone.emplace();  // a new appointment without one is floating
+    }
+    if (!record.timeZone || (record.timeZone->empty() && !stored)) {
+        return S_OK;
+    }
+    const bool none = record.timeZone->empty();
+    Statement& statement = none ? forgetTimeZone_ : keepTimeZone_;
+    if (!statement.Valid()) {
+        statement = Statement(connection_, none ? "DELETE FROM time_zones WHERE item = ?1"
+                                                : "INSERT OR REPLACE INTO time_zones(item, definition) VALUES (?1, ?2)");
+        if (!statement.Valid()) {
+            return E_FAIL;
+        }
+    }
+    statement.BindInteger(1, record.oid);
+    if (!none) {
+        statement.BindText(2, *record.timeZone);
     }
     const int result = statement.Step();
     statement.Reset();
@@ -903,6 +953,11 @@ HRESULT Store::Update(ItemRecord& record, Occurrences occurrences) {
     } else if (const HRESULT kept = WriteKeptProperties(record, true); FAILED(kept)) {
         return kept;
     }
+    if (!record.timeZone) {
+        record.timeZone = stored.timeZone;  // kept as it is
+    } else if (const HRESULT zone = WriteTimeZone(record, true); FAILED(zone)) {
+        return zone;
+    }
     const bool hadChanges = stored.recurrence && !stored.recurrence->exceptions.empty();
     const bool hasChanges = record.recurrence && !record.recurrence->exceptions.empty();
     if (hadChanges || hasChanges) {
@@ -935,6 +990,7 @@ HRESULT Store::SaveAll(std::span<ItemRecord> records) {
         records[index].uid = saved[index].uid;
         records[index].recurrence = std::move(saved[index].recurrence);
         records[index].keptProperties = std::move(saved[index].keptProperties);
+        records[index].timeZone = std::move(saved[index].timeZone);
     }
     return S_OK;
 }
@@ -1252,10 +1308,13 @@ std::optional<uint32_t> Store::FindUid(ItemKind kind, std::u16string_view uid, H
     return std::nullopt;
 }
 
-std::string Store::KeptColumn() const { return keptPropertiesTable_ ? KeptPropertiesColumn : "NULL"; }
+std::string Store::KeptColumn() const {
+    return std::string(keptPropertiesTable_ ? KeptPropertiesColumn : "NULL") + ", " +
+           (timeZonesTable_ ? TimeZoneColumn : "NULL");
+}
 
 std::unique_ptr<ItemWalk> Store::WalkWhole(ItemKind kind) {
-    const std::string kept = kind == ItemKind::Contact ? ", " + KeptColumn() : "";
+    const std::string kept = kind != ItemKind::Task ? ", " + KeptColumn() : "";
     Statement statement(connection_, "SELECT " + Columns() + kept + " FROM items WHERE kind = ?1 ORDER BY oid");
     if (!statement.Valid()) {
         return nullptr;
