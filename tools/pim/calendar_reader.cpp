@@ -336,6 +336,28 @@ std::optional<double> DeviceTime(icaltimetype time, icaltimezone* zone) {
     return date;
 }
 
+// The VTIMEZONE of the zone a start was written in, as the store keeps it
+// for the export: libical's text of it, named by the TZID the start gave
+// (a tz database zone's own is libical's, with a prefix of its maker).
+std::u16string ZoneDefinition(icaltimezone* zone, icalproperty* start) {
+    icalcomponent* component = icaltimezone_get_component(zone);
+    if (component == nullptr) return {};
+    char* made = icalcomponent_as_ical_string_r(component);
+    std::string text = made != nullptr ? made : "";
+    icalmemory_free_buffer(made);
+    icalparameter* parameter = icalproperty_get_first_parameter(start, ICAL_TZID_PARAMETER);
+    const char* tzid = parameter != nullptr ? icalparameter_get_tzid(parameter) : nullptr;
+    if (tzid != nullptr && *tzid != 0) {
+        const size_t at = text.find("\r\nTZID:");
+        if (at != std::string::npos) {
+            size_t end = text.find("\r\n", at + 2);
+            while (end != std::string::npos && end + 2 < text.size() && text[end + 2] == ' ') end = text.find("\r\n", end + 2);
+            text.replace(at + 7, end - at - 7, tzid);
+        }
+    }
+    return kernel::ToUtf16(text);
+}
+
 class ItemReader {
 public:
     ItemReader(icalcomponent* calendar, icalcomponent* item, const ItemLines& lines, ImportNotes& notes)
@@ -675,6 +697,9 @@ ItemRecord ItemReader::Read() {
         }
     } else if (!exceptions.empty()) {
         Note(exceptions.front(), "EXDATE without a rule the store holds is not kept");
+    }
+    if (event && !occurrence && startZone != nullptr && !allDay) {
+        record.timeZone = ZoneDefinition(startZone, icalcomponent_get_first_property(item_, ICAL_DTSTART_PROPERTY));
     }
     std::string joined;
     for (const std::string& list : categories) {
