@@ -105,6 +105,10 @@ struct ItemRecord {
     // appointment), so that an export writes its times in it again. Nothing
     // when it was not read, as for the kept properties.
     std::optional<std::u16string> timeZone;
+    // Whether an appointment takes whole days (its times from a midnight to
+    // a later one), as the file it came in or the user said; nothing when
+    // not read or never said (then its times say it).
+    std::optional<bool> allDay;
 
     std::u16string& Text(TextField field) { return texts[size_t(field)]; }
     const std::u16string& Text(TextField field) const { return texts[size_t(field)]; }

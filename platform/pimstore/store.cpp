@@ -51,12 +51,15 @@ constexpr const char* TextColumns[TextFieldCount] = {
     "  item INTEGER PRIMARY KEY REFERENCES items(oid) ON DELETE CASCADE,\n" \
     "  lines TEXT NOT NULL);\n"
 
-// The zone an appointment's times came in, as its VTIMEZONE: a table of its
-// own, as the kept properties, read only where an item is read whole.
-#define PPC_TIME_ZONES_TABLE \
-    "CREATE TABLE IF NOT EXISTS time_zones(\n" \
+// How an appointment's times are read: the zone they came in (its
+// VTIMEZONE; NULL for floating times) and whether it takes whole days (NULL:
+// as its times say, from a midnight to a later one, as for appointments the
+// programs made). A table of its own, as the kept properties, read only
+// where an item is read whole.
+#define PPC_APPOINTMENT_TIMES_TABLE \
+    "CREATE TABLE IF NOT EXISTS appointment_times(\n" \
     "  item INTEGER PRIMARY KEY REFERENCES items(oid) ON DELETE CASCADE,\n" \
-    "  definition TEXT NOT NULL);\n"
+    "  zone TEXT, all_day INTEGER);\n"
 
 constexpr const char* Schema = R"sql(
 CREATE TABLE IF NOT EXISTS counters(name TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID;
@@ -73,7 +76,7 @@ CREATE TABLE IF NOT EXISTS items(
   uid TEXT, recur_deleted TEXT, body TEXT, reminder_set INTEGER, reminder_minutes INTEGER);
 CREATE INDEX IF NOT EXISTS items_by_kind ON items(kind, oid);
 CREATE INDEX IF NOT EXISTS items_by_uid ON items(kind, uid) WHERE uid IS NOT NULL;
-)sql" PPC_EXCEPTIONS_TABLE PPC_KEPT_PROPERTIES_TABLE PPC_TIME_ZONES_TABLE "PRAGMA user_version = 4;\n";
+)sql" PPC_EXCEPTIONS_TABLE PPC_KEPT_PROPERTIES_TABLE PPC_APPOINTMENT_TIMES_TABLE "PRAGMA user_version = 4;\n";
 
 // Stores made before items had a UID and deleted occurrences (version 0)
 // gain the two columns; their items keep everything they had and each gets
@@ -100,7 +103,7 @@ ALTER TABLE items ADD COLUMN reminder_minutes INTEGER;
 constexpr const char* MigrationToVersion3 = PPC_KEPT_PROPERTIES_TABLE "PRAGMA user_version = 3;\n";
 // Stores made before appointments kept their zone (version 3) gain the
 // table, empty: their appointments are floating, as they were.
-constexpr const char* MigrationToVersion4 = PPC_TIME_ZONES_TABLE "PRAGMA user_version = 4;\n";
+constexpr const char* MigrationToVersion4 = PPC_APPOINTMENT_TIMES_TABLE "PRAGMA user_version = 4;\n";
 #undef PPC_EXCEPTIONS_TABLE
 #undef PPC_KEPT_PROPERTIES_TABLE
 constexpr int SchemaVersion = 4;
@@ -328,8 +331,9 @@ const std::string& WalkColumns(ItemKind kind) {
 // A contact's kept properties, selected after ItemColumns' columns where an
 // item is read whole.
 constexpr const char* KeptPropertiesColumn = "(SELECT lines FROM kept_properties WHERE item = items.oid)";
-// An appointment's zone, selected after the kept properties.
-constexpr const char* TimeZoneColumn = "(SELECT definition FROM time_zones WHERE item = items.oid)";
+// An appointment's zone and all-day flag, selected after the kept properties.
+constexpr const char* AppointmentTimesColumns = "(SELECT zone FROM appointment_times WHERE item = items.oid), "
+                                                "(SELECT all_day FROM appointment_times WHERE item = items.oid)";
 
 // A contact's kept properties (empty when it has none) from the column
 // after ItemColumns' ones when the statement selects it; nothing otherwise,
@@ -337,13 +341,15 @@ constexpr const char* TimeZoneColumn = "(SELECT definition FROM time_zones WHERE
 void ReadKeptProperties(const Statement& statement, ItemRecord& record) {
     record.keptProperties.reset();
     record.timeZone.reset();
-    if (sqlite3_column_count(statement.Handle()) <= ColumnCount + 1) {
+    record.allDay.reset();
+    if (sqlite3_column_count(statement.Handle()) <= ColumnCount + 2) {
         return;
     }
     if (record.kind == ItemKind::Contact) {
         record.keptProperties = statement.IsNull(ColumnCount) ? std::u16string() : statement.Text(ColumnCount);
     } else if (record.kind == ItemKind::Appointment) {
         record.timeZone = statement.IsNull(ColumnCount + 1) ? std::u16string() : statement.Text(ColumnCount + 1);
+        if (!statement.IsNull(ColumnCount + 2)) record.allDay = statement.Integer(ColumnCount + 2) != 0;
     }
 }
 
@@ -625,7 +631,7 @@ bool Store::PrepareForReading(const std::string& shown, std::string* error) {
     sqlite3_extended_result_codes(connection_, 1);
     const bool schema = HasSchema();
     keptPropertiesTable_ = Version() >= 3;
-    timeZonesTable_ = Version() >= 4;
+    appointmentTimesTable_ = Version() >= 4;
     if (!schema || Version() < OldestReadableVersion) {
         if (error != nullptr) {
             const int code = sqlite3_errcode(connection_);
@@ -817,7 +823,7 @@ HRESULT Store::Insert(ItemRecord& record) {
     if (const HRESULT kept = WriteKeptProperties(record, false); FAILED(kept)) {
         return kept;
     }
-    if (const HRESULT zone = WriteTimeZone(record, false); FAILED(zone)) {
+    if (const HRESULT zone = WriteAppointmentTimes(record, false); FAILED(zone)) {
         return zone;
     }
     if (record.recurrence && !record.recurrence->exceptions.empty()) {
@@ -855,29 +861,33 @@ HRESULT Store::WriteKeptProperties(ItemRecord& record, bool stored) {
     return result == SQLITE_DONE ? S_OK : ResultOfSqlite(result);
 }
 
-HRESULT Store::WriteTimeZone(ItemRecord& record, bool stored) {
+HRESULT Store::WriteAppointmentTimes(ItemRecord& record, bool stored) {
     if (record.kind != ItemKind::Appointment) {
         return S_OK;
     }
     if (!record.timeZone && !stored) {
         record.timeZone.emplace();  // a new appointment without one is floating
     }
-    if (!record.timeZone || (record.timeZone->empty() && !stored)) {
-        return S_OK;
+    const bool zoned = record.timeZone && !record.timeZone->empty();
+    if (!stored && !zoned && !record.allDay) {
+        return S_OK;  // what no row says
     }
-    const bool none = record.timeZone->empty();
-    Statement& statement = none ? forgetTimeZone_ : keepTimeZone_;
-    if (!statement.Valid()) {
-        statement = Statement(connection_, none ? "DELETE FROM time_zones WHERE item = ?1"
-                                                : "INSERT OR REPLACE INTO time_zones(item, definition) VALUES (?1, ?2)");
-        if (!statement.Valid()) {
+    if (!appointmentTimes_.Valid()) {
+        // Each of the two is written only when the record carries it.
+        appointmentTimes_ = Statement(connection_,
+                                      "INSERT INTO appointment_times(item, zone, all_day) VALUES (?1, ?2, ?3) "
+                                      "ON CONFLICT(item) DO UPDATE SET zone = CASE WHEN ?4 THEN excluded.zone ELSE zone END, "
+                                      "all_day = CASE WHEN ?5 THEN excluded.all_day ELSE all_day END");
+        if (!appointmentTimes_.Valid()) {
             return E_FAIL;
         }
     }
+    Statement& statement = appointmentTimes_;
     statement.BindInteger(1, record.oid);
-    if (!none) {
-        statement.BindText(2, *record.timeZone);
-    }
+    statement.BindText(2, zoned ? std::u16string_view(*record.timeZone) : std::u16string_view());  // empty: NULL
+    statement.BindOptionalReal(3, record.allDay ? std::optional<double>(*record.allDay ? 1 : 0) : std::nullopt);
+    statement.BindInteger(4, record.timeZone ? 1 : 0);
+    statement.BindInteger(5, record.allDay ? 1 : 0);
     const int result = statement.Step();
     statement.Reset();
     return result == SQLITE_DONE ? S_OK : ResultOfSqlite(result);
@@ -953,10 +963,16 @@ HRESULT Store::Update(ItemRecord& record, Occurrences occurrences) {
     } else if (const HRESULT kept = WriteKeptProperties(record, true); FAILED(kept)) {
         return kept;
     }
+    if (record.timeZone || record.allDay) {
+        if (const HRESULT zone = WriteAppointmentTimes(record, true); FAILED(zone)) {
+            return zone;
+        }
+    }
     if (!record.timeZone) {
-        record.timeZone = stored.timeZone;  // kept as it is
-    } else if (const HRESULT zone = WriteTimeZone(record, true); FAILED(zone)) {
-        return zone;
+        record.timeZone = stored.timeZone;  // kept as they are
+    }
+    if (!record.allDay) {
+        record.allDay = stored.allDay;
     }
     const bool hadChanges = stored.recurrence && !stored.recurrence->exceptions.empty();
     const bool hasChanges = record.recurrence && !record.recurrence->exceptions.empty();
@@ -991,6 +1007,7 @@ HRESULT Store::SaveAll(std::span<ItemRecord> records) {
         records[index].recurrence = std::move(saved[index].recurrence);
         records[index].keptProperties = std::move(saved[index].keptProperties);
         records[index].timeZone = std::move(saved[index].timeZone);
+        records[index].allDay = saved[index].allDay;
     }
     return S_OK;
 }
@@ -1310,7 +1327,7 @@ std::optional<uint32_t> Store::FindUid(ItemKind kind, std::u16string_view uid, H
 
 std::string Store::KeptColumn() const {
     return std::string(keptPropertiesTable_ ? KeptPropertiesColumn : "NULL") + ", " +
-           (timeZonesTable_ ? TimeZoneColumn : "NULL");
+           (appointmentTimesTable_ ? AppointmentTimesColumns : "NULL, NULL");
 }
 
 std::unique_ptr<ItemWalk> Store::WalkWhole(ItemKind kind) {

@@ -698,6 +698,7 @@ ItemRecord ItemReader::Read() {
     } else if (!exceptions.empty()) {
         Note(exceptions.front(), "EXDATE without a rule the store holds is not kept");
     }
+    if (event && !occurrence) record.allDay = allDay;  // DTSTART a date: whole days
     if (event && !occurrence && startZone != nullptr && !allDay) {
         record.timeZone = ZoneDefinition(startZone, icalcomponent_get_first_property(item_, ICAL_DTSTART_PROPERTY));
     }

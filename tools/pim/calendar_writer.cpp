@@ -236,8 +236,8 @@ icalcomponent* TaskOf(const ItemRecord& record, icaltimetype stamp) {
 }  // namespace
 
 bool IsAllDay(const ItemRecord& appointment) {
-    return appointment.start && appointment.end && AtMidnight(*appointment.start) && AtMidnight(*appointment.end) &&
-           *appointment.end > *appointment.start;
+    return appointment.allDay.value_or(true) && appointment.start && appointment.end &&
+           AtMidnight(*appointment.start) && AtMidnight(*appointment.end) && *appointment.end > *appointment.start;
 }
 
 namespace {

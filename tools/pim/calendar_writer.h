@@ -47,7 +47,7 @@ private:
 std::string CalendarOfItems(std::span<const pimstore::ItemRecord> items);
 
 // Whether an appointment is an all-day one: from midnight to a later
-// midnight, as the store keeps them.
+// midnight, as the store keeps them, unless it is said to be timed.
 bool IsAllDay(const pimstore::ItemRecord& appointment);
 
 }  // namespace ppc::pim

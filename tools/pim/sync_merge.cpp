@@ -30,7 +30,10 @@ bool Same(const FieldName& field, const ItemRecord& one, const ItemRecord& other
             return one.Text(field.text) == other.Text(field.text);
         case MergeField::Time:
             // A task's start is its own field; an appointment's goes with its end.
-            return one.kind != pimstore::ItemKind::Appointment || (one.start == other.start && one.end == other.end);
+            // Its zone and whether it takes whole days go with them too.
+            return one.kind != pimstore::ItemKind::Appointment ||
+                   (one.start == other.start && one.end == other.end && one.allDay == other.allDay &&
+                    one.timeZone.value_or(std::u16string()) == other.timeZone.value_or(std::u16string()));
         case MergeField::Start:
             return one.kind == pimstore::ItemKind::Appointment || one.start == other.start;
         case MergeField::Due:
@@ -57,6 +60,8 @@ void TakeField(const FieldName& field, const ItemRecord& from, ItemRecord& into)
         case MergeField::Time:
             into.start = from.start;
             into.end = from.end;
+            into.allDay = from.allDay;
+            into.timeZone = from.timeZone;
             break;
         case MergeField::Start:
             into.start = from.start;

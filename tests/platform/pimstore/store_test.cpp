@@ -393,11 +393,12 @@ TEST_F(StoreTest, AStoreOfTheVersionBeforeKeptPropertiesKeepsEverythingItHeldAnd
     EXPECT_EQ(contact.keptProperties, u"BDAY:1990-01-31");
 }
 
-// An appointment keeps the zone it came in: read whole it has it, a walk
-// leaves it out and a save of what the walk read keeps it, an empty one
-// makes the appointment floating; a store of the version before zones
-// gains their table and its appointments are floating.
-TEST_F(StoreTest, AnAppointmentKeepsItsZoneAndAnOlderStoreGainsTheTable) {
+// An appointment keeps the zone it came in and whether it takes whole days:
+// read whole it has them, a walk leaves them out and a save of what the
+// walk read keeps them, an empty zone makes it floating; a store of the
+// version before gains their table, its appointments floating and all-day
+// as their times say.
+TEST_F(StoreTest, AnAppointmentKeepsItsZoneAndAllDayFlagAndAnOlderStoreGainsTheTable) {
     {
         sqlite3* connection = nullptr;
         ASSERT_EQ(sqlite3_open(StoreFile().c_str(), &connection), SQLITE_OK);
@@ -416,8 +417,10 @@ INSERT INTO items(oid, kind, subject, start, end_, uid) VALUES (3, 1, 'Call', 46
     ItemRecord call;
     ASSERT_EQ(store->Read(3, call), S_OK);
     EXPECT_EQ(call.timeZone, u"");
+    EXPECT_FALSE(call.allDay);
     const std::u16string zone = u"BEGIN:VTIMEZONE\r\nTZID:America/New_York\r\nEND:VTIMEZONE";
     call.timeZone = zone;
+    call.allDay = false;
     ASSERT_EQ(store->Save(call), S_OK);
     ItemRecord walked;
     auto walk = store->Walk(ItemKind::Appointment, ParseRestriction(ItemKind::Appointment, u"[Oid] <> 0").condition);
@@ -425,12 +428,15 @@ INSERT INTO items(oid, kind, subject, start, end_, uid) VALUES (3, 1, 'Call', 46
     ASSERT_EQ(walk->Next(walked), S_OK);
     walk.reset();
     EXPECT_FALSE(walked.timeZone);
+    EXPECT_FALSE(walked.allDay);
     walked.Text(TextField::Subject) = u"Call back";
     ASSERT_EQ(store->Save(walked), S_OK);
     EXPECT_EQ(walked.timeZone, zone) << "the save leaves the record with the zone the store kept";
+    EXPECT_EQ(walked.allDay, false);
     ItemRecord read;
     ASSERT_EQ(store->Read(3, read), S_OK);
     EXPECT_EQ(read.timeZone, zone);
+    EXPECT_EQ(read.allDay, false);
     ItemRecord whole;
     auto wholeWalk = store->WalkWhole(ItemKind::Appointment);
     ASSERT_TRUE(wholeWalk);
@@ -438,9 +444,19 @@ INSERT INTO items(oid, kind, subject, start, end_, uid) VALUES (3, 1, 'Call', 46
     wholeWalk.reset();
     EXPECT_EQ(whole.timeZone, zone);
     read.timeZone = u"";
+    read.allDay.reset();  // not said: the stored flag stays
     ASSERT_EQ(store->Save(read), S_OK);
     ASSERT_EQ(store->Read(3, read), S_OK);
     EXPECT_EQ(read.timeZone, u"");
+    EXPECT_EQ(read.allDay, false);
+    ItemRecord fair = Subjected(ItemKind::Appointment, u"Fair");
+    fair.start = 46363;
+    fair.end = 46364;
+    fair.allDay = true;
+    ASSERT_EQ(store->Save(fair), S_OK);
+    ASSERT_EQ(store->Read(fair.oid, fair), S_OK);
+    EXPECT_EQ(fair.allDay, true);
+    EXPECT_EQ(fair.timeZone, u"");
     ItemRecord task = Subjected(ItemKind::Task, u"Pay");
     ASSERT_EQ(store->Save(task), S_OK);
     ASSERT_EQ(store->Read(task.oid, task), S_OK);
