@@ -43,8 +43,9 @@ constexpr const char* TextColumns[TextFieldCount] = {
     "  subject TEXT, location TEXT, body TEXT, reminder_set INTEGER, reminder_minutes INTEGER,\n" \
     "  PRIMARY KEY (series, original_day)) WITHOUT ROWID;\n"
 
-// A contact's vCard properties the store has no field for, as the content
-// lines they came in: a table of its own, read only where an item is read
+// An item's properties the store has no field for (a contact's vCard
+// lines, an event's or task's iCalendar ones), as the content lines they
+// came in: a table of its own, read only where an item is read
 // whole, so that walks never pay for them.
 #define PPC_KEPT_PROPERTIES_TABLE \
     "CREATE TABLE IF NOT EXISTS kept_properties(\n" \
@@ -345,9 +346,8 @@ void ReadKeptProperties(const Statement& statement, ItemRecord& record) {
     if (sqlite3_column_count(statement.Handle()) <= ColumnCount + 2) {
         return;
     }
-    if (record.kind == ItemKind::Contact) {
-        record.keptProperties = statement.IsNull(ColumnCount) ? std::u16string() : statement.Text(ColumnCount);
-    } else if (record.kind == ItemKind::Appointment) {
+    record.keptProperties = statement.IsNull(ColumnCount) ? std::u16string() : statement.Text(ColumnCount);
+    if (record.kind == ItemKind::Appointment) {
         record.timeZone = statement.IsNull(ColumnCount + 1) ? std::u16string() : statement.Text(ColumnCount + 1);
         if (!statement.IsNull(ColumnCount + 2)) record.allDay = statement.Integer(ColumnCount + 2) != 0;
     }
@@ -833,9 +833,6 @@ HRESULT Store::Insert(ItemRecord& record) {
 }
 
 HRESULT Store::WriteKeptProperties(ItemRecord& record, bool stored) {
-    if (record.kind != ItemKind::Contact) {
-        return S_OK;
-    }
     if (!record.keptProperties && !stored) {
         record.keptProperties.emplace();  // a new contact without them has none
     }
@@ -1331,7 +1328,7 @@ std::string Store::KeptColumn() const {
 }
 
 std::unique_ptr<ItemWalk> Store::WalkWhole(ItemKind kind) {
-    const std::string kept = kind != ItemKind::Task ? ", " + KeptColumn() : "";
+    const std::string kept = ", " + KeptColumn();
     Statement statement(connection_, "SELECT " + Columns() + kept + " FROM items WHERE kind = ?1 ORDER BY oid");
     if (!statement.Valid()) {
         return nullptr;

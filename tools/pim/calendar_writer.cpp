@@ -290,12 +290,21 @@ CalendarOutput::CalendarOutput(std::ostream& out)
 }
 
 void CalendarOutput::Add(const ItemRecord& record) {
-    auto write = [&](icalcomponent* made) {
+    auto write = [&](icalcomponent* made, bool withKept = false) {
         const std::unique_ptr<icalcomponent, ComponentFree> component(made);
-        out_ << TextOf(component.get());
+        std::string text = TextOf(component.get());
+        if (withKept && record.keptProperties && !record.keptProperties->empty()) {
+            // The properties the store has no field for, as they came, at
+            // the end of the item.
+            std::string kept = kernel::ToUtf8(*record.keptProperties);
+            if (kept.size() < 2 || kept.compare(kept.size() - 2, 2, "\r\n") != 0) kept += "\r\n";
+            const size_t end = text.rfind("END:");
+            if (end != std::string::npos) text.insert(end, kept);
+        }
+        out_ << text;
     };
     if (record.kind == ItemKind::Task) {
-        write(TaskOf(record, stamp_));
+        write(TaskOf(record, stamp_), true);
         return;
     }
     std::optional<Zone> zone;
@@ -323,7 +332,7 @@ void CalendarOutput::Add(const ItemRecord& record) {
         }
     }
     const Zone* written = zone ? &*zone : nullptr;
-    write(EventOf(record, stamp_, written));
+    write(EventOf(record, stamp_, written), true);
     if (record.recurrence && record.start) {
         for (const pimstore::OccurrenceException& exception : record.recurrence->exceptions) {
             write(OccurrenceEventOf(record, exception, stamp_, written));
