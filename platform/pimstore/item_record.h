@@ -97,9 +97,20 @@ struct ItemRecord {
     std::u16string uid;
     // A contact's vCard properties that the store has no field for, as the
     // content lines they came in (unfolded, joined by CRLF; empty for none),
-    // written back when it is exported. Nothing when they were not read (a
+    // and an appointment's or task's iCalendar ones (properties and alarms
+    // as libical writes them, each line ending in CRLF), written back when
+    // it is exported. Nothing when they were not read (a
     // walk leaves them out): saving such a record keeps the stored ones.
     std::optional<std::u16string> keptProperties;
+    // The zone an appointment's times were written in, as its iCalendar
+    // VTIMEZONE (as libical writes it, lines ending in CRLF; empty for a floating
+    // appointment), so that an export writes its times in it again. Nothing
+    // when it was not read, as for the kept properties.
+    std::optional<std::u16string> timeZone;
+    // Whether an appointment takes whole days (its times from a midnight to
+    // a later one), as the file it came in or the user said; nothing when
+    // not read or never said (then its times say it).
+    std::optional<bool> allDay;
 
     std::u16string& Text(TextField field) { return texts[size_t(field)]; }
     const std::u16string& Text(TextField field) const { return texts[size_t(field)]; }

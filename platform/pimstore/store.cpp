@@ -43,13 +43,24 @@ constexpr const char* TextColumns[TextFieldCount] = {
     "  subject TEXT, location TEXT, body TEXT, reminder_set INTEGER, reminder_minutes INTEGER,\n" \
     "  PRIMARY KEY (series, original_day)) WITHOUT ROWID;\n"
 
-// A contact's vCard properties the store has no field for, as the content
-// lines they came in: a table of its own, read only where an item is read
+// An item's properties the store has no field for (a contact's vCard
+// lines, an event's or task's iCalendar ones), as the content lines they
+// came in: a table of its own, read only where an item is read
 // whole, so that walks never pay for them.
 #define PPC_KEPT_PROPERTIES_TABLE \
     "CREATE TABLE IF NOT EXISTS kept_properties(\n" \
     "  item INTEGER PRIMARY KEY REFERENCES items(oid) ON DELETE CASCADE,\n" \
     "  lines TEXT NOT NULL);\n"
+
+// How an appointment's times are read: the zone they came in (its
+// VTIMEZONE; NULL for floating times) and whether it takes whole days (NULL:
+// as its times say, from a midnight to a later one, as for appointments the
+// programs made). A table of its own, as the kept properties, read only
+// where an item is read whole.
+#define PPC_APPOINTMENT_TIMES_TABLE \
+    "CREATE TABLE IF NOT EXISTS appointment_times(\n" \
+    "  item INTEGER PRIMARY KEY REFERENCES items(oid) ON DELETE CASCADE,\n" \
+    "  zone TEXT, all_day INTEGER);\n"
 
 constexpr const char* Schema = R"sql(
 CREATE TABLE IF NOT EXISTS counters(name TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID;
@@ -66,7 +77,7 @@ CREATE TABLE IF NOT EXISTS items(
   uid TEXT, recur_deleted TEXT, body TEXT, reminder_set INTEGER, reminder_minutes INTEGER);
 CREATE INDEX IF NOT EXISTS items_by_kind ON items(kind, oid);
 CREATE INDEX IF NOT EXISTS items_by_uid ON items(kind, uid) WHERE uid IS NOT NULL;
-)sql" PPC_EXCEPTIONS_TABLE PPC_KEPT_PROPERTIES_TABLE "PRAGMA user_version = 3;\n";
+)sql" PPC_EXCEPTIONS_TABLE PPC_KEPT_PROPERTIES_TABLE PPC_APPOINTMENT_TIMES_TABLE "PRAGMA user_version = 4;\n";
 
 // Stores made before items had a UID and deleted occurrences (version 0)
 // gain the two columns; their items keep everything they had and each gets
@@ -91,9 +102,12 @@ ALTER TABLE items ADD COLUMN reminder_minutes INTEGER;
 // Stores made before contacts kept the properties they have no field for
 // (version 2) gain the table, empty.
 constexpr const char* MigrationToVersion3 = PPC_KEPT_PROPERTIES_TABLE "PRAGMA user_version = 3;\n";
+// Stores made before appointments kept their zone (version 3) gain the
+// table, empty: their appointments are floating, as they were.
+constexpr const char* MigrationToVersion4 = PPC_APPOINTMENT_TIMES_TABLE "PRAGMA user_version = 4;\n";
 #undef PPC_EXCEPTIONS_TABLE
 #undef PPC_KEPT_PROPERTIES_TABLE
-constexpr int SchemaVersion = 3;
+constexpr int SchemaVersion = 4;
 // A store of this version or later opened for reading is read as it is: it
 // lacks only what it has never held.
 constexpr int OldestReadableVersion = 2;
@@ -318,14 +332,24 @@ const std::string& WalkColumns(ItemKind kind) {
 // A contact's kept properties, selected after ItemColumns' columns where an
 // item is read whole.
 constexpr const char* KeptPropertiesColumn = "(SELECT lines FROM kept_properties WHERE item = items.oid)";
+// An appointment's zone and all-day flag, selected after the kept properties.
+constexpr const char* AppointmentTimesColumns = "(SELECT zone FROM appointment_times WHERE item = items.oid), "
+                                                "(SELECT all_day FROM appointment_times WHERE item = items.oid)";
 
 // A contact's kept properties (empty when it has none) from the column
 // after ItemColumns' ones when the statement selects it; nothing otherwise,
 // so that a record read by a walk saves without touching them.
 void ReadKeptProperties(const Statement& statement, ItemRecord& record) {
     record.keptProperties.reset();
-    if (record.kind == ItemKind::Contact && sqlite3_column_count(statement.Handle()) > ColumnCount) {
-        record.keptProperties = statement.IsNull(ColumnCount) ? std::u16string() : statement.Text(ColumnCount);
+    record.timeZone.reset();
+    record.allDay.reset();
+    if (sqlite3_column_count(statement.Handle()) <= ColumnCount + 2) {
+        return;
+    }
+    record.keptProperties = statement.IsNull(ColumnCount) ? std::u16string() : statement.Text(ColumnCount);
+    if (record.kind == ItemKind::Appointment) {
+        record.timeZone = statement.IsNull(ColumnCount + 1) ? std::u16string() : statement.Text(ColumnCount + 1);
+        if (!statement.IsNull(ColumnCount + 2)) record.allDay = statement.Integer(ColumnCount + 2) != 0;
     }
 }
 
@@ -607,6 +631,7 @@ bool Store::PrepareForReading(const std::string& shown, std::string* error) {
     sqlite3_extended_result_codes(connection_, 1);
     const bool schema = HasSchema();
     keptPropertiesTable_ = Version() >= 3;
+    appointmentTimesTable_ = Version() >= 4;
     if (!schema || Version() < OldestReadableVersion) {
         if (error != nullptr) {
             const int code = sqlite3_errcode(connection_);
@@ -654,7 +679,7 @@ bool Store::Prepare(std::string* error) {
 bool Store::Migrate() {
     const int version = Version();
     return (version >= 1 || Execute(MigrationToVersion1)) && (version >= 2 || Execute(MigrationToVersion2)) &&
-           (version >= 3 || Execute(MigrationToVersion3));
+           (version >= 3 || Execute(MigrationToVersion3)) && (version >= 4 || Execute(MigrationToVersion4));
 }
 
 bool Store::HasSchema() {
@@ -798,6 +823,9 @@ HRESULT Store::Insert(ItemRecord& record) {
     if (const HRESULT kept = WriteKeptProperties(record, false); FAILED(kept)) {
         return kept;
     }
+    if (const HRESULT zone = WriteAppointmentTimes(record, false); FAILED(zone)) {
+        return zone;
+    }
     if (record.recurrence && !record.recurrence->exceptions.empty()) {
         return WriteExceptions(record);
     }
@@ -805,9 +833,6 @@ HRESULT Store::Insert(ItemRecord& record) {
 }
 
 HRESULT Store::WriteKeptProperties(ItemRecord& record, bool stored) {
-    if (record.kind != ItemKind::Contact) {
-        return S_OK;
-    }
     if (!record.keptProperties && !stored) {
         record.keptProperties.emplace();  // a new contact without them has none
     }
@@ -828,6 +853,38 @@ HRESULT Store::WriteKeptProperties(ItemRecord& record, bool stored) {
     if (!none) {
         statement.BindText(2, *record.keptProperties);
     }
+    const int result = statement.Step();
+    statement.Reset();
+    return result == SQLITE_DONE ? S_OK : ResultOfSqlite(result);
+}
+
+HRESULT Store::WriteAppointmentTimes(ItemRecord& record, bool stored) {
+    if (record.kind != ItemKind::Appointment) {
+        return S_OK;
+    }
+    if (!record.timeZone && !stored) {
+        record.timeZone.emplace();  // a new appointment without one is floating
+    }
+    const bool zoned = record.timeZone && !record.timeZone->empty();
+    if (!stored && !zoned && !record.allDay) {
+        return S_OK;  // what no row says
+    }
+    if (!appointmentTimes_.Valid()) {
+        // Each of the two is written only when the record carries it.
+        appointmentTimes_ = Statement(connection_,
+                                      "INSERT INTO appointment_times(item, zone, all_day) VALUES (?1, ?2, ?3) "
+                                      "ON CONFLICT(item) DO UPDATE SET zone = CASE WHEN ?4 THEN excluded.zone ELSE zone END, "
+                                      "all_day = CASE WHEN ?5 THEN excluded.all_day ELSE all_day END");
+        if (!appointmentTimes_.Valid()) {
+            return E_FAIL;
+        }
+    }
+    Statement& statement = appointmentTimes_;
+    statement.BindInteger(1, record.oid);
+    statement.BindText(2, zoned ? std::u16string_view(*record.timeZone) : std::u16string_view());  // empty: NULL
+    statement.BindOptionalReal(3, record.allDay ? std::optional<double>(*record.allDay ? 1 : 0) : std::nullopt);
+    statement.BindInteger(4, record.timeZone ? 1 : 0);
+    statement.BindInteger(5, record.allDay ? 1 : 0);
     const int result = statement.Step();
     statement.Reset();
     return result == SQLITE_DONE ? S_OK : ResultOfSqlite(result);
@@ -903,6 +960,17 @@ HRESULT Store::Update(ItemRecord& record, Occurrences occurrences) {
     } else if (const HRESULT kept = WriteKeptProperties(record, true); FAILED(kept)) {
         return kept;
     }
+    if (record.timeZone || record.allDay) {
+        if (const HRESULT zone = WriteAppointmentTimes(record, true); FAILED(zone)) {
+            return zone;
+        }
+    }
+    if (!record.timeZone) {
+        record.timeZone = stored.timeZone;  // kept as they are
+    }
+    if (!record.allDay) {
+        record.allDay = stored.allDay;
+    }
     const bool hadChanges = stored.recurrence && !stored.recurrence->exceptions.empty();
     const bool hasChanges = record.recurrence && !record.recurrence->exceptions.empty();
     if (hadChanges || hasChanges) {
@@ -935,6 +1003,8 @@ HRESULT Store::SaveAll(std::span<ItemRecord> records) {
         records[index].uid = saved[index].uid;
         records[index].recurrence = std::move(saved[index].recurrence);
         records[index].keptProperties = std::move(saved[index].keptProperties);
+        records[index].timeZone = std::move(saved[index].timeZone);
+        records[index].allDay = saved[index].allDay;
     }
     return S_OK;
 }
@@ -1252,10 +1322,13 @@ std::optional<uint32_t> Store::FindUid(ItemKind kind, std::u16string_view uid, H
     return std::nullopt;
 }
 
-std::string Store::KeptColumn() const { return keptPropertiesTable_ ? KeptPropertiesColumn : "NULL"; }
+std::string Store::KeptColumn() const {
+    return std::string(keptPropertiesTable_ ? KeptPropertiesColumn : "NULL") + ", " +
+           (appointmentTimesTable_ ? AppointmentTimesColumns : "NULL, NULL");
+}
 
 std::unique_ptr<ItemWalk> Store::WalkWhole(ItemKind kind) {
-    const std::string kept = kind == ItemKind::Contact ? ", " + KeptColumn() : "";
+    const std::string kept = ", " + KeptColumn();
     Statement statement(connection_, "SELECT " + Columns() + kept + " FROM items WHERE kind = ?1 ORDER BY oid");
     if (!statement.Valid()) {
         return nullptr;

@@ -174,8 +174,11 @@ private:
     // Keeps a contact's kept properties when the record carries them (`stored`:
     // it was saved before); a new contact without them is left with none.
     HRESULT WriteKeptProperties(ItemRecord& record, bool stored);
-    // What selects an item's kept properties: nothing in a store opened for
-    // reading that is older than they are.
+    // Keeps an appointment's zone and all-day flag the same way, each when
+    // the record carries it.
+    HRESULT WriteAppointmentTimes(ItemRecord& record, bool stored);
+    // What selects an item's kept properties, its zone and all-day flag:
+    // NULL in a store opened for reading that is older than they are.
     std::string KeptColumn() const;
     // The series, when it has an occurrence on `day`.
     HRESULT ReadSeriesWithOccurrence(uint32_t series, int64_t day, ItemRecord& record);
@@ -187,7 +190,9 @@ private:
     Statement nextOid_, advanceOid_, insertItem_;
     Statement findUid_;
     Statement keepProperties_, forgetKeptProperties_;
+    Statement appointmentTimes_;
     bool keptPropertiesTable_ = true;
+    bool appointmentTimesTable_ = true;
 };
 
 // The columns every item query selects, in the order RecordOfRow reads them.

@@ -28,6 +28,7 @@ void MakeAllDay(pimstore::ItemRecord& appointment, bool allDay, bool lastDayGive
         appointment.end = start + 10.0 / 24;
     }
     if (appointment.recurrence) appointment.recurrence->patternStart = *appointment.start;
+    appointment.allDay = allDay;  // a timed one from midnight to midnight stays timed
 }
 
 }  // namespace ppc::pim

@@ -336,6 +336,28 @@ std::optional<double> DeviceTime(icaltimetype time, icaltimezone* zone) {
     return date;
 }
 
+// The VTIMEZONE of the zone a start was written in, as the store keeps it
+// for the export: libical's text of it, named by the TZID the start gave
+// (a tz database zone's own is libical's, with a prefix of its maker).
+std::u16string ZoneDefinition(icaltimezone* zone, icalproperty* start) {
+    icalcomponent* component = icaltimezone_get_component(zone);
+    if (component == nullptr) return {};
+    char* made = icalcomponent_as_ical_string_r(component);
+    std::string text = made != nullptr ? made : "";
+    icalmemory_free_buffer(made);
+    icalparameter* parameter = icalproperty_get_first_parameter(start, ICAL_TZID_PARAMETER);
+    const char* tzid = parameter != nullptr ? icalparameter_get_tzid(parameter) : nullptr;
+    if (tzid != nullptr && *tzid != 0) {
+        const size_t at = text.find("\r\nTZID:");
+        if (at != std::string::npos) {
+            size_t end = text.find("\r\n", at + 2);
+            while (end != std::string::npos && end + 2 < text.size() && text[end + 2] == ' ') end = text.find("\r\n", end + 2);
+            text.replace(at + 7, end - at - 7, tzid);
+        }
+    }
+    return kernel::ToUtf16(text);
+}
+
 class ItemReader {
 public:
     ItemReader(icalcomponent* calendar, icalcomponent* item, const ItemLines& lines, ImportNotes& notes)
@@ -374,6 +396,30 @@ private:
         return text != nullptr ? text : "";
     }
     void Note(icalproperty* property, const std::string& message) { notes_.Add(LineOf(property), message); }
+    // Keeps a property the store has no field for with the item, as libical
+    // writes it, to be written back; a changed occurrence keeps none (its
+    // series' item holds them), which `note` then says.
+    void Keep(icalproperty* property, const std::string& note) {
+        if (occurrence_) {
+            Note(property, note);
+            return;
+        }
+        char* text = icalproperty_as_ical_string_r(property);
+        if (text != nullptr) kept_ += text;
+        icalmemory_free_buffer(text);
+    }
+    // The same for a component inside the item (an alarm the store cannot hold).
+    void KeepComponent(icalcomponent* component, const std::string& note) {
+        if (occurrence_) {
+            notes_.Add(lines_.begin, note);
+            return;
+        }
+        char* text = icalcomponent_as_ical_string_r(component);
+        if (text != nullptr) kept_ += text;
+        icalmemory_free_buffer(text);
+    }
+    bool occurrence_ = false;
+    std::string kept_;  // the kept content lines, each ending in CRLF
 };
 
 // Pairs libical's properties with the file's lines. libical keeps them in
@@ -453,23 +499,24 @@ std::string ContentUid(icalcomponent* item) {
 
 // The first alarm shown a while before the event's start becomes its reminder.
 void ItemReader::ReadReminder(icalcomponent* alarm, ItemRecord& record, bool& found) {
+    // What the store cannot hold as its reminder is kept as it came.
     if (found) {
-        notes_.Add(lines_.begin, "a second reminder (VALARM) is not kept (the store holds one)");
+        KeepComponent(alarm, "a second reminder (VALARM) is not kept (the store holds one)");
         return;
     }
     icalproperty* trigger = icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY);
     if (trigger == nullptr) {
-        notes_.Add(lines_.begin, "a reminder (VALARM) without a TRIGGER is not kept");
+        KeepComponent(alarm, "a reminder (VALARM) without a TRIGGER is not kept");
         return;
     }
     const icaltriggertype when = icalproperty_get_trigger(trigger);
     icalparameter* related = icalproperty_get_first_parameter(trigger, ICAL_RELATED_PARAMETER);
     if (!icaltime_is_null_time(when.time)) {
-        notes_.Add(lines_.begin, "a reminder (VALARM) at a fixed time is not kept (the store's are before the start)");
+        KeepComponent(alarm, "a reminder (VALARM) at a fixed time is not kept (the store's are before the start)");
         return;
     }
     if (related != nullptr && icalparameter_get_related(related) == ICAL_RELATED_END) {
-        notes_.Add(lines_.begin, "a reminder (VALARM) before the end is not kept (the store's are before the start)");
+        KeepComponent(alarm, "a reminder (VALARM) before the end is not kept (the store's are before the start)");
         return;
     }
     const icaldurationtype before = when.duration;
@@ -477,11 +524,11 @@ void ItemReader::ReadReminder(icalcomponent* alarm, ItemRecord& record, bool& fo
     const double minutes = double(before.weeks) * 7 * 1440 + double(before.days) * 1440 + double(before.hours) * 60 +
                            double(before.minutes) + double(before.seconds) / 60;
     if (!before.is_neg && minutes > 0) {
-        notes_.Add(lines_.begin, "a reminder (VALARM) after the start is not kept (the store's are before it)");
+        KeepComponent(alarm, "a reminder (VALARM) after the start is not kept (the store's are before it)");
         return;
     }
     if (minutes > pimstore::MostReminderMinutes) {
-        notes_.Add(lines_.begin, "a reminder (VALARM) more than a year before the start is not kept");
+        KeepComponent(alarm, "a reminder (VALARM) more than a year before the start is not kept");
         return;
     }
     record.reminderSet = true;
@@ -493,6 +540,7 @@ ItemRecord ItemReader::Read() {
     MatchLines();
     const bool event = icalcomponent_isa(item_) == ICAL_VEVENT_COMPONENT;
     const bool occurrence = icalcomponent_get_first_property(item_, ICAL_RECURRENCEID_PROPERTY) != nullptr;
+    occurrence_ = occurrence;
     ItemRecord record;
     record.kind = event ? ItemKind::Appointment : ItemKind::Task;
     const char* kind = event ? "VEVENT" : "VTODO";
@@ -529,7 +577,7 @@ ItemRecord ItemReader::Read() {
             if (event) {
                 record.Text(TextField::Body) = Wide(icalproperty_get_description(property));
             } else {
-                Note(property, "DESCRIPTION of a task is not kept (the store has no field for it)");
+                Keep(property, "DESCRIPTION of a task is not kept (the store has no field for it)");
             }
             break;
         case ICAL_RECURRENCEID_PROPERTY:  // only events come here with one
@@ -543,7 +591,7 @@ ItemRecord ItemReader::Read() {
             if (event) {
                 record.Text(TextField::Location) = Wide(icalproperty_get_location(property));
             } else {
-                Note(property, "LOCATION of a task is not kept (the store has none)");
+                Keep(property, "LOCATION of a task is not kept (the store has none)");
             }
             break;
         case ICAL_CATEGORIES_PROPERTY: {
@@ -563,11 +611,13 @@ ItemRecord ItemReader::Read() {
         case ICAL_DUE_PROPERTY:
             if (!event) record.due = TimeOf(property, "DUE");
             break;
+        case ICAL_SEQUENCE_PROPERTY:
+            Keep(property, "SEQUENCE of a changed occurrence is not kept (its series' is)");
+            break;
         case ICAL_DURATION_PROPERTY:
         case ICAL_DTSTAMP_PROPERTY:
         case ICAL_CREATED_PROPERTY:
         case ICAL_LASTMODIFIED_PROPERTY:
-        case ICAL_SEQUENCE_PROPERTY:
         case ICAL_XLICERROR_PROPERTY:
             break;  // read below, or bookkeeping of the sender
         case ICAL_STATUS_PROPERTY:
@@ -580,6 +630,8 @@ ItemRecord ItemReader::Read() {
                 } else {
                     Note(property, "STATUS:CANCELLED of an event is not kept (the store keeps it as planned)");
                 }
+            } else {
+                Keep(property, "STATUS of a changed occurrence is not kept (its series' is)");  // TENTATIVE, CONFIRMED
             }
             break;
         case ICAL_COMPLETED_PROPERTY:
@@ -601,7 +653,7 @@ ItemRecord ItemReader::Read() {
         default: {
             const char* name = icalproperty_get_property_name(property);
             const std::string text = name != nullptr ? name : "?";
-            Note(property, text + " is not kept (the store has no field for it)");
+            Keep(property, text + " of a changed occurrence is not kept (the store has no field for it)");
         }
         }
     }
@@ -634,6 +686,10 @@ ItemRecord ItemReader::Read() {
         const bool alarm = icalcomponent_isa(inner) == ICAL_VALARM_COMPONENT;
         if (alarm && event) {
             ReadReminder(inner, record, reminder);
+            continue;
+        }
+        if (alarm) {
+            KeepComponent(inner, "reminders (VALARM) of a task are not kept (the store has none)");
             continue;
         }
         notes_.Add(lines_.begin, alarm ? "reminders (VALARM) of a task are not kept (the store has none)"
@@ -675,6 +731,11 @@ ItemRecord ItemReader::Read() {
         }
     } else if (!exceptions.empty()) {
         Note(exceptions.front(), "EXDATE without a rule the store holds is not kept");
+    }
+    if (event && !occurrence) record.allDay = allDay;  // DTSTART a date: whole days
+    if (!occurrence) record.keptProperties = kernel::ToUtf16(kept_);
+    if (event && !occurrence && startZone != nullptr && !allDay) {
+        record.timeZone = ZoneDefinition(startZone, icalcomponent_get_first_property(item_, ICAL_DTSTART_PROPERTY));
     }
     std::string joined;
     for (const std::string& list : categories) {

@@ -3,6 +3,7 @@
 #include <libical/ical.h>
 
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <memory>
 #include <sstream>
@@ -40,6 +41,50 @@ icaltimetype TimeOf(double date, bool asDate) {
 
 bool AtMidnight(double date) { return com::SecondsOfDay(date) == 0; }
 
+// The zone an appointment's times are written in, or none (floating).
+struct Zone {
+    icaltimezone* zone = nullptr;
+    std::string tzid;
+    // How many days later a series' start falls in the zone than on the
+    // device: its pattern's days are the device's.
+    int dayShift = 0;
+};
+
+// The same instant as a device time (the host's local time) on the wall
+// clock of `zone`, as a time without a zone of its own: TZID says it.
+std::optional<icaltimetype> ZonedTime(double date, const Zone& zone) {
+    const auto civil = com::CivilTimeOfDate(date);
+    if (!civil) return std::nullopt;
+    struct tm local {};
+    local.tm_year = civil->year - 1900;
+    local.tm_mon = civil->month - 1;
+    local.tm_mday = civil->day;
+    local.tm_hour = civil->hour;
+    local.tm_min = civil->minute;
+    local.tm_sec = civil->second;
+    local.tm_isdst = -1;
+    const time_t instant = std::mktime(&local);
+    icaltimetype time = icaltime_from_timet_with_zone(instant, 0, zone.zone);
+    time.zone = nullptr;
+    return time;
+}
+
+// A DTSTART, DTEND, EXDATE or RECURRENCE-ID of `time`: in the zone with
+// its TZID when there is one, floating otherwise.
+icalproperty* TimeProperty(icalproperty* (*make)(icaltimetype), icaltimetype time, const Zone* zone) {
+    icalproperty* property = make(time);
+    if (zone != nullptr && !time.is_date) icalproperty_add_parameter(property, icalparameter_new_tzid(zone->tzid.c_str()));
+    return property;
+}
+
+// A device time as written: on the zone's wall clock, or as it stands.
+icaltimetype WrittenTime(double date, bool asDate, const Zone* zone) {
+    if (zone != nullptr && !asDate) {
+        if (const auto zoned = ZonedTime(date, *zone)) return *zoned;
+    }
+    return TimeOf(date, asDate);
+}
+
 std::string Utf8(const ItemRecord& record, TextField field) { return kernel::ToUtf8(record.Text(field)); }
 
 void AddCategories(icalcomponent* component, const ItemRecord& record) {
@@ -74,7 +119,7 @@ void AddReminder(icalcomponent* event, const ItemRecord& record) {
 }
 
 // What a series and each of its changed occurrences say alike.
-icalcomponent* NewEvent(const ItemRecord& record, icaltimetype stamp) {
+icalcomponent* NewEvent(const ItemRecord& record, icaltimetype stamp, const Zone* zone) {
     icalcomponent* event = icalcomponent_new(ICAL_VEVENT_COMPONENT);
     icalcomponent_add_property(event, icalproperty_new_uid(kernel::ToUtf8(record.uid).c_str()));
     icalcomponent_add_property(event, icalproperty_new_dtstamp(stamp));
@@ -90,8 +135,9 @@ icalcomponent* NewEvent(const ItemRecord& record, icaltimetype stamp) {
     }
     const bool allDay = IsAllDay(record);
     const double start = record.start.value_or(0);
-    icalcomponent_add_property(event, icalproperty_new_dtstart(TimeOf(start, allDay)));
-    icalcomponent_add_property(event, icalproperty_new_dtend(TimeOf(record.end.value_or(start), allDay)));
+    icalcomponent_add_property(event, TimeProperty(icalproperty_new_dtstart, WrittenTime(start, allDay, zone), zone));
+    icalcomponent_add_property(event,
+                               TimeProperty(icalproperty_new_dtend, WrittenTime(record.end.value_or(start), allDay, zone), zone));
     return event;
 }
 
@@ -100,15 +146,57 @@ double PatternStartOn(const ItemRecord& series, int64_t day, bool allDay) {
     return com::DateOfDay(day, allDay ? 0 : com::SecondsOfDay(*series.start));
 }
 
-icalcomponent* EventOf(const ItemRecord& record, icaltimetype stamp) {
-    icalcomponent* event = NewEvent(record, stamp);
+// Where an occurrence of a series in a zone starts on the device's `day` as
+// the pattern makes it: the wall-clock time of the series' start in its
+// zone, on that day as the zone has it.
+icaltimetype ZonedPatternStartOn(const ItemRecord& series, int64_t day, const Zone& zone) {
+    icaltimetype time = *ZonedTime(*series.start, zone);
+    const com::CivilDate date = com::DateOfDayNumber(day + zone.dayShift);
+    time.year = date.year;
+    time.month = date.month;
+    time.day = date.day;
+    return time;
+}
+
+icaltimetype PatternTimeOn(const ItemRecord& series, int64_t day, bool allDay, const Zone* zone) {
+    if (zone != nullptr && !allDay) return ZonedPatternStartOn(series, day, *zone);
+    return TimeOf(PatternStartOn(series, day, allDay), allDay);
+}
+
+// The rule with its UNTIL in UTC, as a rule of a start in a zone must have it.
+std::string RuleInZone(std::string rule, const ItemRecord& series, const Zone& zone) {
+    const size_t at = rule.find(";UNTIL=");
+    if (at == std::string::npos || !series.recurrence->patternEnd) return rule;
+    const icaltimetype last = ZonedPatternStartOn(series, com::DayOfDate(*series.recurrence->patternEnd), zone);
+    const time_t instant = icaltime_as_timet_with_zone(last, zone.zone);
+    struct tm universal {};
+    gmtime_r(&instant, &universal);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d%02d%02dT%02d%02d%02dZ", universal.tm_year + 1900, universal.tm_mon + 1,
+                  universal.tm_mday, universal.tm_hour, universal.tm_min, universal.tm_sec);
+    const size_t end = rule.find(';', at + 1);
+    return rule.substr(0, at) + ";UNTIL=" + text + (end == std::string::npos ? "" : rule.substr(end));
+}
+
+icalcomponent* EventOf(const ItemRecord& record, icaltimetype stamp, const Zone* zone) {
+    icalcomponent* event = NewEvent(record, stamp, zone);
     const bool allDay = IsAllDay(record);
     const double start = record.start.value_or(0);
     if (const auto& pattern = record.recurrence) {
-        const std::string rule = RuleOfRecurrence(*pattern, start, allDay);
+        std::string rule;
+        if (zone != nullptr) {
+            // A weekly rule's days as the zone has them (see ZoneOf).
+            pimstore::Recurrence zoned = *pattern;
+            const int shift = ((zone->dayShift % 7) + 7) % 7;
+            zoned.dayOfWeekMask = ((zoned.dayOfWeekMask << shift) | (zoned.dayOfWeekMask >> (7 - shift))) & 127;
+            rule = RuleInZone(RuleOfRecurrence(zoned, start, allDay), record, *zone);
+        } else {
+            rule = RuleOfRecurrence(*pattern, start, allDay);
+        }
         icalcomponent_add_property(event, icalproperty_new_rrule(icalrecurrencetype_from_string(rule.c_str())));
         for (int64_t day : pattern->deletedDays) {
-            icalcomponent_add_property(event, icalproperty_new_exdate(TimeOf(PatternStartOn(record, day, allDay), allDay)));
+            icalcomponent_add_property(event,
+                                       TimeProperty(icalproperty_new_exdate, PatternTimeOn(record, day, allDay, zone), zone));
         }
     }
     AddCategories(event, record);
@@ -119,12 +207,13 @@ icalcomponent* EventOf(const ItemRecord& record, icaltimetype stamp) {
 // A changed occurrence: the whole occurrence as it is, named by the start
 // the pattern gives it on its original day (RECURRENCE-ID).
 icalcomponent* OccurrenceEventOf(const ItemRecord& series, const pimstore::OccurrenceException& exception,
-                                 icaltimetype stamp) {
+                                 icaltimetype stamp, const Zone* zone) {
     const bool allDay = IsAllDay(series);
     const double original = PatternStartOn(series, exception.originalDay, allDay);
     const ItemRecord occurrence = pimstore::OccurrenceRecord(series, exception.originalDay, original, &exception);
-    icalcomponent* event = NewEvent(occurrence, stamp);
-    icalcomponent_add_property(event, icalproperty_new_recurrenceid(TimeOf(original, allDay)));
+    icalcomponent* event = NewEvent(occurrence, stamp, zone);
+    icalcomponent_add_property(
+        event, TimeProperty(icalproperty_new_recurrenceid, PatternTimeOn(series, exception.originalDay, allDay, zone), zone));
     AddCategories(event, series);
     AddReminder(event, occurrence);
     return event;
@@ -147,8 +236,8 @@ icalcomponent* TaskOf(const ItemRecord& record, icaltimetype stamp) {
 }  // namespace
 
 bool IsAllDay(const ItemRecord& appointment) {
-    return appointment.start && appointment.end && AtMidnight(*appointment.start) && AtMidnight(*appointment.end) &&
-           *appointment.end > *appointment.start;
+    return appointment.allDay.value_or(true) && appointment.start && appointment.end &&
+           AtMidnight(*appointment.start) && AtMidnight(*appointment.end) && *appointment.end > *appointment.start;
 }
 
 namespace {
@@ -159,6 +248,29 @@ std::string TextOf(icalcomponent* component) {
     std::string result = text != nullptr ? text : "";
     icalmemory_free_buffer(text);
     return result;
+}
+
+// A zone of its VTIMEZONE, or nothing when libical cannot read it.
+icaltimezone* ZoneOfDefinition(const std::string& definition) {
+    icalcomponent* component = icalcomponent_new_from_string(definition.c_str());
+    if (component == nullptr) return nullptr;
+    if (icalcomponent_isa(component) != ICAL_VTIMEZONE_COMPONENT) {
+        icalcomponent_free(component);
+        return nullptr;
+    }
+    icaltimezone* zone = icaltimezone_new();
+    if (zone == nullptr || icaltimezone_set_component(zone, component) == 0) {
+        if (zone != nullptr) icaltimezone_free(zone, 1);
+        icalcomponent_free(component);
+        return nullptr;
+    }
+    return zone;  // it owns the component
+}
+
+// How many days later the appointment starts in the zone than on the device.
+int DayShiftInZone(const ItemRecord& appointment, const Zone& zone) {
+    const auto zoned = ZonedTime(*appointment.start, zone);
+    return zoned ? int(com::DayNumber(zoned->year, zoned->month, zoned->day) - com::DayOfDate(*appointment.start)) : 0;
 }
 
 }  // namespace
@@ -178,18 +290,52 @@ CalendarOutput::CalendarOutput(std::ostream& out)
 }
 
 void CalendarOutput::Add(const ItemRecord& record) {
-    auto write = [&](icalcomponent* made) {
+    auto write = [&](icalcomponent* made, bool withKept = false) {
         const std::unique_ptr<icalcomponent, ComponentFree> component(made);
-        out_ << TextOf(component.get());
+        std::string text = TextOf(component.get());
+        if (withKept && record.keptProperties && !record.keptProperties->empty()) {
+            // The properties the store has no field for, as they came, at
+            // the end of the item.
+            std::string kept = kernel::ToUtf8(*record.keptProperties);
+            if (kept.size() < 2 || kept.compare(kept.size() - 2, 2, "\r\n") != 0) kept += "\r\n";
+            const size_t end = text.rfind("END:");
+            if (end != std::string::npos) text.insert(end, kept);
+        }
+        out_ << text;
     };
     if (record.kind == ItemKind::Task) {
-        write(TaskOf(record, stamp_));
+        write(TaskOf(record, stamp_), true);
         return;
     }
-    write(EventOf(record, stamp_));
+    std::optional<Zone> zone;
+    if (record.timeZone && !record.timeZone->empty() && record.start && !IsAllDay(record)) {
+        auto found = zones_.find(*record.timeZone);
+        if (found == zones_.end()) {
+            std::string definition = kernel::ToUtf8(*record.timeZone);
+            found = zones_.emplace(*record.timeZone, ZoneOfDefinition(definition)).first;
+            if (found->second) {
+                if (definition.size() < 2 || definition.compare(definition.size() - 2, 2, "\r\n") != 0) definition += "\r\n";
+                out_ << definition;
+            }
+        }
+        if (found->second) {
+            zone = Zone{found->second.get(), icaltimezone_get_tzid(found->second.get())};
+            zone->dayShift = DayShiftInZone(record, *zone);
+        }
+        // FIXME: a monthly or yearly series whose start falls on another day
+        // in its zone would need its month days moved with it (an import
+        // refuses such a rule); it is written floating, in the device's time.
+        if (zone && zone->dayShift != 0 && record.recurrence &&
+            record.recurrence->type != pimstore::RecurrenceType::Daily &&
+            record.recurrence->type != pimstore::RecurrenceType::Weekly) {
+            zone.reset();
+        }
+    }
+    const Zone* written = zone ? &*zone : nullptr;
+    write(EventOf(record, stamp_, written), true);
     if (record.recurrence && record.start) {
         for (const pimstore::OccurrenceException& exception : record.recurrence->exceptions) {
-            write(OccurrenceEventOf(record, exception, stamp_));
+            write(OccurrenceEventOf(record, exception, stamp_, written));
         }
     }
 }

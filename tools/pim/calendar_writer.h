@@ -1,6 +1,7 @@
 // Appointments and tasks of the store as an iCalendar file, written through
-// libical: times floating (the device keeps local times without a zone),
-// all-day appointments as dates, the pattern as RRULE, deleted occurrences
+// libical: times in the zone the appointment came in (its TZID, with its
+// VTIMEZONE written once before the first item in it), floating for one
+// without (the device keeps local times), all-day appointments as dates, the pattern as RRULE, deleted occurrences
 // as EXDATE, each changed occurrence as a VEVENT of its own with the
 // series' UID and a RECURRENCE-ID, notes as DESCRIPTION, a reminder as a
 // VALARM.
@@ -8,6 +9,8 @@
 
 #include <libical/ical.h>
 
+#include <map>
+#include <memory>
 #include <ostream>
 #include <span>
 #include <string>
@@ -29,16 +32,22 @@ public:
     void Finish();
 
 private:
+    struct ZoneFree {
+        void operator()(icaltimezone* zone) const { icaltimezone_free(zone, 1); }
+    };
     std::ostream& out_;
     icaltimetype stamp_;  // every item's DTSTAMP
     std::string end_;
+    // The zones written so far, by their VTIMEZONE as the store keeps it;
+    // nothing for one libical cannot read.
+    std::map<std::u16string, std::unique_ptr<icaltimezone, ZoneFree>> zones_;
 };
 
 // One VCALENDAR holding a VEVENT or VTODO for each item.
 std::string CalendarOfItems(std::span<const pimstore::ItemRecord> items);
 
 // Whether an appointment is an all-day one: from midnight to a later
-// midnight, as the store keeps them.
+// midnight, as the store keeps them, unless it is said to be timed.
 bool IsAllDay(const pimstore::ItemRecord& appointment);
 
 }  // namespace ppc::pim

@@ -16,6 +16,7 @@
 #include "pimstore/store.h"
 #include "agenda_command.h"
 #include "all_day.h"
+#include "calendar_writer.h"
 #include "command_help.h"
 #include "edit_command.h"
 #include "export_command.h"
@@ -100,7 +101,11 @@ ItemRecord NewAppointment(const std::map<std::string, std::string>& options) {
     record.start = ReadDate(*start, "--start");
     record.end = option("end") ? ReadDate(*option("end"), "--end") : *record.start + 1.0 / 24;
     if (*record.end < *record.start) throw UsageError("--end is before --start");
-    if (auto* allDay = option("all-day")) MakeAllDay(record, ReadAllDay(*allDay), option("end") != nullptr, true);
+    if (auto* allDay = option("all-day")) {
+        MakeAllDay(record, ReadAllDay(*allDay), option("end") != nullptr, true);
+    } else {
+        record.allDay = IsAllDay(record);  // said once, so that it stays so
+    }
     const std::string* recur = option("recur");
     if (recur == nullptr) {
         for (const char* name : {"interval", "count", "until"}) {

@@ -24,13 +24,30 @@ std::vector<FieldName> AllFields() {
     return fields;
 }
 
+// An item's kept lines but its SEQUENCE, which the sync itself moves on
+// when it writes a changed item: no change of the item's.
+std::u16string WithoutSequence(const std::u16string& lines) {
+    std::u16string kept;
+    size_t at = 0;
+    while (at < lines.size()) {
+        size_t end = lines.find(u"\r\n", at);
+        end = end == std::u16string::npos ? lines.size() : end + 2;
+        if (lines.compare(at, 9, u"SEQUENCE:") != 0) kept.append(lines, at, end - at);
+        at = end;
+    }
+    return kept;
+}
+
 bool Same(const FieldName& field, const ItemRecord& one, const ItemRecord& other) {
     switch (field.field) {
         case MergeField::Text:
             return one.Text(field.text) == other.Text(field.text);
         case MergeField::Time:
             // A task's start is its own field; an appointment's goes with its end.
-            return one.kind != pimstore::ItemKind::Appointment || (one.start == other.start && one.end == other.end);
+            // Its zone and whether it takes whole days go with them too.
+            return one.kind != pimstore::ItemKind::Appointment ||
+                   (one.start == other.start && one.end == other.end && one.allDay == other.allDay &&
+                    one.timeZone.value_or(std::u16string()) == other.timeZone.value_or(std::u16string()));
         case MergeField::Start:
             return one.kind == pimstore::ItemKind::Appointment || one.start == other.start;
         case MergeField::Due:
@@ -42,7 +59,8 @@ bool Same(const FieldName& field, const ItemRecord& one, const ItemRecord& other
         case MergeField::Recurrence:
             return one.recurrence == other.recurrence;
         case MergeField::Kept:
-            return one.keptProperties.value_or(std::u16string()) == other.keptProperties.value_or(std::u16string());
+            return WithoutSequence(one.keptProperties.value_or(std::u16string())) ==
+                   WithoutSequence(other.keptProperties.value_or(std::u16string()));
     }
     return true;
 }
@@ -57,6 +75,8 @@ void TakeField(const FieldName& field, const ItemRecord& from, ItemRecord& into)
         case MergeField::Time:
             into.start = from.start;
             into.end = from.end;
+            into.allDay = from.allDay;
+            into.timeZone = from.timeZone;
             break;
         case MergeField::Start:
             into.start = from.start;

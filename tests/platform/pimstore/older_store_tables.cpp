@@ -27,13 +27,18 @@ CREATE INDEX items_by_kind ON items(kind, oid);
 CREATE INDEX items_by_uid ON items(kind, uid) WHERE uid IS NOT NULL;
 )sql";
     if (version == 1) return sql + "PRAGMA user_version = 1;\n";
-    return sql + R"sql(CREATE TABLE exceptions(
+    sql += R"sql(CREATE TABLE exceptions(
   series INTEGER NOT NULL REFERENCES items(oid) ON DELETE CASCADE,
   original_day TEXT NOT NULL CHECK (length(original_day) = 10),
   start REAL NOT NULL, end_ REAL NOT NULL,
   subject TEXT, location TEXT, body TEXT, reminder_set INTEGER, reminder_minutes INTEGER,
   PRIMARY KEY (series, original_day)) WITHOUT ROWID;
-PRAGMA user_version = 2;
+)sql";
+    if (version == 2) return sql + "PRAGMA user_version = 2;\n";
+    return sql + R"sql(CREATE TABLE kept_properties(
+  item INTEGER PRIMARY KEY REFERENCES items(oid) ON DELETE CASCADE,
+  lines TEXT NOT NULL);
+PRAGMA user_version = 3;
 )sql";
 }
 

@@ -9,7 +9,8 @@ namespace ppc::testing {
 // SQL that makes, in an empty file, the tables of the store's `version`
 // (its user_version) without rows: 0 had no UIDs and no deleted
 // occurrences; 1 had those, but no notes, reminders or changed occurrences;
-// 2 had those, but kept no vCard properties of contacts.
+// 2 had those, but kept no vCard properties of contacts; 3 kept those, but
+// no time zones of appointments.
 std::string OlderStoreTables(int version);
 
 }  // namespace ppc::testing

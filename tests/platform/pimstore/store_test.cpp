@@ -393,6 +393,76 @@ TEST_F(StoreTest, AStoreOfTheVersionBeforeKeptPropertiesKeepsEverythingItHeldAnd
     EXPECT_EQ(contact.keptProperties, u"BDAY:1990-01-31");
 }
 
+// An appointment keeps the zone it came in and whether it takes whole days:
+// read whole it has them, a walk leaves them out and a save of what the
+// walk read keeps them, an empty zone makes it floating; a store of the
+// version before gains their table, its appointments floating and all-day
+// as their times say.
+TEST_F(StoreTest, AnAppointmentKeepsItsZoneAndAllDayFlagAndAnOlderStoreGainsTheTable) {
+    {
+        sqlite3* connection = nullptr;
+        ASSERT_EQ(sqlite3_open(StoreFile().c_str(), &connection), SQLITE_OK);
+        const std::string older = OlderStoreTables(3) + R"sql(
+INSERT INTO counters(name, value) VALUES ('next_oid', 4);
+INSERT INTO items(oid, kind, subject, start, end_, uid) VALUES (3, 1, 'Call', 46363.5, 46363.55, 'call@example.com');
+)sql";
+        ASSERT_EQ(sqlite3_exec(connection, older.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(connection);
+        sqlite3_close(connection);
+    }
+    const std::string before = Dump(StoreFile());
+    auto store = OpenStore();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(Dump(StoreFile()), before) << "every row and value is as it was";
+    ItemRecord call;
+    ASSERT_EQ(store->Read(3, call), S_OK);
+    EXPECT_EQ(call.timeZone, u"");
+    EXPECT_FALSE(call.allDay);
+    const std::u16string zone = u"BEGIN:VTIMEZONE\r\nTZID:America/New_York\r\nEND:VTIMEZONE";
+    call.timeZone = zone;
+    call.allDay = false;
+    ASSERT_EQ(store->Save(call), S_OK);
+    ItemRecord walked;
+    auto walk = store->Walk(ItemKind::Appointment, ParseRestriction(ItemKind::Appointment, u"[Oid] <> 0").condition);
+    ASSERT_TRUE(walk);
+    ASSERT_EQ(walk->Next(walked), S_OK);
+    walk.reset();
+    EXPECT_FALSE(walked.timeZone);
+    EXPECT_FALSE(walked.allDay);
+    walked.Text(TextField::Subject) = u"Call back";
+    ASSERT_EQ(store->Save(walked), S_OK);
+    EXPECT_EQ(walked.timeZone, zone) << "the save leaves the record with the zone the store kept";
+    EXPECT_EQ(walked.allDay, false);
+    ItemRecord read;
+    ASSERT_EQ(store->Read(3, read), S_OK);
+    EXPECT_EQ(read.timeZone, zone);
+    EXPECT_EQ(read.allDay, false);
+    ItemRecord whole;
+    auto wholeWalk = store->WalkWhole(ItemKind::Appointment);
+    ASSERT_TRUE(wholeWalk);
+    ASSERT_EQ(wholeWalk->Next(whole), S_OK);
+    wholeWalk.reset();
+    EXPECT_EQ(whole.timeZone, zone);
+    read.timeZone = u"";
+    read.allDay.reset();  // not said: the stored flag stays
+    ASSERT_EQ(store->Save(read), S_OK);
+    ASSERT_EQ(store->Read(3, read), S_OK);
+    EXPECT_EQ(read.timeZone, u"");
+    EXPECT_EQ(read.allDay, false);
+    ItemRecord fair = Subjected(ItemKind::Appointment, u"Fair");
+    fair.start = 46363;
+    fair.end = 46364;
+    fair.allDay = true;
+    ASSERT_EQ(store->Save(fair), S_OK);
+    ASSERT_EQ(store->Read(fair.oid, fair), S_OK);
+    EXPECT_EQ(fair.allDay, true);
+    EXPECT_EQ(fair.timeZone, u"");
+    ItemRecord task = Subjected(ItemKind::Task, u"Pay");
+    ASSERT_EQ(store->Save(task), S_OK);
+    ASSERT_EQ(store->Read(task.oid, task), S_OK);
+    EXPECT_FALSE(task.timeZone) << "a task has no zone of its own";
+}
+
 struct RefusedWrite {
     const char* what;
     const char* refusal;  // SQL that makes one of the writes fail

@@ -408,6 +408,61 @@ TEST(Exchange, EventsTakeTheirCalendarsTimeZoneWhereverItStands) {
     EXPECT_NEAR(*items[1].start, At(2026, 12, 7, 15), 1e-6);
 }
 
+struct ZonedEvent {
+    const char* what;
+    std::string calendar;  // what the VCALENDAR holds
+    std::vector<std::string> lines;  // what the export holds
+};
+
+// An event keeps the zone it came in: exported in it, with its TZID and a
+// VTIMEZONE, not as the device's floating time; a series' deleted and
+// changed occurrences and its end are named in that zone too, and the
+// export imported again is what the first import made.
+TEST(Exchange, AnEventIsExportedInTheZoneItCameIn) {
+    const std::string newYork =
+        "BEGIN:VTIMEZONE\r\nTZID:America/New_York\r\nBEGIN:STANDARD\r\nDTSTART:20071104T020000\r\n"
+        "RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=1SU\r\nTZOFFSETFROM:-0400\r\nTZOFFSETTO:-0500\r\nEND:STANDARD\r\n"
+        "BEGIN:DAYLIGHT\r\nDTSTART:20070311T020000\r\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=2SU\r\n"
+        "TZOFFSETFROM:-0500\r\nTZOFFSETTO:-0400\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n";
+    const std::vector<ZonedEvent> cases = {
+        {"an event with its VTIMEZONE",
+         newYork + "BEGIN:VEVENT\r\nUID:call\r\nDTSTART;TZID=America/New_York:20270211T140000\r\n"
+                   "DTEND;TZID=America/New_York:20270211T150000\r\nSUMMARY:Call\r\nEND:VEVENT\r\n",
+         {"DTSTART;TZID=America/New_York:20270211T140000\r\n", "DTEND;TZID=America/New_York:20270211T150000\r\n",
+          "BEGIN:VTIMEZONE\r\nTZID:America/New_York\r\n"}},
+        {"an event in a zone of the tz database, without a VTIMEZONE",
+         "BEGIN:VEVENT\r\nUID:lunch\r\nDTSTART;TZID=Asia/Tokyo:20270701T120000\r\nSUMMARY:Lunch\r\nEND:VEVENT\r\n",
+         {"DTSTART;TZID=Asia/Tokyo:20270701T120000\r\n", "BEGIN:VTIMEZONE\r\nTZID:Asia/Tokyo\r\n"}},
+        {"a series across New York's change to summer time, with a deleted and a changed occurrence",
+         newYork + "BEGIN:VEVENT\r\nUID:weekly\r\nDTSTART;TZID=America/New_York:20270211T140000\r\n"
+                   "DTEND;TZID=America/New_York:20270211T143000\r\nSUMMARY:Weekly\r\n"
+                   "RRULE:FREQ=WEEKLY;BYDAY=TH;UNTIL=20270401T180000Z\r\n"
+                   "EXDATE;TZID=America/New_York:20270304T140000\r\nEND:VEVENT\r\n"
+                   "BEGIN:VEVENT\r\nUID:weekly\r\nRECURRENCE-ID;TZID=America/New_York:20270318T140000\r\n"
+                   "DTSTART;TZID=America/New_York:20270318T150000\r\nDTEND;TZID=America/New_York:20270318T153000\r\n"
+                   "SUMMARY:Weekly, later\r\nEND:VEVENT\r\n",
+         {"DTSTART;TZID=America/New_York:20270211T140000\r\n", "UNTIL=20270401T180000Z",
+          "EXDATE;TZID=America/New_York:20270304T140000\r\n", "RECURRENCE-ID;TZID=America/New_York:20270318T140000\r\n",
+          "DTSTART;TZID=America/New_York:20270318T150000\r\n"}},
+    };
+    for (const ZonedEvent& zoned : cases) {
+        SCOPED_TRACE(zoned.what);
+        PimFolder folder;
+        const std::filesystem::path file = folder.root / "zoned.ics", out = folder.root / "out.ics";
+        std::ofstream(file, std::ios::binary) << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + zoned.calendar + "END:VCALENDAR\r\n";
+        const PimResult imported = folder.Run({"import", file.string()});
+        ASSERT_EQ(imported.exitCode, 0) << imported.errors;
+        ASSERT_EQ(folder.Run({"export", "--format", "icalendar", out.string()}).exitCode, 0);
+        std::ifstream read(out, std::ios::binary);
+        const std::string written((std::istreambuf_iterator<char>(read)), std::istreambuf_iterator<char>());
+        for (const std::string& line : zoned.lines) EXPECT_NE(written.find(line), std::string::npos) << line << written;
+        EXPECT_EQ(written.find("BEGIN:VTIMEZONE"), written.rfind("BEGIN:VTIMEZONE")) << "the zone is written once";
+        const PimResult back = folder.Run({"import", out.string()}, "second");
+        ASSERT_EQ(back.exitCode, 0) << back.errors;
+        EXPECT_EQ(ByUid(folder.Items("second")), ByUid(folder.Items()));
+    }
+}
+
 struct BadInput {
     const char* what;
     const char* name;

@@ -33,6 +33,8 @@ inline void PrintTo(const ItemRecord& record, std::ostream* out) {
     date("end", record.end);
     date("due", record.due);
     *out << " complete " << record.complete << " reminder " << record.reminderSet << " " << record.reminderMinutes;
+    if (record.timeZone && !record.timeZone->empty()) *out << " zone " << kernel::ToUtf8(*record.timeZone);
+    if (record.allDay) *out << (*record.allDay ? " all-day" : " timed");
     if (const auto& pattern = record.recurrence) {
         *out << " recurrence {type " << int(pattern->type) << " interval " << pattern->interval << " mask "
              << pattern->dayOfWeekMask << " day " << pattern->dayOfMonth << " month " << pattern->monthOfYear
