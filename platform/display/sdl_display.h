@@ -24,6 +24,7 @@ public:
     void Present(const gdi::Surface& screen) override;
     std::vector<InputEvent> Wait(int timeoutMilliseconds) override;
     void Wake() override;
+    std::vector<InputEvent> WaitOrReady(std::span<pollfd> descriptors, int timeoutMilliseconds) override;
     void SetTextInput(bool enabled) override;
     bool IsHeadless() const override { return false; }
     void Raise() override;
