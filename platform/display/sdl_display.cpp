@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 
+#include <X11/Xutil.h>
+#include <dlfcn.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -70,6 +73,55 @@ std::string NoDisplayServer() {
     std::string server = IsSet("DISPLAY") ? "DISPLAY=" + std::string(std::getenv("DISPLAY")) : "";
     if (IsSet("WAYLAND_DISPLAY")) server += (server.empty() ? "" : ", ") + std::string("WAYLAND_DISPLAY=") + std::getenv("WAYLAND_DISPLAY");
     return "SDL cannot reach the display server (" + server + ")";
+}
+
+// Xlib converts a title by the C library's character locale, which the
+// device leaves "C": there UTF-8 has no converter, so SDL never sets
+// _NET_WM_NAME and WM_NAME gets the raw bytes as Latin-1. A UTF-8 locale
+// while the title is set gives both. FIXME: the locale is the process's,
+// changed for the moment the title is set, while other threads may run.
+class Utf8Characters {
+public:
+    Utf8Characters() {
+        const char* current = std::setlocale(LC_CTYPE, nullptr);
+        previous_ = current ? current : "C";
+        if (!std::setlocale(LC_CTYPE, "C.UTF-8")) previous_.clear();
+    }
+    Utf8Characters(const Utf8Characters&) = delete;
+    Utf8Characters& operator=(const Utf8Characters&) = delete;
+    ~Utf8Characters() {
+        if (!previous_.empty()) std::setlocale(LC_CTYPE, previous_.c_str());
+    }
+
+private:
+    std::string previous_;
+};
+
+// SDL writes WM_NAME in the locale's encoding, typed "UTF-8": window
+// managers that read WM_NAME know only STRING (Latin-1) and COMPOUND_TEXT,
+// which Xlib makes from UTF-8 when asked, as ICCCM has it. Xlib is SDL's own
+// (already loaded): the display links no X library of its own.
+void WriteIcccmTitle(SDL_Window* window, const std::string& title) {
+    SDL_SysWMinfo system{};
+    SDL_VERSION(&system.version);
+    if (Sdl().SDL_GetWindowWMInfo(window, &system) != SDL_TRUE || system.subsystem != SDL_SYSWM_X11) return;
+    void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!xlib) return;
+    auto fromUtf8 = reinterpret_cast<decltype(&Xutf8TextListToTextProperty)>(dlsym(xlib, "Xutf8TextListToTextProperty"));
+    auto setName = reinterpret_cast<decltype(&XSetWMName)>(dlsym(xlib, "XSetWMName"));
+    auto release = reinterpret_cast<decltype(&XFree)>(dlsym(xlib, "XFree"));
+    auto flush = reinterpret_cast<decltype(&XFlush)>(dlsym(xlib, "XFlush"));
+    if (fromUtf8 && setName && release && flush) {
+        std::string text = title;
+        char* list[] = {text.data()};
+        XTextProperty property{};
+        if (fromUtf8(system.info.x11.display, list, 1, XStdICCTextStyle, &property) >= Success && property.value) {
+            setName(system.info.x11.display, system.info.x11.window, &property);
+            release(property.value);
+            flush(system.info.x11.display);
+        }
+    }
+    dlclose(xlib);  // SDL keeps its own reference
 }
 
 struct SurfaceDeleter {
@@ -276,12 +328,14 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(std::string* error, int scale) {
     }
     const std::string& program = kernel::ProgramName();
     const std::string title = (program.empty() ? "" : program + " \u2014 ") + "Pocket PC screen";
+    const Utf8Characters characters;
     host->window.reset(Sdl().SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                         ScreenWidth * host->scale, ScreenHeight * host->scale,
                                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN));
     if (!host->window) return fail("SDL cannot create the window");
     host->renderer.reset(Sdl().SDL_CreateRenderer(host->window.get(), -1, 0));
     if (!host->renderer) return fail("SDL cannot draw in the window");
+    WriteIcccmTitle(host->window.get(), title);
     SDL_SysWMinfo system{};
     SDL_VERSION(&system.version);
     if (Sdl().SDL_GetWindowWMInfo(host->window.get(), &system) == SDL_TRUE && system.subsystem == SDL_SYSWM_X11 &&
@@ -462,6 +516,9 @@ void SdlDisplay::Raise() {
 void SdlDisplay::SetIcon(const WindowIcon& icon) { ShowIcon(host_->window.get(), icon); }
 
 void SdlDisplay::SetTitle(const std::string& title) {
-    if (host_->window) Sdl().SDL_SetWindowTitle(host_->window.get(), title.c_str());
+    if (!host_->window) return;
+    const Utf8Characters characters;
+    Sdl().SDL_SetWindowTitle(host_->window.get(), title.c_str());
+    WriteIcccmTitle(host_->window.get(), title);
 }
 }  // namespace ppc::display
