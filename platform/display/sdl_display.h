@@ -13,7 +13,8 @@ namespace ppc::display {
 class SdlDisplay final : public Display {
 public:
     // Opens the window, each screen pixel shown as `scale` x `scale` host
-    // pixels (0: the largest factor up to 3 that fits the desktop); nothing,
+    // pixels (0: the largest factor up to 3 that fits the desktop; a larger
+    // one than fits is lowered to the largest that does, with a warning); nothing,
     // with the reason in `error`, when the host cannot show one. Unless
     // SDL_VIDEODRIVER names a driver, only the display servers that DISPLAY
     // and WAYLAND_DISPLAY name count: SDL's other drivers draw where nobody sees.
