@@ -328,14 +328,16 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(std::string* error, int scale) {
     }
     const std::string& program = kernel::ProgramName();
     const std::string title = (program.empty() ? "" : program + " \u2014 ") + "Pocket PC screen";
-    const Utf8Characters characters;
-    host->window.reset(Sdl().SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        ScreenWidth * host->scale, ScreenHeight * host->scale,
-                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN));
+    {
+        const Utf8Characters characters;
+        host->window.reset(Sdl().SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                                  ScreenWidth * host->scale, ScreenHeight * host->scale,
+                                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN));
+        if (host->window) WriteIcccmTitle(host->window.get(), title);
+    }
     if (!host->window) return fail("SDL cannot create the window");
     host->renderer.reset(Sdl().SDL_CreateRenderer(host->window.get(), -1, 0));
     if (!host->renderer) return fail("SDL cannot draw in the window");
-    WriteIcccmTitle(host->window.get(), title);
     SDL_SysWMinfo system{};
     SDL_VERSION(&system.version);
     if (Sdl().SDL_GetWindowWMInfo(host->window.get(), &system) == SDL_TRUE && system.subsystem == SDL_SYSWM_X11 &&
