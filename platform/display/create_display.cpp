@@ -35,6 +35,11 @@ int ScaleFromEnvironment() {
 
 }  // namespace
 
+std::vector<InputEvent> Display::WaitOrReady(std::span<pollfd> descriptors, int timeoutMilliseconds) {
+    ::poll(descriptors.data(), nfds_t(descriptors.size()), timeoutMilliseconds);
+    return {};
+}
+
 bool WindowChosen() {
     if (const char* choice = std::getenv("PPC_DISPLAY"); choice != nullptr && *choice != '\0') {
         const std::string_view mode = choice;

@@ -2,9 +2,12 @@
 // an SDL2 window on the host, or nothing shown at all (headless).
 #pragma once
 
+#include <poll.h>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -100,6 +103,10 @@ public:
     virtual std::vector<InputEvent> Wait(int timeoutMilliseconds) = 0;
     // Ends a Wait early from another thread or a signal handler (async-signal-safe).
     virtual void Wake() = 0;
+    // Waits as Wait does, and also until one of `descriptors` is ready (their
+    // revents are set): a process that serves sockets sleeps on them and the
+    // host at once. Headless, this is poll() alone.
+    virtual std::vector<InputEvent> WaitOrReady(std::span<pollfd> descriptors, int timeoutMilliseconds);
     // Whether an edit control has the focus: the window backend takes text input only then.
     virtual void SetTextInput(bool enabled) = 0;
     virtual bool IsHeadless() const = 0;

@@ -3,11 +3,19 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+
+#include <X11/Xutil.h>
+#include <dlfcn.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include "display/sdl_key_map.h"
 #include "display/sdl_library.h"
+#include "kernel/descriptor.h"
 #include "kernel/diagnostics.h"
 #include "kernel/unicode_text.h"
 
@@ -19,8 +27,8 @@ using std::chrono::milliseconds;
 
 // About 60 frames a second: enough for a stylus, and the program never waits on vsync.
 constexpr milliseconds FrameInterval{16};
-// Wake may come from a signal handler, where SDL_PushEvent is not safe; Wait
-// checks the flag between slices this long.
+// Where the host gives no descriptor to sleep on (Wayland, SDL's dummy
+// driver), Wait checks for a Wake between slices this long.
 constexpr milliseconds WakeCheckInterval{10};
 // The largest factor chosen for the user: more makes a window taller than most desktops.
 constexpr int LargestFittedScale = 3;
@@ -44,12 +52,15 @@ struct WindowDeleter {
     void operator()(SDL_Texture* texture) const { Sdl().SDL_DestroyTexture(texture); }
 };
 
-// The largest whole factor at which the screen fits the usable desktop.
-int ChooseScale() {
+// The largest whole factor at which the screen fits the usable desktop, at
+// least 1; nothing when the desktop's size is unknown.
+std::optional<int> LargestScaleThatFits() {
     SDL_Rect usable{};
-    if (Sdl().SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-    return std::clamp(std::min(usable.w / ScreenWidth, usable.h / ScreenHeight), 1, LargestFittedScale);
+    if (Sdl().SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return std::nullopt;
+    return std::max(std::min(usable.w / ScreenWidth, usable.h / ScreenHeight), 1);
 }
+
+int ChooseScale() { return std::min(LargestScaleThatFits().value_or(1), LargestFittedScale); }
 
 bool IsSet(const char* variable) {
     const char* value = std::getenv(variable);
@@ -62,6 +73,55 @@ std::string NoDisplayServer() {
     std::string server = IsSet("DISPLAY") ? "DISPLAY=" + std::string(std::getenv("DISPLAY")) : "";
     if (IsSet("WAYLAND_DISPLAY")) server += (server.empty() ? "" : ", ") + std::string("WAYLAND_DISPLAY=") + std::getenv("WAYLAND_DISPLAY");
     return "SDL cannot reach the display server (" + server + ")";
+}
+
+// Xlib converts a title by the C library's character locale, which the
+// device leaves "C": there UTF-8 has no converter, so SDL never sets
+// _NET_WM_NAME and WM_NAME gets the raw bytes as Latin-1. A UTF-8 locale
+// while the title is set gives both. FIXME: the locale is the process's,
+// changed for the moment the title is set, while other threads may run.
+class Utf8Characters {
+public:
+    Utf8Characters() {
+        const char* current = std::setlocale(LC_CTYPE, nullptr);
+        previous_ = current ? current : "C";
+        if (!std::setlocale(LC_CTYPE, "C.UTF-8")) previous_.clear();
+    }
+    Utf8Characters(const Utf8Characters&) = delete;
+    Utf8Characters& operator=(const Utf8Characters&) = delete;
+    ~Utf8Characters() {
+        if (!previous_.empty()) std::setlocale(LC_CTYPE, previous_.c_str());
+    }
+
+private:
+    std::string previous_;
+};
+
+// SDL writes WM_NAME in the locale's encoding, typed "UTF-8": window
+// managers that read WM_NAME know only STRING (Latin-1) and COMPOUND_TEXT,
+// which Xlib makes from UTF-8 when asked, as ICCCM has it. Xlib is SDL's own
+// (already loaded): the display links no X library of its own.
+void WriteIcccmTitle(SDL_Window* window, const std::string& title) {
+    SDL_SysWMinfo system{};
+    SDL_VERSION(&system.version);
+    if (Sdl().SDL_GetWindowWMInfo(window, &system) != SDL_TRUE || system.subsystem != SDL_SYSWM_X11) return;
+    void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!xlib) return;
+    auto fromUtf8 = reinterpret_cast<decltype(&Xutf8TextListToTextProperty)>(dlsym(xlib, "Xutf8TextListToTextProperty"));
+    auto setName = reinterpret_cast<decltype(&XSetWMName)>(dlsym(xlib, "XSetWMName"));
+    auto release = reinterpret_cast<decltype(&XFree)>(dlsym(xlib, "XFree"));
+    auto flush = reinterpret_cast<decltype(&XFlush)>(dlsym(xlib, "XFlush"));
+    if (fromUtf8 && setName && release && flush) {
+        std::string text = title;
+        char* list[] = {text.data()};
+        XTextProperty property{};
+        if (fromUtf8(system.info.x11.display, list, 1, XStdICCTextStyle, &property) >= Success && property.value) {
+            setName(system.info.x11.display, system.info.x11.window, &property);
+            release(property.value);
+            flush(system.info.x11.display);
+        }
+    }
+    dlclose(xlib);  // SDL keeps its own reference
 }
 
 struct SurfaceDeleter {
@@ -137,6 +197,16 @@ struct SdlDisplay::Host {
     bool textInput = false;
     std::atomic<bool> woken{false};
     static_assert(std::atomic<bool>::is_always_lock_free, "Wake must be async-signal-safe");
+    // Wake writes here (a signal handler may: SDL_PushEvent is not safe there),
+    // and Wait sleeps on it beside the X server's connection.
+    kernel::Descriptor wakeSignal{::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)};
+    // The X server's connection, -1 where the host has none to wait on.
+    int hostDescriptor = -1;
+
+    void Drain(std::vector<InputEvent>& events) {
+        SDL_Event event;
+        while (Sdl().SDL_PollEvent(&event)) Translate(event, events);
+    }
 
     void Draw() {
         Sdl().SDL_UpdateTexture(texture.get(), nullptr, frame.data(), ScreenWidth * int(sizeof(uint32_t)));
@@ -225,6 +295,12 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(std::string* error, int scale) {
     Sdl().SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     Sdl().SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     Sdl().SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    // Drawn by the processor into the window's own surface: an OpenGL context
+    // would bring a software rasteriser's threads and a hundred megabytes.
+    Sdl().SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    Sdl().SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // A click that activates the window is a tap too, as on the device.
+    Sdl().SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
 
     // Without a display server SDL would fall back on drivers that draw
     // nowhere (offscreen, KMS): only the servers the host names are tried,
@@ -245,14 +321,29 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(std::string* error, int scale) {
     host->video.started = true;
 
     host->scale = scale > 0 ? std::min(scale, LargestScale) : ChooseScale();
+    if (const std::optional<int> fits = LargestScaleThatFits(); fits && host->scale > *fits) {
+        kernel::Warn("PPC_SCALE=" + std::to_string(host->scale) + " makes the window larger than the desktop; showing it at " +
+                     std::to_string(*fits) + ", the largest scale that fits");
+        host->scale = *fits;
+    }
     const std::string& program = kernel::ProgramName();
     const std::string title = (program.empty() ? "" : program + " \u2014 ") + "Pocket PC screen";
-    host->window.reset(Sdl().SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        ScreenWidth * host->scale, ScreenHeight * host->scale,
-                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN));
+    {
+        const Utf8Characters characters;
+        host->window.reset(Sdl().SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                                  ScreenWidth * host->scale, ScreenHeight * host->scale,
+                                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN));
+        if (host->window) WriteIcccmTitle(host->window.get(), title);
+    }
     if (!host->window) return fail("SDL cannot create the window");
     host->renderer.reset(Sdl().SDL_CreateRenderer(host->window.get(), -1, 0));
     if (!host->renderer) return fail("SDL cannot draw in the window");
+    SDL_SysWMinfo system{};
+    SDL_VERSION(&system.version);
+    if (Sdl().SDL_GetWindowWMInfo(host->window.get(), &system) == SDL_TRUE && system.subsystem == SDL_SYSWM_X11 &&
+        host->wakeSignal.valid()) {
+        host->hostDescriptor = ConnectionNumber(system.info.x11.display);
+    }
     // Smaller, and device pixels would be dropped.
     Sdl().SDL_SetWindowMinimumSize(host->window.get(), ScreenWidth, ScreenHeight);
     ShowIcon(host->window.get(), DeviceIcon());
@@ -287,28 +378,62 @@ void SdlDisplay::Present(const gdi::Surface& screen) {
     host_->dirty = true;
 }
 
-std::vector<InputEvent> SdlDisplay::Wait(int timeoutMilliseconds) {
+std::vector<InputEvent> SdlDisplay::Wait(int timeoutMilliseconds) { return WaitOrReady({}, timeoutMilliseconds); }
+
+std::vector<InputEvent> SdlDisplay::WaitOrReady(std::span<pollfd> descriptors, int timeoutMilliseconds) {
     const auto deadline = Clock::now() + milliseconds(timeoutMilliseconds);
     std::vector<InputEvent> events;
-    for (;;) {
-        SDL_Event event;
-        while (Sdl().SDL_PollEvent(&event)) host_->Translate(event, events);
+    std::vector<pollfd> entries;
+    for (bool ready = false;;) {
+        host_->Drain(events);
         host_->ShowFrameIfDue();
+        // Drawing reads the X server's replies, and Xlib keeps the events that
+        // came with them: taken now, the connection shows nothing left unread.
+        host_->Drain(events);
+        uint64_t signalled = 0;
+        while (::read(host_->wakeSignal.get(), &signalled, sizeof signalled) > 0) {
+        }
         const bool woken = host_->woken.exchange(false);
-        if (woken || !events.empty()) break;
+        if (woken || ready || !events.empty()) break;
 
         const auto now = Clock::now();
         if (timeoutMilliseconds >= 0 && now >= deadline) break;
-        milliseconds slice = WakeCheckInterval;
-        if (timeoutMilliseconds >= 0) slice = std::min(slice, std::chrono::ceil<milliseconds>(deadline - now));
+        std::optional<milliseconds> slice;
+        if (timeoutMilliseconds >= 0) slice = std::chrono::ceil<milliseconds>(deadline - now);
         // A pending frame goes out on time even while the host is quiet.
-        if (host_->dirty) slice = std::min(slice, std::chrono::ceil<milliseconds>(host_->lastShown + FrameInterval - now));
-        if (slice.count() > 0) Sdl().SDL_WaitEventTimeout(nullptr, int(slice.count()));
+        if (host_->dirty) {
+            const auto due = std::max(std::chrono::ceil<milliseconds>(host_->lastShown + FrameInterval - now), milliseconds(0));
+            slice = slice ? std::min(*slice, due) : due;
+        }
+        if (host_->hostDescriptor < 0) {
+            // FIXME: without the host's descriptor (Wayland, SDL's dummy
+            // driver) a Wake and the descriptors are looked at between slices.
+            slice = slice ? std::min(*slice, WakeCheckInterval) : WakeCheckInterval;
+            if (!descriptors.empty()) {
+                ready = ::poll(descriptors.data(), nfds_t(descriptors.size()), 0) > 0;
+                if (ready) continue;
+            }
+            if (slice->count() > 0) Sdl().SDL_WaitEventTimeout(nullptr, int(slice->count()));
+            continue;
+        }
+        entries.assign(descriptors.begin(), descriptors.end());
+        entries.push_back({host_->hostDescriptor, POLLIN, 0});
+        entries.push_back({host_->wakeSignal.get(), POLLIN, 0});
+        const int count = ::poll(entries.data(), nfds_t(entries.size()), slice ? int(slice->count()) : -1);
+        if (count <= 0) continue;
+        for (size_t index = 0; index < descriptors.size(); ++index) {
+            descriptors[index].revents = entries[index].revents;
+            ready = ready || entries[index].revents != 0;
+        }
     }
     return events;
 }
 
-void SdlDisplay::Wake() { host_->woken.store(true); }
+void SdlDisplay::Wake() {
+    host_->woken.store(true);
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(host_->wakeSignal.get(), &one, sizeof one);
+}
 
 void SdlDisplay::SetTextInput(bool enabled) {
     if (enabled == host_->textInput) return;
@@ -393,6 +518,9 @@ void SdlDisplay::Raise() {
 void SdlDisplay::SetIcon(const WindowIcon& icon) { ShowIcon(host_->window.get(), icon); }
 
 void SdlDisplay::SetTitle(const std::string& title) {
-    if (host_->window) Sdl().SDL_SetWindowTitle(host_->window.get(), title.c_str());
+    if (!host_->window) return;
+    const Utf8Characters characters;
+    Sdl().SDL_SetWindowTitle(host_->window.get(), title.c_str());
+    WriteIcccmTitle(host_->window.get(), title);
 }
 }  // namespace ppc::display

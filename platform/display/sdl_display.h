@@ -13,7 +13,8 @@ namespace ppc::display {
 class SdlDisplay final : public Display {
 public:
     // Opens the window, each screen pixel shown as `scale` x `scale` host
-    // pixels (0: the largest factor up to 3 that fits the desktop); nothing,
+    // pixels (0: the largest factor up to 3 that fits the desktop; a larger
+    // one than fits is lowered to the largest that does, with a warning); nothing,
     // with the reason in `error`, when the host cannot show one. Unless
     // SDL_VIDEODRIVER names a driver, only the display servers that DISPLAY
     // and WAYLAND_DISPLAY name count: SDL's other drivers draw where nobody sees.
@@ -24,6 +25,7 @@ public:
     void Present(const gdi::Surface& screen) override;
     std::vector<InputEvent> Wait(int timeoutMilliseconds) override;
     void Wake() override;
+    std::vector<InputEvent> WaitOrReady(std::span<pollfd> descriptors, int timeoutMilliseconds) override;
     void SetTextInput(bool enabled) override;
     bool IsHeadless() const override { return false; }
     void Raise() override;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <string>
 
@@ -28,6 +29,7 @@ namespace ppc::display {
     CALL(SDL_GetWindowMinimumSize) \
     CALL(SDL_GetWindowSize) \
     CALL(SDL_GetWindowTitle) \
+    CALL(SDL_GetWindowWMInfo) \
     CALL(SDL_InitSubSystem) \
     CALL(SDL_PollEvent) \
     CALL(SDL_PushEvent) \

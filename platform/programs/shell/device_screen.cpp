@@ -128,19 +128,15 @@ public:
             std::vector<pollfd> entries{{listener.get(), POLLIN, 0}};
             for (const auto& program : order_) entries.push_back({program->socket.get(), POLLIN, 0});
             int timeout = -1;
-            // FIXME: the host window's events are polled every few milliseconds:
-            // SDL gives no descriptor to wait on beside the programs' sockets.
-            if (!display_->IsHeadless()) timeout = 5;
-            if (!syncs_.empty() || expected_ > 0) timeout = timeout < 0 ? 50 : std::min(timeout, 50);
+            if (!syncs_.empty() || expected_ > 0) timeout = 50;
             if (!joined) timeout = timeout < 0 ? 100 : std::min(timeout, 100);
-            int ready = ::poll(entries.data(), nfds_t(entries.size()), timeout);
-            if (ready < 0 && errno != EINTR) return 1;
-            if (ready > 0 && (entries[0].revents & POLLIN)) Accept();
+            // The programs' sockets and the host window's input, in one sleep.
+            const std::vector<InputEvent> input = display_->WaitOrReady(entries, timeout);
+            if (entries[0].revents & POLLIN) Accept();
             // Programs may go while their messages are served: find each by its socket again.
             for (size_t index = 1; index < entries.size(); ++index)
                 if (entries[index].revents & (POLLIN | POLLHUP | POLLERR)) Read(entries[index].fd);
-            if (!display_->IsHeadless())
-                for (const InputEvent& event : display_->Wait(0)) Route(event);
+            for (const InputEvent& event : input) Route(event);
             ExpireSyncs();
             ShowChanges();
             if (!order_.empty()) joined = true;

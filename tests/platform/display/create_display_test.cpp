@@ -95,12 +95,26 @@ TEST_F(CreateDisplayTest, TheScaleCanBeChosen) {
     ASSERT_TRUE(fitted) << error;
     const int fittedScale = dynamic_cast<const SdlDisplay&>(*fitted).Scale();
 
+    // SDL's dummy desktop is 1024 x 768: a scale of 2 is the largest that fits.
+    constexpr int Fits = 2;
+    ASSERT_EQ(fittedScale, Fits);
     struct Case {
         const char* scale;
         int expected;  // 0: the scale that fits, with a warning
+        const char* said;  // what the warning says; null: nothing
     };
-    const Case cases[] = {{"1", 1}, {"2", 2}, {"5", 5}, {"8", 8}, {"0", 0}, {"9", 0},
-                          {"-2", 0}, {"2.5", 0}, {"two", 0}};
+    const Case cases[] = {
+        {"1", 1, nullptr},
+        {"2", 2, nullptr},
+        // Too large for the desktop: lowered, and the user told why.
+        {"5", Fits, "PPC_SCALE=5 makes the window larger than the desktop; showing it at 2, the largest scale that fits"},
+        {"8", Fits, "PPC_SCALE=8 makes the window larger than the desktop; showing it at 2, the largest scale that fits"},
+        {"0", 0, "PPC_SCALE=\"0\" is not a whole number from 1 to 8"},
+        {"9", 0, "PPC_SCALE=\"9\" is not a whole number from 1 to 8"},
+        {"-2", 0, "PPC_SCALE=\"-2\" is not a whole number from 1 to 8"},
+        {"2.5", 0, "PPC_SCALE=\"2.5\" is not a whole number from 1 to 8"},
+        {"two", 0, "PPC_SCALE=\"two\" is not a whole number from 1 to 8"},
+    };
     for (const Case& c : cases) {
         Set("PPC_SCALE", c.scale);
         ::testing::internal::CaptureStderr();
@@ -108,16 +122,11 @@ TEST_F(CreateDisplayTest, TheScaleCanBeChosen) {
         const std::string said = ::testing::internal::GetCapturedStderr();
         ASSERT_TRUE(display) << c.scale << ": " << error;
         const auto& window = dynamic_cast<const SdlDisplay&>(*display);
-        if (c.expected > 0) {
-            EXPECT_EQ(window.Scale(), c.expected) << c.scale;
-            EXPECT_EQ(window.FactsForTesting().width, ScreenWidth * c.expected) << c.scale;
-            EXPECT_EQ(said, "") << c.scale;
-        } else {
-            EXPECT_EQ(window.Scale(), fittedScale) << c.scale;
-            EXPECT_NE(said.find("PPC_SCALE=\"" + std::string(c.scale) + "\" is not a whole number from 1 to 8"),
-                      std::string::npos)
-                << c.scale << "; said: " << said;
-        }
+        const int expected = c.expected > 0 ? c.expected : fittedScale;
+        EXPECT_EQ(window.Scale(), expected) << c.scale;
+        EXPECT_EQ(window.FactsForTesting().width, ScreenWidth * expected) << c.scale;
+        if (c.said) EXPECT_NE(said.find(c.said), std::string::npos) << c.scale << "; said: " << said;
+        else EXPECT_EQ(said, "") << c.scale;
     }
 }
 

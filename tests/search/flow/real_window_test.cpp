@@ -143,6 +143,10 @@ TEST_F(RealWindow, TypingATapASearchAndTheCloseButton) {
     // What the window tells the window manager.
     const XServer::WindowFacts facts = server_->Facts(*window);
     EXPECT_EQ(facts.title, "vesperon \u2014 Pocket PC screen");
+    // Beyond Latin-1, as window managers read it: UTF-8 in _NET_WM_NAME, and
+    // WM_NAME in an encoding that says what it holds.
+    EXPECT_EQ(facts.netWmName, "vesperon \u2014 Pocket PC screen");
+    EXPECT_EQ(facts.wmName, "vesperon \u2014 Pocket PC screen");
     EXPECT_EQ(facts.width, 240 * Scale);
     EXPECT_EQ(facts.height, 320 * Scale);
     EXPECT_EQ(facts.minimumWidth, 240);
@@ -222,10 +226,60 @@ TEST_F(RealWindow, TheHostsF1AndArrowKeysWorkTheSoftKeyMenu) {
     EXPECT_EQ(dialogs, (std::vector<std::string>{"dialog open \"About Vesperon\"", "dialog close \"About Vesperon\" 1"}));
 }
 
+TEST_F(RealWindow, AClickThatActivatesTheWindowIsATapToo) {
+    DeviceFolder headless;
+    const std::vector<std::string> steps = {"start", "focused"};
+    const std::string script = Shot(headless, "start") + Tap(122, 69) + Shot(headless, "focused");
+    const std::vector<gdi::Surface> screens = RunAndRead(headless, script, steps);
+    ASSERT_FALSE(HasFailure());
+
+    DeviceFolder device;
+    StartedProgram program(VESPERON_PATH, {}, WindowVariables(device, *server_));
+    const std::optional<unsigned long> window = server_->WindowOf(program.Process());
+    if (!window) {
+        program.Kill();
+        FAIL() << "vesperon's window never appeared; it said: " << program.Errors();
+    }
+    ExpectShows(*window, screens[0], "inactive-start");
+    // A click on the window that is not active, under a window manager that
+    // focuses on a click: the window gets the focus and then the press.
+    ASSERT_TRUE(server_->GrabTheNextClick(*window));
+    ASSERT_TRUE(server_->Xdotool({"mousemove", "--window", std::to_string(*window), ScreenPoint(122), ScreenPoint(69),
+                                  "click", "1"}));
+    ASSERT_TRUE(server_->FocusOnTheGrabbedClick(*window, 10)) << "the click never reached the window";
+    ExpectShows(*window, screens[1], "inactive-tapped");
+
+    ASSERT_TRUE(server_->Close(*window));
+    ASSERT_TRUE(program.Wait(WindowPatience)) << "the close button did not end vesperon";
+}
+
+// PPC_SCALE=4 makes a window 1280 pixels tall, on a desktop 1024 high.
+TEST_F(RealWindow, AScaleTooLargeForTheDesktopIsLoweredWithAWarning) {
+    DeviceFolder device;
+    Variables variables = WindowVariables(device, *server_);
+    variables["PPC_SCALE"] = "4";
+    StartedProgram program(VESPERON_PATH, {}, variables);
+    const std::optional<unsigned long> window = server_->WindowOf(program.Process());
+    if (!window) {
+        program.Kill();
+        FAIL() << "vesperon's window never appeared; it said: " << program.Errors();
+    }
+    const XServer::WindowFacts facts = server_->Facts(*window);
+    EXPECT_EQ(facts.width, 240 * 3);
+    EXPECT_EQ(facts.height, 320 * 3);
+    ASSERT_TRUE(server_->Close(*window));
+    ASSERT_TRUE(program.Wait(WindowPatience)) << "the close button did not end vesperon";
+    EXPECT_NE(program.Errors().find("PPC_SCALE=4 makes the window larger than the desktop; showing it at 3, the largest "
+                                    "scale that fits"),
+              std::string::npos)
+        << program.Errors();
+}
+
 // The host windows on the test's X server, each with its title.
 std::vector<std::pair<unsigned long, std::string>> HostWindows(const XServer& server) {
     std::vector<std::pair<unsigned long, std::string>> windows;
-    std::istringstream found(server.Xdotool({"search", "--onlyvisible", "--name", "."}).value_or(""));
+    // By class: xdotool's search by name reads only a WM_NAME of type STRING (Latin-1).
+    std::istringstream found(server.Xdotool({"search", "--onlyvisible", "--class", "."}).value_or(""));
     for (std::string line; std::getline(found, line);) {
         if (line.empty()) continue;
         std::string title = server.Xdotool({"getwindowname", line}).value_or("");
@@ -285,6 +339,9 @@ TEST_F(RealWindow, OneDeviceHasOneHostWindowWhateverTheNumberOfItsPrograms) {
     } while (std::chrono::steady_clock::now() < until);
     ASSERT_EQ(windows.size(), 1u) << "host windows: " << windows.size();
     EXPECT_EQ(windows[0].second, title);
+    const XServer::WindowFacts facts = server_->Facts(windows[0].first);
+    EXPECT_EQ(facts.netWmName, title);
+    EXPECT_EQ(facts.wmName, title);
     ExpectShows(windows[0].first, notesScreen, "notes-in-front");
 
     // The window's close button closes the device's every program, as the shell does.

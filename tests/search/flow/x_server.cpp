@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -42,6 +44,51 @@ std::vector<unsigned char> Property(::Display* display, Window window, Atom prop
     *format = actualFormat;
     XFree(data);
     return bytes;
+}
+
+// A text property as a window manager reads it, in UTF-8: STRING is
+// Latin-1, UTF8_STRING is UTF-8; any other type is named in brackets.
+std::string TextProperty(::Display* display, Window window, const char* name) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1 << 16, False, AnyPropertyType, &type,
+                           &format, &count, &after, &data) != Success || data == nullptr) {
+        return "[none]";
+    }
+    const std::string bytes(reinterpret_cast<const char*>(data), count * size_t(format / 8));
+    XFree(data);
+    if (type == XA_STRING) {
+        std::string text;
+        for (const unsigned char byte : bytes) {
+            if (byte < 0x80) text += char(byte);
+            else text += {char(0xC0 | byte >> 6), char(0x80 | (byte & 0x3F))};
+        }
+        return text;
+    }
+    if (type == XInternAtom(display, "UTF8_STRING", False)) return bytes;
+    if (type == XInternAtom(display, "COMPOUND_TEXT", False)) {
+        // Xlib converts to UTF-8 only from a UTF-8 locale.
+        const std::string previous = std::setlocale(LC_CTYPE, nullptr);
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+        XTextProperty property{reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.data())), type, format,
+                               bytes.size()};
+        char** list = nullptr;
+        int items = 0;
+        std::string text = "[COMPOUND_TEXT that Xlib cannot read]";
+        if (Xutf8TextPropertyToTextList(display, &property, &list, &items) == Success) {
+            text.clear();
+            for (int index = 0; index < items; ++index) text += list[index];
+            XFreeStringList(list);
+        }
+        std::setlocale(LC_CTYPE, previous.c_str());
+        return text;
+    }
+    char* typeName = XGetAtomName(display, type);
+    const std::string named = "[" + std::string(typeName ? typeName : "?") + "]";
+    if (typeName) XFree(typeName);
+    return named;
 }
 
 }  // namespace
@@ -201,6 +248,8 @@ XServer::WindowFacts XServer::Facts(unsigned long window) {
             for (size_t at = 0; at < 2 + pixels; ++at) facts.icon.push_back(values[at] & 0xFFFFFFFFul);
         }
     }
+    facts.netWmName = TextProperty(display, window, "_NET_WM_NAME");
+    facts.wmName = TextProperty(display, window, "WM_NAME");
     // As the window manager shows it, whichever encoding the program chose.
     if (auto title = Xdotool({"getwindowname", std::to_string(window)}); title && !title->empty()) {
         facts.title = title->substr(0, title->size() - 1);
@@ -220,6 +269,39 @@ bool XServer::Close(unsigned long window) {
     const bool sent = XSendEvent(display, window, False, NoEventMask, &event) != 0;
     XSync(display, False);
     return sent && errors == 0;
+}
+
+bool XServer::GrabTheNextClick(unsigned long window) {
+    ::Display* display = AsDisplay(display_);
+    // Another window is active: the desktop's.
+    XSetInputFocus(display, DefaultRootWindow(display), RevertToPointerRoot, CurrentTime);
+    // The pointer freezes at the press until the grab lets it on.
+    XGrabButton(display, Button1, AnyModifier, window, False, ButtonPressMask, GrabModeSync, GrabModeAsync, None, None);
+    XSync(display, False);
+    return errors == 0;
+}
+
+bool XServer::FocusOnTheGrabbedClick(unsigned long window, int seconds) {
+    ::Display* display = AsDisplay(display_);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    bool pressed = false;
+    while (!pressed && std::chrono::steady_clock::now() < until) {
+        XEvent event{};
+        while (XPending(display) > 0) {
+            XNextEvent(display, &event);
+            pressed = pressed || event.type == ButtonPress;
+        }
+        if (pressed) break;
+        pollfd connection{ConnectionNumber(display), POLLIN, 0};
+        ::poll(&connection, 1, 50);
+    }
+    if (pressed) {
+        XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
+        XAllowEvents(display, ReplayPointer, CurrentTime);
+    }
+    XUngrabButton(display, Button1, AnyModifier, window);
+    XSync(display, False);
+    return pressed && errors == 0;
 }
 
 }  // namespace ppc::testing

@@ -46,12 +46,22 @@ public:
         int width = 0, height = 0;
         int minimumWidth = 0, minimumHeight = 0;  // WM_NORMAL_HINTS, 0 when not given
         std::string title;                        // as xdotool getwindowname gives it (UTF-8)
+        // The title's two properties, as a window manager reads them (UTF-8;
+        // "[none]" when missing, "[TYPE]" in an encoding other than STRING or UTF8_STRING).
+        std::string netWmName, wmName;
         // _NET_WM_ICON's first image: width, height, then 0xAARRGGBB pixels.
         std::vector<unsigned long> icon;
     };
     WindowFacts Facts(unsigned long window);
     // Asks the window to close, as a window manager's close button does (WM_DELETE_WINDOW).
     bool Close(unsigned long window);
+    // What a window manager that focuses windows on a click does, as most do:
+    // it takes the window's next press of the first button, gives the window
+    // the focus, and hands the press on to it. Grabbing gives the focus to
+    // the desktop (the window is not active); focus on the click once it is
+    // made. False when no press came within `seconds`.
+    bool GrabTheNextClick(unsigned long window);
+    bool FocusOnTheGrabbedClick(unsigned long window, int seconds);
 
 private:
     XServer() = default;
