@@ -151,7 +151,17 @@ public:
             if (!display_->IsHeadless())
                 for (const InputEvent& event : display_->Wait(0)) Route(event);
             ExpireSyncs();
-            expected_ -= session_.LaunchesEnded(expected_);
+            if (const int ended = session_.LaunchesEnded()) {
+                expected_ = std::max(0, expected_ - ended);
+                // A program that ended without joining (it brought its
+                // running instance forward) spoke to the others first: the
+                // script waits for them to have heard it.
+                for (PendingSync& sync : syncs_)
+                    if (!sync.asker)
+                        for (const auto& other : order_)
+                            if (!other->unresponsive && sync.waiting.insert(other.get()).second)
+                                Send(*other, ScreenMessage{Kind::Ping});
+            }
             FinishSyncs();
             if (session_.Stays()) {
                 if (stopAsked) {

@@ -124,7 +124,7 @@ void ShellSession::Joined(uint32_t pid) {
     launches_.erase(found);
 }
 
-int ShellSession::LaunchesEnded(int expected) {
+int ShellSession::LaunchesEnded() {
     int ended = 0;
     for (auto started = launches_.begin(); started != launches_.end();) {
         if (WaitForSingleObject(started->process, 0) == WAIT_OBJECT_0) {
@@ -135,7 +135,7 @@ int ShellSession::LaunchesEnded(int expected) {
             ++started;
         }
     }
-    return std::min(ended, std::max(expected, 0));
+    return ended;
 }
 
 int ShellSession::Timeout(bool waiting) const {

@@ -57,8 +57,8 @@ public:
     bool HasLaunches() const { return !launches_.empty(); }
     void Joined(uint32_t pid);
     // How many started programs ended without joining the screen (one that
-    // brought its running instance forward), at most `expected`.
-    int LaunchesEnded(int expected);
+    // brought its running instance forward).
+    int LaunchesEnded();
 
     // The poll's timeout for the script: 0 while it has steps to run, the
     // rest of its wait, or -1.
