@@ -164,11 +164,8 @@ public:
             }
             FinishSyncs();
             if (session_.Stays()) {
-                if (stopAsked) {
-                    // SIGINT or SIGTERM: the device closes, each program first.
-                    for (const auto& program : order_) Send(*program, ScreenMessage{Kind::Quit});
-                    return 0;
-                }
+                // SIGINT or SIGTERM: the device closes, each program first.
+                if (stopAsked) Quit(0);
                 if (!ScriptWaiting() && !quitting_) RunScript();
                 ShowChanges();
                 if (quitting_ && (order_.empty() || Clock::now() > quitDeadline_)) return session_.ExitCode();
