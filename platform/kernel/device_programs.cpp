@@ -36,6 +36,27 @@ struct DisplayKind {
     std::string kind;
 };
 
+struct StartedHandler {
+    std::mutex mutex;
+    std::function<void()> handler;
+};
+
+StartedHandler& TheStartedHandler() {
+    // Never destroyed, as the display kind below.
+    static StartedHandler& handler = *new StartedHandler;
+    return handler;
+}
+
+void TellStarted() {
+    std::function<void()> handler;
+    {
+        StartedHandler& started = TheStartedHandler();
+        std::lock_guard lock(started.mutex);
+        handler = started.handler;
+    }
+    if (handler) handler();
+}
+
 DisplayKind& TheDisplayKind() {
     // Never destroyed: programs' static objects may still call in while the process exits.
     static DisplayKind& kind = *new DisplayKind;
@@ -190,6 +211,12 @@ DWORD StartDeviceService(std::u16string_view file, int descriptor) {
     return ERROR_SUCCESS;
 }
 
+void SetProgramStartedHandler(std::function<void()> handler) {
+    StartedHandler& started = TheStartedHandler();
+    std::lock_guard lock(started.mutex);
+    started.handler = std::move(handler);
+}
+
 void SetDisplayKindForStartedPrograms(std::string_view kind) {
     DisplayKind& display = TheDisplayKind();
     std::lock_guard lock(display.mutex);
@@ -227,8 +254,11 @@ StartedProgram StartDeviceProgram(std::u16string_view file, std::u16string_view 
             case OpenedBinary::Outcome::BadFormat:
                 Warn("cannot start \"" + ToUtf8(path) + "\": " + binary.problem);
                 return StartedProgram{nullptr, 0, ERROR_BAD_EXE_FORMAT};
-            case OpenedBinary::Outcome::Opened:
-                return Spawn(binary, parameters);
+            case OpenedBinary::Outcome::Opened: {
+                StartedProgram started = Spawn(binary, parameters);
+                if (started.process != nullptr) TellStarted();
+                return started;
+            }
         }
     }
     return StartedProgram{nullptr, 0, ERROR_FILE_NOT_FOUND};

@@ -5,6 +5,7 @@
 // that PPC_SCRIPTS names for it, never with its starter's own.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,11 @@ struct StartedProgram {
 // Starts the program at the device path `file` (a bare name: the program's
 // own folder, then \Windows; ".exe" is added to a name without an extension).
 StartedProgram StartDeviceProgram(std::u16string_view file, std::u16string_view parameters);
+
+// Told of each program this one has started on the device, so that the
+// device's screen waits for it to join as for one a script started: the
+// program may start another and end before the next script command runs.
+void SetProgramStartedHandler(std::function<void()> handler);
 
 // Starts the device's service at the device path `file` (its shell) with
 // `descriptor` as its descriptor 3 and "--listening" as its argument: the

@@ -11,6 +11,7 @@
 #include "kernel/unicode_text.h"
 #include "pimstore/failure_text.h"
 #include "pimstore/item_fields.h"
+#include "pimstore/kept_properties.h"
 #include "pimstore/store_dates.h"
 #include "pimstore/viewer_lines.h"
 
@@ -116,7 +117,8 @@ int AddFittedText(HWND dialog, std::u16string_view text, int x, int y, int width
     return height;
 }
 
-// The viewer: a heading, one line per field with a value, and "Edit".
+// The viewer: a heading, one line per field with a value, a contact's kept
+// addresses, birthday and notes, and "Edit".
 BOOL CALLBACK ViewerProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG: {
@@ -129,6 +131,14 @@ BOOL CALLBACK ViewerProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM l
             if (value.empty()) continue;
             AddFittedText(dialog, row.label, 4, y, LabelWidth, 1);
             y += AddFittedText(dialog, value, ValueLeft, y, ValueWidth, ValueLines);
+        }
+        // What a contact brought from another address book, shown as it is:
+        // the store has no field for it, so there is nothing to edit.
+        if (record.kind == ItemKind::Contact && record.keptProperties) {
+            for (const ShownProperty& shown : ShownKeptProperties(*record.keptProperties)) {
+                AddFittedText(dialog, shown.label, 4, y, LabelWidth, 1);
+                y += AddFittedText(dialog, shown.value, ValueLeft, y, ValueWidth, ValueLines);
+            }
         }
         if (record.recurrence) {
             AddFittedText(dialog, u"Occurs", 4, y, LabelWidth, 1);

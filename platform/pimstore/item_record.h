@@ -95,6 +95,11 @@ struct ItemRecord {
     // (vCard and iCalendar UID): the one it came with, or a random UUID
     // given when it was first saved. Importing it again finds it by this.
     std::u16string uid;
+    // A contact's vCard properties that the store has no field for, as the
+    // content lines they came in (unfolded, joined by CRLF; empty for none),
+    // written back when it is exported. Nothing when they were not read (a
+    // walk leaves them out): saving such a record keeps the stored ones.
+    std::optional<std::u16string> keptProperties;
 
     std::u16string& Text(TextField field) { return texts[size_t(field)]; }
     const std::u16string& Text(TextField field) const { return texts[size_t(field)]; }

@@ -79,6 +79,16 @@ ItemRecord& PimItem::Record() {
     return record_;
 }
 
+ItemRecord PimItem::Shown() {
+    ItemRecord shown = Record();
+    ItemRecord stored;
+    if (shown.kind == ItemKind::Contact && !shown.keptProperties && shown.oid != 0 &&
+        session_->store->Read(shown.oid, stored) == S_OK) {
+        shown.keptProperties = std::move(stored.keptProperties);
+    }
+    return shown;
+}
+
 IDispatch* PimItem::Dispatch() {
     switch (record_.kind) {
     case ItemKind::Appointment:
@@ -340,7 +350,7 @@ HRESULT PimItem::Display() {
     const HWND parent = ParentWindow(nullptr);
     if (record_.oid == 0 && !occurrenceDay_) {
         result = Edit(parent);
-    } else if (RunItemViewer(Record(), parent) == ViewerOutcome::EditRequested) {
+    } else if (RunItemViewer(Shown(), parent) == ViewerOutcome::EditRequested) {
         result = Edit(parent);
     }
     Release();

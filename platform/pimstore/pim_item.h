@@ -34,6 +34,9 @@ public:
     const std::shared_ptr<Session>& SessionOf() const { return session_; }
     // Saves the record; traces "poom save KIND OID".
     HRESULT SaveRecord();
+    // The record as the viewer shows it: a contact found by a walk, which
+    // leaves them out, with its kept properties read.
+    ItemRecord Shown();
 
     // Dates whose last put the store refused (outside those it keeps): until
     // each is put again with a date it keeps, the item is neither saved nor

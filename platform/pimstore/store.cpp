@@ -43,6 +43,14 @@ constexpr const char* TextColumns[TextFieldCount] = {
     "  subject TEXT, location TEXT, body TEXT, reminder_set INTEGER, reminder_minutes INTEGER,\n" \
     "  PRIMARY KEY (series, original_day)) WITHOUT ROWID;\n"
 
+// A contact's vCard properties the store has no field for, as the content
+// lines they came in: a table of its own, read only where an item is read
+// whole, so that walks never pay for them.
+#define PPC_KEPT_PROPERTIES_TABLE \
+    "CREATE TABLE IF NOT EXISTS kept_properties(\n" \
+    "  item INTEGER PRIMARY KEY REFERENCES items(oid) ON DELETE CASCADE,\n" \
+    "  lines TEXT NOT NULL);\n"
+
 constexpr const char* Schema = R"sql(
 CREATE TABLE IF NOT EXISTS counters(name TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID;
 INSERT OR IGNORE INTO counters(name, value) VALUES ('next_oid', 1);
@@ -58,7 +66,7 @@ CREATE TABLE IF NOT EXISTS items(
   uid TEXT, recur_deleted TEXT, body TEXT, reminder_set INTEGER, reminder_minutes INTEGER);
 CREATE INDEX IF NOT EXISTS items_by_kind ON items(kind, oid);
 CREATE INDEX IF NOT EXISTS items_by_uid ON items(kind, uid) WHERE uid IS NOT NULL;
-)sql" PPC_EXCEPTIONS_TABLE "PRAGMA user_version = 2;\n";
+)sql" PPC_EXCEPTIONS_TABLE PPC_KEPT_PROPERTIES_TABLE "PRAGMA user_version = 3;\n";
 
 // Stores made before items had a UID and deleted occurrences (version 0)
 // gain the two columns; their items keep everything they had and each gets
@@ -80,8 +88,15 @@ ALTER TABLE items ADD COLUMN body TEXT;
 ALTER TABLE items ADD COLUMN reminder_set INTEGER;
 ALTER TABLE items ADD COLUMN reminder_minutes INTEGER;
 )sql" PPC_EXCEPTIONS_TABLE "PRAGMA user_version = 2;\n";
+// Stores made before contacts kept the properties they have no field for
+// (version 2) gain the table, empty.
+constexpr const char* MigrationToVersion3 = PPC_KEPT_PROPERTIES_TABLE "PRAGMA user_version = 3;\n";
 #undef PPC_EXCEPTIONS_TABLE
-constexpr int SchemaVersion = 2;
+#undef PPC_KEPT_PROPERTIES_TABLE
+constexpr int SchemaVersion = 3;
+// A store of this version or later opened for reading is read as it is: it
+// lacks only what it has never held.
+constexpr int OldestReadableVersion = 2;
 
 constexpr int FirstTextColumn = 2;
 
@@ -300,6 +315,20 @@ const std::string& WalkColumns(ItemKind kind) {
     return columns[int(kind) - 1];
 }
 
+// A contact's kept properties, selected after ItemColumns' columns where an
+// item is read whole.
+constexpr const char* KeptPropertiesColumn = "(SELECT lines FROM kept_properties WHERE item = items.oid)";
+
+// A contact's kept properties (empty when it has none) from the column
+// after ItemColumns' ones when the statement selects it; nothing otherwise,
+// so that a record read by a walk saves without touching them.
+void ReadKeptProperties(const Statement& statement, ItemRecord& record) {
+    record.keptProperties.reset();
+    if (record.kind == ItemKind::Contact && sqlite3_column_count(statement.Handle()) > ColumnCount) {
+        record.keptProperties = statement.IsNull(ColumnCount) ? std::u16string() : statement.Text(ColumnCount);
+    }
+}
+
 }  // namespace
 
 const char* const ItemColumns = Columns().c_str();
@@ -399,6 +428,7 @@ HRESULT ItemWalk::Next(ItemRecord& record, ItemTexts& texts) {
     const int result = statement_.Step();
     if (result == SQLITE_ROW) {
         ReadRow(statement_, record, texts);
+        ReadKeptProperties(statement_, record);
         if (exceptions_.Valid() && record.recurrence) {
             return ReadExceptionsInto(exceptions_, record.oid, record.recurrence->exceptions);
         }
@@ -576,7 +606,8 @@ bool Store::PrepareForReading(const std::string& shown, std::string* error) {
     sqlite3_busy_timeout(connection_, BusyTimeoutMilliseconds);
     sqlite3_extended_result_codes(connection_, 1);
     const bool schema = HasSchema();
-    if (!schema || Version() < SchemaVersion) {
+    keptPropertiesTable_ = Version() >= 3;
+    if (!schema || Version() < OldestReadableVersion) {
         if (error != nullptr) {
             const int code = sqlite3_errcode(connection_);
             if (code != SQLITE_OK && code != SQLITE_DONE && code != SQLITE_ROW) {
@@ -622,7 +653,8 @@ bool Store::Prepare(std::string* error) {
 
 bool Store::Migrate() {
     const int version = Version();
-    return (version >= 1 || Execute(MigrationToVersion1)) && (version >= 2 || Execute(MigrationToVersion2));
+    return (version >= 1 || Execute(MigrationToVersion1)) && (version >= 2 || Execute(MigrationToVersion2)) &&
+           (version >= 3 || Execute(MigrationToVersion3));
 }
 
 bool Store::HasSchema() {
@@ -641,7 +673,7 @@ Store::~Store() {
 }
 
 HRESULT Store::Read(uint32_t oid, ItemRecord& record) {
-    Statement statement(connection_, "SELECT " + Columns() + " FROM items WHERE oid = ?1");
+    Statement statement(connection_, "SELECT " + Columns() + ", " + KeptColumn() + " FROM items WHERE oid = ?1");
     if (!statement.Valid()) {
         return E_FAIL;
     }
@@ -651,6 +683,7 @@ HRESULT Store::Read(uint32_t oid, ItemRecord& record) {
         return result == SQLITE_DONE ? E_POOM_NOITEM : ResultOfSqlite(result);
     }
     ItemRecord read = RecordOfRow(statement);
+    ReadKeptProperties(statement, read);
     statement.Reset();
     if (read.recurrence) {
         Statement exceptions = ExceptionsStatement(connection_);
@@ -762,10 +795,42 @@ HRESULT Store::Insert(ItemRecord& record) {
         return ResultOfSqlite(result);
     }
     record.oid = uint32_t(oid);
+    if (const HRESULT kept = WriteKeptProperties(record, false); FAILED(kept)) {
+        return kept;
+    }
     if (record.recurrence && !record.recurrence->exceptions.empty()) {
         return WriteExceptions(record);
     }
     return S_OK;
+}
+
+HRESULT Store::WriteKeptProperties(ItemRecord& record, bool stored) {
+    if (record.kind != ItemKind::Contact) {
+        return S_OK;
+    }
+    if (!record.keptProperties && !stored) {
+        record.keptProperties.emplace();  // a new contact without them has none
+    }
+    if (!record.keptProperties || (record.keptProperties->empty() && !stored)) {
+        return S_OK;
+    }
+    const bool none = record.keptProperties->empty();
+    Statement& statement = none ? forgetKeptProperties_ : keepProperties_;
+    if (!statement.Valid()) {
+        statement = Statement(connection_, none ? "DELETE FROM kept_properties WHERE item = ?1"
+                                                : "INSERT OR REPLACE INTO kept_properties(item, lines) "
+                                                  "VALUES (?1, ?2)");
+        if (!statement.Valid()) {
+            return E_FAIL;
+        }
+    }
+    statement.BindInteger(1, record.oid);
+    if (!none) {
+        statement.BindText(2, *record.keptProperties);
+    }
+    const int result = statement.Step();
+    statement.Reset();
+    return result == SQLITE_DONE ? S_OK : ResultOfSqlite(result);
 }
 
 HRESULT Store::Update(ItemRecord& record, Occurrences occurrences) {
@@ -833,6 +898,11 @@ HRESULT Store::Update(ItemRecord& record, Occurrences occurrences) {
     if (sqlite3_changes(connection_) != 1) {
         return E_POOM_NOITEM;
     }
+    if (!record.keptProperties) {
+        record.keptProperties = stored.keptProperties;  // kept as they are
+    } else if (const HRESULT kept = WriteKeptProperties(record, true); FAILED(kept)) {
+        return kept;
+    }
     const bool hadChanges = stored.recurrence && !stored.recurrence->exceptions.empty();
     const bool hasChanges = record.recurrence && !record.recurrence->exceptions.empty();
     if (hadChanges || hasChanges) {
@@ -864,6 +934,7 @@ HRESULT Store::SaveAll(std::span<ItemRecord> records) {
         records[index].oid = saved[index].oid;
         records[index].uid = saved[index].uid;
         records[index].recurrence = std::move(saved[index].recurrence);
+        records[index].keptProperties = std::move(saved[index].keptProperties);
     }
     return S_OK;
 }
@@ -1181,8 +1252,11 @@ std::optional<uint32_t> Store::FindUid(ItemKind kind, std::u16string_view uid, H
     return std::nullopt;
 }
 
+std::string Store::KeptColumn() const { return keptPropertiesTable_ ? KeptPropertiesColumn : "NULL"; }
+
 std::unique_ptr<ItemWalk> Store::WalkWhole(ItemKind kind) {
-    Statement statement(connection_, "SELECT " + Columns() + " FROM items WHERE kind = ?1 ORDER BY oid");
+    const std::string kept = kind == ItemKind::Contact ? ", " + KeptColumn() : "";
+    Statement statement(connection_, "SELECT " + Columns() + kept + " FROM items WHERE kind = ?1 ORDER BY oid");
     if (!statement.Valid()) {
         return nullptr;
     }

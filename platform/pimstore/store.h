@@ -91,9 +91,10 @@ public:
     // SaveOccurrence; when the save gives the series a pattern with other
     // days, those that no longer fall on one of its days are dropped (and a
     // series that no longer recurs drops them all). The record is left with
-    // the occurrences the store kept. An item with a date outside those the
-    // store keeps (store_dates.h) is refused with E_POOM_DATERANGE, here and
-    // by every save below.
+    // the occurrences the store kept, and a contact with the properties it
+    // keeps (a record without them keeps the stored ones). An item with a
+    // date outside those the store keeps (store_dates.h) is refused with
+    // E_POOM_DATERANGE, here and by every save below.
     HRESULT Save(ItemRecord& record);
     // Saves many new or stored items in one transaction: all or none.
     HRESULT SaveAll(std::span<ItemRecord> records);
@@ -170,6 +171,12 @@ private:
     // Replaces the stored exceptions of the record's series with its own.
     HRESULT WriteExceptions(ItemRecord& record);
     HRESULT WriteException(uint32_t series, const OccurrenceException& exception);
+    // Keeps a contact's kept properties when the record carries them (`stored`:
+    // it was saved before); a new contact without them is left with none.
+    HRESULT WriteKeptProperties(ItemRecord& record, bool stored);
+    // What selects an item's kept properties: nothing in a store opened for
+    // reading that is older than they are.
+    std::string KeptColumn() const;
     // The series, when it has an occurrence on `day`.
     HRESULT ReadSeriesWithOccurrence(uint32_t series, int64_t day, ItemRecord& record);
 
@@ -179,6 +186,8 @@ private:
     // prepares each once.
     Statement nextOid_, advanceOid_, insertItem_;
     Statement findUid_;
+    Statement keepProperties_, forgetKeptProperties_;
+    bool keptPropertiesTable_ = true;
 };
 
 // The columns every item query selects, in the order RecordOfRow reads them.

@@ -54,6 +54,12 @@ void StartDevice() {
         kernel::SetDisplayKindForStartedPrograms(window ? "window" : "headless");
         device.display = display::JoinDeviceScreen(window, StartShell, &error);
         if (!device.display && !error.empty()) kernel::Warn(error + "; the program shows a screen of its own");
+        // Whatever this program starts, the next script command waits for it too.
+        if (device.display && device.display->Shared()) {
+            kernel::SetProgramStartedHandler([] {
+                if (display::SharedScreen* shared = SharedScreen()) shared->ExpectNewProgram();
+            });
+        }
     }
     if (!device.display) device.display = display::CreateDisplay(&error);
     if (!device.display) {

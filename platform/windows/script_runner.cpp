@@ -192,8 +192,8 @@ bool StepScript(DeviceState& device) {
         }
         case Kind::Start:
             // As another program would start it; a program that cannot start is traced, and the script goes on.
-            if (ShellStartsProgram(command.text, command.parameters))
-                if (display::SharedScreen* shared = SharedScreen()) shared->ExpectNewProgram();
+            // The device's screen hears of the start from the start itself.
+            ShellStartsProgram(command.text, command.parameters);
             break;
     }
     return true;

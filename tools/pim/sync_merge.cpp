@@ -18,7 +18,7 @@ std::vector<FieldName> AllFields() {
     std::vector<FieldName> fields;
     for (int text = 0; text < pimstore::TextFieldCount; ++text) fields.push_back({MergeField::Text, TextField(text)});
     for (MergeField field : {MergeField::Time, MergeField::Start, MergeField::Due, MergeField::Complete,
-                             MergeField::Reminder, MergeField::Recurrence}) {
+                             MergeField::Reminder, MergeField::Recurrence, MergeField::Kept}) {
         fields.push_back({field});
     }
     return fields;
@@ -41,6 +41,8 @@ bool Same(const FieldName& field, const ItemRecord& one, const ItemRecord& other
             return one.reminderSet == other.reminderSet && (!one.reminderSet || one.reminderMinutes == other.reminderMinutes);
         case MergeField::Recurrence:
             return one.recurrence == other.recurrence;
+        case MergeField::Kept:
+            return one.keptProperties.value_or(std::u16string()) == other.keptProperties.value_or(std::u16string());
     }
     return true;
 }
@@ -72,6 +74,9 @@ void TakeField(const FieldName& field, const ItemRecord& from, ItemRecord& into)
         case MergeField::Recurrence:
             into.recurrence = from.recurrence;
             break;
+        case MergeField::Kept:
+            into.keptProperties = from.keptProperties;
+            break;
     }
 }
 
@@ -84,6 +89,7 @@ std::string NameOf(const FieldName& field) {
         case MergeField::Complete: return "complete";
         case MergeField::Reminder: return "reminder";
         case MergeField::Recurrence: return "recurrence";
+        case MergeField::Kept: return "other properties";
     }
     return "";
 }

@@ -10,9 +10,10 @@
 namespace ppc::pim::sync {
 
 // The fields a merge goes by, each named as a conflict names it: a contact's
-// texts one by one; an event's time (start and end together), reminder and
-// pattern (with its deleted and changed occurrences) each as one.
-enum class MergeField { Text, Time, Start, Due, Complete, Reminder, Recurrence };
+// texts one by one, and the properties it keeps without a field as one; an
+// event's time (start and end together), reminder and pattern (with its
+// deleted and changed occurrences) each as one.
+enum class MergeField { Text, Time, Start, Due, Complete, Reminder, Recurrence, Kept };
 
 struct FieldName {
     MergeField field;

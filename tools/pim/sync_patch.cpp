@@ -4,6 +4,7 @@
 
 #include <libical/ical.h>
 
+#include <algorithm>
 #include <ctime>
 #include <map>
 #include <set>
@@ -138,7 +139,8 @@ std::vector<std::string> PropertiesOf(const FieldName& field, bool vcard) {
         case MergeField::Due: return {"DUE"};
         case MergeField::Complete: return {"STATUS", "COMPLETED", "PERCENT-COMPLETE"};
         case MergeField::Recurrence: return {"RRULE", "EXDATE"};
-        case MergeField::Reminder: return {};
+        case MergeField::Reminder:
+        case MergeField::Kept: return {};
     }
     return {};
 }
@@ -379,6 +381,11 @@ std::string PatchedText(std::string_view oldText, const ItemRecord& oldRecord, c
     const std::string_view lineBreak = oldText.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
     Patch patch(old, fresh, lineBreak);
     const std::vector<FieldName> changed = ChangedFields(oldRecord, newRecord);
+    // A contact's properties without a field are the rest of its lines:
+    // when they changed, the writer's text holds them all.
+    if (vcard && std::find(changed.begin(), changed.end(), FieldName{MergeField::Kept}) != changed.end()) {
+        return std::string(freshText);
+    }
     for (const FieldName& field : changed) {
         if (field.field == MergeField::Text) {
             if (const char* name = ValueLineOf(field.text); name != nullptr && vcard) {

@@ -40,7 +40,7 @@ void DecodeValue(ContentLine& line) {
     if (const auto* values = line.Parameter("ENCODING"); values != nullptr && !values->empty()) {
         encoding = UpperAscii(values->front());
     }
-    if (encoding == "B" || encoding == "BASE64") return;  // pictures and sounds: not kept
+    if (encoding == "B" || encoding == "BASE64") return;  // pictures and sounds: kept as written
     if (!encoding.empty() && encoding != "QUOTED-PRINTABLE" && encoding != "8BIT" && encoding != "7BIT") {
         throw InputError(line.line, "unknown encoding " + encoding + " of " + line.name);
     }
@@ -150,6 +150,7 @@ void ForEachVCard(TextSource& source, ImportNotes& notes, const std::function<vo
             return faulty(error);
         }
         card->properties.push_back(std::move(line));
+        card->writtenLines.emplace_back(unfolded);
     };
     ForEachContentLine(source, true, eachLine, [&](const InputError& error) {
         anyLine = true;

@@ -19,6 +19,9 @@ struct VCard {
     // Every property but BEGIN, END and VERSION, in file order; values in
     // UTF-8, except those in base64, which stay as written.
     std::vector<ContentLine> properties;
+    // Each property's line as the file has it, unfolded: what a contact
+    // keeps of a property the store has no field for.
+    std::vector<std::string> writtenLines;
     // Lines of cards nested inside this one (2.1's AGENT), passed over.
     std::vector<int> nestedCardLines;
 };

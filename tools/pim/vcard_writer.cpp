@@ -68,7 +68,11 @@ std::string VCardOfContact(const pimstore::ItemRecord& contact) {
     auto line = [&](const std::string& text) { card += FoldedLine(text); };
     line("UID:" + Escaped(kernel::ToUtf8(contact.uid)));
     line("N:" + Escaped(last) + ";" + Escaped(first) + ";;;");
-    line("FN:" + Escaped(formatted));
+    // A "file as" that is the name it would be written by anyway says so,
+    // so that it comes back set.
+    const std::u16string& fileAs = contact.Text(TextField::FileAs);
+    const bool fileAsIsName = !fileAs.empty() && fileAs == DefaultFormattedName(contact);
+    line(std::string(fileAsIsName ? "FN;X-PIM-FIELD=FILEAS:" : "FN:") + Escaped(formatted));
     auto optional = [&](const char* prefix, TextField field) {
         const std::string value = Utf8(contact, field);
         if (!value.empty()) line(prefix + Escaped(value));
@@ -101,6 +105,17 @@ std::string VCardOfContact(const pimstore::ItemRecord& contact) {
             at = comma + 1;
         }
         if (!list.empty()) line("CATEGORIES:" + list);
+    }
+    // What the store has no field for, as it came.
+    if (contact.keptProperties) {
+        const std::string kept = kernel::ToUtf8(*contact.keptProperties);
+        size_t at = 0;
+        while (at < kept.size()) {
+            size_t end = kept.find("\r\n", at);
+            if (end == std::string::npos) end = kept.size();
+            if (end > at) line(kept.substr(at, end - at));
+            at = end + 2;
+        }
     }
     return card + "END:VCARD\r\n";
 }

@@ -8,6 +8,8 @@
 
 namespace ppc::pim {
 
+// The contact's fields, then the properties it keeps (record.keptProperties)
+// as they came, in their order.
 std::string VCardOfContact(const pimstore::ItemRecord& contact);
 
 // A content line folded at 75 octets (never inside a UTF-8 sequence), with

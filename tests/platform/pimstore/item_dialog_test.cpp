@@ -231,6 +231,39 @@ TEST_F(ItemDialogs, LongValuesWrapWithinTheScreenWithEveryGlyphWhole) {
     ppc::testing::KeepOnFailure(shot, "item-viewer-long-values");
 }
 
+TEST_F(ItemDialogs, TheViewerShowsAContactsKeptAddressBirthdayAndNotesAndNothingElseItKept) {
+    ItemRecord person;
+    person.kind = ItemKind::Contact;
+    person.Text(TextField::FirstName) = u"Anna";
+    person.Text(TextField::LastName) = u"Berg";
+    person.keptProperties = u"PHOTO;ENCODING=b;TYPE=JPEG:/9j/4AAQSkZJRgABAQEASABIAAD\r\n"
+                            u"item1.ADR;type=HOME:;;Storgatan 1;Stockholm;;;\r\nitem1.X-ABADR:se\r\n"
+                            u"URL:https://example.se/anna\r\nNOTE:Likes tea\\, not coffee\r\nBDAY:19750601";
+    ASSERT_EQ(store->Save(person), S_OK);
+    const std::filesystem::path shot = device.Path("kept-properties.png");
+    // Opened by its oid, and as a search finds it (which reads no kept properties).
+    for (const char* command : {"display", "display-found"}) {
+        SCOPED_TRACE(command);
+        const ItemRun run = RunItem(command, person.oid, "snap " + shot.string() + "\nbutton ok\n");
+        ASSERT_EQ(run.exitCode, 0) << run.errors;
+        const gdi::Surface screen = ppc::testing::ReadScreenshot(shot);
+        ASSERT_FALSE(HasFailure());
+        int expected = 0;
+        for (std::u16string_view text : {u"Anna Berg", u"First name", u"Anna", u"Last name", u"Berg", u"Home addr",
+                                         u"Storgatan 1, Stockholm", u"Birthday", u"1975-06-01", u"Notes",
+                                         u"Likes tea, not coffee"})
+            expected += InkOf(text);
+        const uint32_t ground = screen.At(239, 26 + 240);
+        int shown = 0;
+        for (int y = 26; y < 26 + 244; ++y)
+            for (int x = 0; x < 240; ++x) shown += screen.At(x, y) != ground ? 1 : 0;
+        EXPECT_EQ(shown, expected);
+        // The heading, two fields and three kept properties, a row each.
+        EXPECT_GE(RowsWithText(screen, 26, 26 + 4 + 22 + 5 * 18), 6 * 6);
+        ppc::testing::KeepOnFailure(shot, std::string("item-viewer-kept-properties-") + command);
+    }
+}
+
 // The editor saves before it closes: a save that fails keeps it open.
 TEST_F(ItemDialogs, EditChangesTheSubjectAndOkStoresIt) {
     const ItemRun run = RunItem("edit", appointment.oid, "key end\nkey back\nkey back\nkey back\ntype New subject\nbutton ok\n");

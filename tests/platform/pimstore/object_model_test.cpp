@@ -253,6 +253,7 @@ TEST_F(ObjectModel, WalkedItemsGiveTheirRowsTextsAndSaveThemWhole) {
     full.Text(TextField::LastName) = u"Nowak";
     full.oid = records[0].oid;
     full.uid = records[0].uid;  // given at the first save; a walked item saves without losing it
+    full.keptProperties = records[0].keptProperties;  // none, kept as they are by the walked item's save
     ASSERT_FALSE(full.uid.empty());
     ItemRecord saved;
     ASSERT_EQ(OpenStore()->Read(records[0].oid, saved), S_OK);

@@ -20,11 +20,20 @@ CREATE TABLE items(
   recur_type INTEGER, recur_interval INTEGER, recur_mask INTEGER, recur_day INTEGER, recur_month INTEGER,
   recur_instance INTEGER, recur_start REAL, recur_end REAL, recur_count INTEGER)sql";
     if (version == 0) return sql + ");\nCREATE INDEX items_by_kind ON items(kind, oid);\n";
-    return sql + R"sql(,
-  uid TEXT, recur_deleted TEXT);
+    sql += ",\n  uid TEXT, recur_deleted TEXT";
+    if (version >= 2) sql += ", body TEXT, reminder_set INTEGER, reminder_minutes INTEGER";
+    sql += R"sql();
 CREATE INDEX items_by_kind ON items(kind, oid);
 CREATE INDEX items_by_uid ON items(kind, uid) WHERE uid IS NOT NULL;
-PRAGMA user_version = 1;
+)sql";
+    if (version == 1) return sql + "PRAGMA user_version = 1;\n";
+    return sql + R"sql(CREATE TABLE exceptions(
+  series INTEGER NOT NULL REFERENCES items(oid) ON DELETE CASCADE,
+  original_day TEXT NOT NULL CHECK (length(original_day) = 10),
+  start REAL NOT NULL, end_ REAL NOT NULL,
+  subject TEXT, location TEXT, body TEXT, reminder_set INTEGER, reminder_minutes INTEGER,
+  PRIMARY KEY (series, original_day)) WITHOUT ROWID;
+PRAGMA user_version = 2;
 )sql";
 }
 

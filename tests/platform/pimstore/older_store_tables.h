@@ -8,7 +8,8 @@ namespace ppc::testing {
 
 // SQL that makes, in an empty file, the tables of the store's `version`
 // (its user_version) without rows: 0 had no UIDs and no deleted
-// occurrences; 1 had those, but no notes, reminders or changed occurrences.
+// occurrences; 1 had those, but no notes, reminders or changed occurrences;
+// 2 had those, but kept no vCard properties of contacts.
 std::string OlderStoreTables(int version);
 
 }  // namespace ppc::testing

@@ -278,6 +278,121 @@ TEST_F(StoreTest, AStoreOfTheVersionBeforeChangedOccurrencesKeepsEverythingItHel
     EXPECT_EQ(series.recurrence->exceptions[0].body, u"Moved for the review.");
 }
 
+// Every kept line of every contact, as text.
+std::string KeptRows(const std::filesystem::path& file) {
+    sqlite3* connection = nullptr;
+    std::string rows;
+    if (sqlite3_open_v2(file.c_str(), &connection, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return "cannot open";
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(connection, "SELECT item, lines FROM kept_properties ORDER BY item", -1, &statement,
+                           nullptr) == SQLITE_OK) {
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            rows += std::to_string(sqlite3_column_int64(statement, 0)) + " " +
+                    reinterpret_cast<const char*>(sqlite3_column_text(statement, 1)) + "\n";
+        }
+    } else {
+        rows = "no table";
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(connection);
+    return rows;
+}
+
+TEST_F(StoreTest, AContactKeepsItsPropertiesThroughSavesOfWhatAWalkReadAndLosesThemWithItself) {
+    auto store = OpenStore();
+    ItemRecord anna = Contact(u"Anna", u"Berg");
+    anna.keptProperties = u"ADR;TYPE=HOME:;;Storgatan 1;Stockholm;;;\r\nNOTE:Tea\\, not coffee";
+    ItemRecord bo = Contact(u"Bo", u"Ek");
+    ItemRecord kept[] = {anna, bo};
+    ASSERT_EQ(store->SaveAll(kept), S_OK);
+    ItemRecord read;
+    ASSERT_EQ(store->Read(kept[0].oid, read), S_OK);
+    EXPECT_EQ(read.keptProperties, anna.keptProperties);
+    EXPECT_EQ(kept[1].keptProperties, u"") << "a contact saved without them has none";
+    ASSERT_EQ(store->Read(kept[1].oid, read), S_OK);
+    EXPECT_EQ(read.keptProperties, u"");
+
+    // A walk of the object model leaves them out, even after a contact that
+    // has them; saving what it read keeps the stored ones.
+    ItemRecord walked;
+    auto walk = store->Walk(ItemKind::Contact, ParseRestriction(ItemKind::Contact, u"[Oid] <> 0").condition);
+    ASSERT_EQ(walk->Next(walked), S_OK);
+    EXPECT_FALSE(walked.keptProperties);
+    walk.reset();
+    walked.Text(TextField::CompanyName) = u"Fabrikam";
+    ASSERT_EQ(store->Save(walked), S_OK);
+    EXPECT_EQ(walked.keptProperties, anna.keptProperties) << "the save leaves the record with what the store kept";
+    // A whole walk, as the export makes, reads them; none leak to the next contact.
+    auto whole = store->WalkWhole(ItemKind::Contact);
+    ASSERT_EQ(whole->Next(walked), S_OK);
+    EXPECT_EQ(walked.keptProperties, anna.keptProperties);
+    EXPECT_EQ(walked.Text(TextField::CompanyName), u"Fabrikam");
+    ASSERT_EQ(whole->Next(walked), S_OK);
+    EXPECT_EQ(walked.keptProperties, u"");
+    whole.reset();
+
+    // Given as none, they go; so do they with their contact.
+    bo = kept[1];
+    bo.keptProperties = u"X-SPOUSE:Eva";
+    ASSERT_EQ(store->Save(bo), S_OK);
+    EXPECT_EQ(KeptRows(StoreFile()), std::to_string(kept[0].oid) + " " + kernel::ToUtf8(*anna.keptProperties) + "\n" +
+                                         std::to_string(bo.oid) + " X-SPOUSE:Eva\n");
+    bo.keptProperties = u"";
+    ASSERT_EQ(store->Save(bo), S_OK);
+    ASSERT_EQ(store->Delete(kept[0].oid), S_OK);
+    EXPECT_EQ(KeptRows(StoreFile()), "");
+}
+
+// The store as the version before contacts kept their vCard properties made
+// it: items of each kind and a changed occurrence.
+const std::string VersionTwoStore = OlderStoreTables(2) + R"sql(
+INSERT INTO counters(name, value) VALUES ('next_oid', 9);
+INSERT INTO items(oid, kind, first_name, last_name, company, file_as, home2, email3, categories, uid)
+  VALUES (3, 2, 'Zoë', 'Łukasiewicz', 'Bistro ', 'Zoë Łukasiewicz', '+48 22 555 0101', 'zoe@example.com',
+          'Friends', 'urn:uuid:zoe');
+INSERT INTO items(oid, kind, subject, location, body, categories, start, end_, complete, recur_type, recur_interval,
+                  recur_mask, recur_start, recur_count, uid, recur_deleted, reminder_set, reminder_minutes)
+  VALUES (5, 1, 'Stand-up', 'Room 4', 'Daily', 'Work', 46363.375, 46363.3958333333, 0, 1, 1, 42, 46363.375, 12,
+          'standup@example.com', '2026-12-09', 1, 15);
+INSERT INTO exceptions(series, original_day, start, end_, subject) VALUES (5, '2026-12-11', 46367.5, 46367.55, 'Moved');
+INSERT INTO items(oid, kind, subject, start, due, complete, uid)
+  VALUES (8, 3, 'Pay the rent', 46357.0, 46387.0, 1, 'rent@example.com');
+)sql";
+
+TEST_F(StoreTest, AStoreOfTheVersionBeforeKeptPropertiesKeepsEverythingItHeldAndGainsThem) {
+    {
+        sqlite3* connection = nullptr;
+        ASSERT_EQ(sqlite3_open(StoreFile().c_str(), &connection), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(connection, VersionTwoStore.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(connection);
+        sqlite3_close(connection);
+    }
+    const std::string before = Dump(StoreFile());
+    EXPECT_EQ(KeptRows(StoreFile()), "no table");
+    auto store = OpenStore();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(Dump(StoreFile()), before) << "every row and value is as it was";
+    EXPECT_EQ(KeptRows(StoreFile()), "");
+    ItemRecord contact;
+    ASSERT_EQ(store->Read(3, contact), S_OK);
+    EXPECT_EQ(contact.Text(TextField::CompanyName), u"Bistro ");
+    EXPECT_EQ(contact.Text(TextField::FileAs), u"Zoë Łukasiewicz");
+    EXPECT_EQ(contact.keptProperties, u"");
+    ItemRecord series;
+    ASSERT_EQ(store->Read(5, series), S_OK);
+    ASSERT_TRUE(series.recurrence);
+    ASSERT_EQ(series.recurrence->exceptions.size(), 1u);
+    EXPECT_EQ(series.recurrence->exceptions[0].subject, u"Moved");
+    contact.keptProperties = u"BDAY:1990-01-31";
+    ASSERT_EQ(store->Save(contact), S_OK);
+    store.reset();
+    const std::string migrated = Dump(StoreFile());
+    store = OpenStore();
+    EXPECT_EQ(Dump(StoreFile()), migrated) << "opened again, the store needs no further change";
+    ASSERT_EQ(store->Read(3, contact), S_OK);
+    EXPECT_EQ(contact.keptProperties, u"BDAY:1990-01-31");
+}
+
 struct RefusedWrite {
     const char* what;
     const char* refusal;  // SQL that makes one of the writes fail

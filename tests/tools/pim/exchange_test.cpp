@@ -599,7 +599,8 @@ TEST(Exchange, AFileIsStoredWholeOrNotAtAllAndOtherFilesGoOn) {
     // --strict refuses a file with anything the store cannot keep.
     const PimResult strict = folder.Run({"import", "--strict", Fixtures + "/contacts-30.vcf"}, "strict");
     EXPECT_EQ(strict.exitCode, 1);
-    EXPECT_NE(strict.errors.find("contacts-30.vcf:18: ADR is not kept"), std::string::npos) << strict.errors;
+    EXPECT_NE(strict.errors.find("contacts-30.vcf:6: departments in ORG are not kept"), std::string::npos)
+        << strict.errors;
     EXPECT_TRUE(folder.Items("strict").empty());
 }
 

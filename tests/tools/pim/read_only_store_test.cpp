@@ -4,6 +4,7 @@
 // fails naming the read-only store and changes nothing.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -122,6 +123,19 @@ TEST_F(ReadOnlyStore, ChangesStillInTheJournalOfAnOpenStoreAreRead) {
     ASSERT_TRUE(fs::exists(device / "pim.vol-wal"));
     ExpectReadsAsBefore(before);
     MakeWritable();
+}
+
+TEST_F(ReadOnlyStore, AStoreOfTheVersionBeforeKeptPropertiesIsReadAsItIs) {
+    const std::vector<ProgramRun> before = RunReads(false);
+    // What that version had: no table of kept properties.
+    sqlite3* connection = nullptr;
+    ASSERT_EQ(sqlite3_open((device / "pim.vol").c_str(), &connection), SQLITE_OK);
+    const char* older = "DROP TABLE kept_properties; PRAGMA user_version = 2;";
+    ASSERT_EQ(sqlite3_exec(connection, older, nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(connection);
+    sqlite3_close(connection);
+    MakeReadOnly();
+    ExpectReadsAsBefore(before);
 }
 
 TEST_F(ReadOnlyStore, EveryWriteFailsNamingTheReadOnlyStoreAndChangesNothing) {

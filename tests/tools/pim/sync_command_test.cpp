@@ -162,6 +162,45 @@ TEST(Sync, AChangeOnTheDeviceKeepsEveryLineTheStoreHasNoFieldForAndRaisesTheSequ
     EXPECT_EQ(event2, expectedEvent);
 }
 
+TEST(Sync, APropertyWithoutAFieldChangedInTheFolderReachesTheStoreAndGoesOnToOtherFolders) {
+    PimFolder folder;
+    const fs::path contacts = folder.root / "contacts";
+    fs::create_directories(contacts);
+    Write(contacts / "rich.vcf", RichCard);
+    const std::vector<std::string> sync = {"sync", "--contacts", contacts.string()};
+    ASSERT_EQ(folder.Run(sync).exitCode, 0);
+    const auto card = ItemOfUid(folder, "rich-1");
+    ASSERT_TRUE(card);
+    // The note changes in the folder while the company changes on the device.
+    std::string changed = RichCard;
+    changed.replace(changed.find("NOTE:met at the fair"), 20, "NOTE:met again in May");
+    Write(contacts / "rich.vcf", changed);
+    ASSERT_EQ(folder.Run({"edit", std::to_string(card->oid), "--company", "Fabrikam"}).exitCode, 0);
+    const PimResult second = folder.Run(sync);
+    ASSERT_EQ(second.exitCode, 0) << second.errors;
+    EXPECT_NE(second.output.find("to the store: 0 added, 1 changed, 0 deleted, 0 conflicts"), std::string::npos)
+        << second.output;
+    const auto merged = ItemOfUid(folder, "rich-1");
+    ASSERT_TRUE(merged);
+    EXPECT_EQ(merged->Text(TextField::CompanyName), u"Fabrikam");
+    ASSERT_TRUE(merged->keptProperties);
+    EXPECT_NE(merged->keptProperties->find(u"NOTE:met again in May"), std::u16string::npos);
+    const std::string file = Bytes(contacts / "rich.vcf");
+    EXPECT_NE(file.find("ORG:Fabrikam"), std::string::npos) << file;
+    EXPECT_NE(file.find("NOTE:met again in May"), std::string::npos) << file;
+    const PimResult third = folder.Run(sync);
+    EXPECT_NE(third.output.find("to the store: 0 added, 0 changed"), std::string::npos) << third.output;
+    EXPECT_NE(third.output.find("to the folder: 0 added, 0 changed"), std::string::npos) << third.output;
+    // Another folder paired with the device gets the note too.
+    const fs::path other = folder.root / "other";
+    ASSERT_EQ(folder.Run({"sync", "--contacts", other.string()}).exitCode, 0);
+    bool found = false;
+    for (const auto& [name, text] : FilesOf(other)) {
+        found = found || text.find("NOTE:met again in May") != std::string::npos;
+    }
+    EXPECT_TRUE(found);
+}
+
 TEST(Sync, ANewTimeFromTheDeviceIsWrittenInTheZoneTheEventCameWith) {
     const std::string zone =
         "BEGIN:VTIMEZONE\r\nTZID:America/New_York\r\nBEGIN:STANDARD\r\nDTSTART:20071104T020000\r\n"

@@ -4,7 +4,8 @@
 // also post the command 105 to the open item dialog shortly after it opens,
 // as another program would. "display-occurrence OID DAY" and
 // "edit-occurrence OID DAY" do the same for the occurrence of a series on
-// DAY (a whole day value). The exit code tells the result:
+// DAY (a whole day value); "display-found OID" shows the contact as a
+// search of the contacts finds it. The exit code tells the result:
 // 0 S_OK, 1 S_FALSE, 2 a failure.
 #include <windows.h>
 
@@ -39,6 +40,29 @@ unsigned long ReadNumber(const WCHAR*& text) {
 }
 
 // The occurrence of the series on the day, through its pattern, or none.
+// The contact as Find over the contacts' folder gives it.
+IDispatch* FoundContact(IPOutlookApp* application, unsigned long oid) {
+    IFolder* folder = nullptr;
+    IPOutlookItemCollection* items = nullptr;
+    IDispatch* item = nullptr;
+    if (SUCCEEDED(application->GetDefaultFolder(olFolderContacts, &folder)) && SUCCEEDED(folder->get_Items(&items))) {
+        WCHAR restriction[40] = u"[Oid] = ";
+        WCHAR digits[12];
+        int length = 0;
+        do digits[length++] = WCHAR(u'0' + oid % 10);
+        while ((oid /= 10) != 0);
+        int at = 8;
+        while (length > 0) restriction[at++] = digits[--length];
+        restriction[at] = 0;
+        BSTR text = SysAllocString(restriction);
+        items->Find(text, &item);
+        SysFreeString(text);
+    }
+    if (items != nullptr) items->Release();
+    if (folder != nullptr) folder->Release();
+    return item;
+}
+
 IDispatch* OccurrenceOf(IDispatch* item, unsigned long day) {
     IAppointment* series = nullptr;
     IRecurrencePattern* pattern = nullptr;
@@ -74,6 +98,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int show) 
     const bool edit = StartsWith(commandLine, u"edit");
     const bool post = StartsWith(commandLine, edit ? u"edit-post " : u"display-post ");
     const bool occurrence = StartsWith(commandLine, edit ? u"edit-occurrence " : u"display-occurrence ");
+    const bool found = StartsWith(commandLine, u"display-found ");
     const WCHAR* number = commandLine;
     while (*number != 0 && *number != u' ') ++number;
     while (*number == u' ') ++number;
@@ -87,7 +112,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int show) 
                                    reinterpret_cast<void**>(&application))) &&
         SUCCEEDED(application->Logon(reinterpret_cast<long>(window)))) {
         IDispatch* item = nullptr;
-        if (SUCCEEDED(application->GetItemFromOid(long(oid), &item)) && item != nullptr && occurrence) {
+        if (found) {
+            item = FoundContact(application, oid);
+        } else if (SUCCEEDED(application->GetItemFromOid(long(oid), &item)) && item != nullptr && occurrence) {
             IDispatch* series = item;
             item = OccurrenceOf(series, day);
             series->Release();

@@ -5,6 +5,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -153,7 +154,13 @@ TEST(OneScreen, TheHelperStartedOverVesperonShowsItsQuestionAndViewerOverItThenV
         "foreground \"VESPERON\" \"Vesperon Solution\"",
         "exit 0",
     };
-    EXPECT_EQ(Lines(device, {"start", "foreground", "shellexecute", "exit"}), expected);
+    std::vector<std::string> lines = Lines(device, {"start", "foreground", "shellexecute", "exit"});
+    // Two programs writing at once: the helper may write its start before
+    // vesperon has written that it started it.
+    const auto started = std::find(lines.begin(), lines.end(), "start tessaly");
+    if (started != lines.end() && started + 1 != lines.end() && started[1].starts_with("shellexecute "))
+        std::iter_swap(started, started + 1);
+    EXPECT_EQ(lines, expected);
 }
 
 // The helper starts the Notes program and ends at once: the Notes program
