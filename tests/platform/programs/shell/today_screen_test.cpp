@@ -119,6 +119,25 @@ INSTANTIATE_TEST_SUITE_P(
                     "poom display appointment 58 occurrence 2027-02-11", R"(dialog open "Appointment")"}}),
     [](const ::testing::TestParamInfo<HelperCase>& info) { return std::string(info.param.name); });
 
+TEST(TodayScreen, ASeriesShowsEachOccurrenceAsChanged) {
+    // Every Monday at 10:00 from 14 December 2026; the 21st's occurrence
+    // deleted, the 28th's moved to 15:30.
+    DeviceFolder device;
+    Prepare(device);
+    const ProgramRun imported =
+        RunProgram(PIM_PATH, {"--root", device.root.string(), "import", FIXTURES "/standup.ics"}, device.Environment());
+    ASSERT_EQ(imported.exitCode, 0) << imported.errors;
+    const ProgramRun run = RunShell(device, "tap 100 80\nbutton yes\nbutton ok\ntap 100 100\nbutton yes\n");
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    // The first two lines: the moved occurrence at its new time, then 4 January's.
+    EXPECT_EQ(Lines(device, {"shellexecute", "poom display"}),
+              (std::vector<std::string>{
+                  R"(shellexecute "\\Program Files\\Brannik\\Lanterra\\tessaly.exe" "PO O A 81|66793890" ok)",
+                  "poom display appointment 81 occurrence 2026-12-28",
+                  R"(shellexecute "\\Program Files\\Brannik\\Lanterra\\tessaly.exe" "PO O A 81|66803640" ok)",
+                  "poom display appointment 81 occurrence 2027-01-04"}));
+}
+
 TEST(TodayScreen, AnItemAddedWithPimWhileTheDeviceRunsAppears) {
     const std::vector<std::string> add{"add", "task", "--subject", "Water the plants", "--due", "2026-12-16"};
     // What the Today screen shows of a store that held the task from the start.
