@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -44,6 +45,9 @@ constexpr uint32_t DesktopColour = 0x00FFFFFF;
 constexpr auto IdlePatience = std::chrono::seconds(5);
 // How long a script waits for a program it started to join.
 constexpr auto StartPatience = std::chrono::seconds(20);
+// How long the shell's script waits for the program that a second instance
+// brought forward.
+constexpr auto FrontPatience = std::chrono::seconds(1);
 // A shell that no program joins does not stay.
 constexpr auto JoinPatience = std::chrono::seconds(10);
 
@@ -154,13 +158,10 @@ public:
             if (const int ended = session_.LaunchesEnded()) {
                 expected_ = std::max(0, expected_ - ended);
                 // A program that ended without joining (it brought its
-                // running instance forward) spoke to the others first: the
-                // script waits for them to have heard it.
-                for (PendingSync& sync : syncs_)
-                    if (!sync.asker)
-                        for (const auto& other : order_)
-                            if (!other->unresponsive && sync.waiting.insert(other.get()).second)
-                                Send(*other, ScreenMessage{Kind::Ping});
+                // running instance forward) asked that one directly, not
+                // through the screen: the script waits for a program to
+                // come to the front (for a while: it may have been in front).
+                if (scriptSettling_) frontAwaited_ = Clock::now() + FrontPatience;
             }
             FinishSyncs();
             if (session_.Stays()) {
@@ -275,6 +276,15 @@ private:
             case Kind::Front:
                 program.claims = message.number[0];
                 BringToFront(program, message.window);
+                if (frontAwaited_) {
+                    // The script goes on once the programs have shown it.
+                    frontAwaited_.reset();
+                    for (PendingSync& sync : syncs_)
+                        if (!sync.asker)
+                            for (const auto& other : order_)
+                                if (!other->unresponsive && sync.waiting.insert(other.get()).second)
+                                    Send(*other, ScreenMessage{Kind::Ping});
+                }
                 return;
             case Kind::Release:
                 if (front_ == &program) NextToFront(&program);
@@ -497,7 +507,7 @@ private:
 
     void FinishSyncs() {
         for (auto sync = syncs_.begin(); sync != syncs_.end();) {
-            if (sync->waiting.empty() && expected_ == 0) {
+            if (sync->waiting.empty() && expected_ == 0 && (sync->asker || !frontAwaited_)) {
                 if (sync->asker)
                     Send(*sync->asker, ScreenMessage{Kind::Synced});
                 else
@@ -518,6 +528,7 @@ private:
             }
         // A started program that never joins (it failed early) holds nothing up for long.
         if (expected_ > 0 && now >= expectDeadline_) expected_ = 0;
+        if (frontAwaited_ && now >= *frontAwaited_) frontAwaited_.reset();
         FinishSyncs();
     }
 
@@ -665,6 +676,9 @@ private:
     ShellSession session_;
     bool shellStylus_ = false;  // the stylus went down on the shell's own picture
     bool scriptSettling_ = false;
+    // A started program ended without joining: until when the shell's script
+    // waits for a program to claim the front.
+    std::optional<Clock::time_point> frontAwaited_;
     bool scriptButton_ = false;
     std::string pendingLabel_;
     bool quitting_ = false;

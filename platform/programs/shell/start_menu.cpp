@@ -2,13 +2,19 @@
 // were installed with, and its picture below the navigation bar.
 #include "programs/shell/start_menu.h"
 
-#include <algorithm>
-#include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include "kernel/device_root.h"
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+
+#include "kernel/descriptor.h"
+#include "kernel/device_path.h"
 #include "kernel/unicode_text.h"
 #include "programs/shell/shell_drawing.h"
 
@@ -23,14 +29,24 @@ constexpr int IconSize = 16;
 // A shortcut or icon larger than this is no shortcut or icon.
 constexpr std::uintmax_t LargestFile = 1 << 20;
 
-std::optional<std::string> ReadSmallFile(const std::filesystem::path& file) {
-    std::error_code error;
-    const auto status = std::filesystem::symlink_status(file, error);
-    if (error || !std::filesystem::is_regular_file(status) || std::filesystem::file_size(file, error) > LargestFile)
+// A file of the menu's folder, opened through the folder's descriptor and
+// never through a link.
+std::optional<std::string> ReadSmallFile(int folder, const std::string& name) {
+    kernel::Descriptor file(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    struct stat status {};
+    if (!file.valid() || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        std::uintmax_t(status.st_size) > LargestFile)
         return std::nullopt;
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(stream), {});
+    std::string bytes(size_t(status.st_size), '\0');
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t read = ::read(file.get(), bytes.data() + done, bytes.size() - done);
+        if (read < 0 && errno == EINTR) continue;
+        if (read <= 0) break;
+        done += size_t(read);
+    }
+    bytes.resize(done);
+    return bytes;
 }
 
 // "LENGTH#PATH" with the path in quotes (or bare), parameters after it ignored.
@@ -56,8 +72,8 @@ uint32_t Little(const std::string& bytes, size_t at, int count) {
 }
 
 // The image of an .ico file nearest the menu's size.
-std::optional<resources::IconPixels> ReadIcon(const std::filesystem::path& file) {
-    const std::optional<std::string> bytes = ReadSmallFile(file);
+std::optional<resources::IconPixels> ReadIcon(int folder, const std::string& name) {
+    const std::optional<std::string> bytes = ReadSmallFile(folder, name);
     if (!bytes || bytes->size() < 6 || Little(*bytes, 0, 2) != 0 || Little(*bytes, 2, 2) != 1) return std::nullopt;
     const size_t count = Little(*bytes, 4, 2);
     if (bytes->size() < 6 + count * 16) return std::nullopt;
@@ -82,21 +98,27 @@ std::optional<resources::IconPixels> ReadIcon(const std::filesystem::path& file)
 
 std::vector<MenuEntry> ReadStartMenu() {
     std::vector<MenuEntry> entries;
-    const std::filesystem::path folder = kernel::DeviceRoot() / "Windows" / "Start Menu";
-    std::error_code error;
-    if (!std::filesystem::is_directory(std::filesystem::symlink_status(folder, error))) return entries;
-    for (const auto& item : std::filesystem::directory_iterator(folder, error)) {
-        const std::filesystem::path file = item.path();
-        if (file.extension() != ".lnk") continue;
-        const std::optional<std::string> text = ReadSmallFile(file);
+    const kernel::DeviceEntry place = kernel::ResolveDevicePath(u"\\Windows\\Start Menu");
+    if (!place.Resolved()) return entries;
+    kernel::Descriptor folder = place.Open(O_RDONLY | O_DIRECTORY);
+    if (!folder.valid()) return entries;
+    // The listing reads a descriptor of its own; the files open through `folder`.
+    DIR* listing = ::fdopendir(::dup(folder.get()));
+    if (!listing) return entries;
+    std::vector<std::string> names;
+    while (const dirent* item = ::readdir(listing)) names.emplace_back(item->d_name);
+    ::closedir(listing);
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        if (name.size() <= 4 || ::strcasecmp(name.c_str() + name.size() - 4, ".lnk") != 0) continue;
+        const std::optional<std::string> text = ReadSmallFile(folder.get(), name);
         if (!text) continue;
         std::optional<std::u16string> target = ShortcutTarget(*text);
         if (!target) continue;
-        std::filesystem::path icon = file;
-        icon.replace_extension(".ico");
-        entries.push_back({kernel::ToUtf16(file.stem().string()), *target, ReadIcon(icon)});
+        const std::string stem = name.substr(0, name.size() - 4);
+        if (!kernel::IsValidUtf8(stem)) continue;
+        entries.push_back({kernel::ToUtf16(stem), *target, ReadIcon(folder.get(), stem + ".ico")});
     }
-    std::sort(entries.begin(), entries.end(), [](const MenuEntry& left, const MenuEntry& right) { return left.name < right.name; });
     return entries;
 }
 

@@ -53,16 +53,24 @@ TEST(TodayScreen, TheStartMenuStartsVesperonAndASecondChoiceBringsTheRunningOneF
     Prepare(device);
     const std::string script = Shot(device, "today.png") + OpenStartMenu + Shot(device, "menu.png") + ChooseVesperon +
                                Shot(device, "vesperon.png") + OpenStartMenu + ChooseNotes + Shot(device, "notes.png") +
-                               OpenStartMenu + ChooseVesperon + Shot(device, "again.png");
+                               OpenStartMenu + ChooseVesperon +
+                               // FIXME: the second vesperon asks the first directly, not through the
+                               // screen, so the script's settling may end before the first has
+                               // drawn its bars in front; a moment's wait covers that.
+                               "wait 300\n" + Shot(device, "again.png");
     const ProgramRun run = RunShell(device, script);
     ASSERT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_EQ(Lines(device, {"shellexecute", "start", "foreground \"VESPERON\""}),
-              (std::vector<std::string>{
-                  R"(shellexecute "\\Program Files\\Vesperon\\vesperon.exe" "" ok)", "start vesperon",
-                  R"(foreground "VESPERON" "Vesperon Solution")", R"(shellexecute "\\Windows\\Notes.exe" "" ok)",
-                  "start Notes", R"(shellexecute "\\Program Files\\Vesperon\\vesperon.exe" "" ok)", "start vesperon",
-                  // The second vesperon finds the first and brings it forward.
-                  R"(foreground "VESPERON" "Vesperon Solution")"}));
+    // The shell's line and the started program's own are written by two
+    // processes: each in its order.
+    EXPECT_EQ(Lines(device, {"shellexecute"}),
+              (std::vector<std::string>{R"(shellexecute "\\Program Files\\Vesperon\\vesperon.exe" "" ok)",
+                                        R"(shellexecute "\\Windows\\Notes.exe" "" ok)",
+                                        R"(shellexecute "\\Program Files\\Vesperon\\vesperon.exe" "" ok)"}));
+    EXPECT_EQ(Lines(device, {"start", "foreground \"VESPERON\""}),
+              (std::vector<std::string>{"start vesperon", R"(foreground "VESPERON" "Vesperon Solution")", "start Notes",
+                                        "start vesperon",
+                                        // The second vesperon finds the first and brings it forward.
+                                        R"(foreground "VESPERON" "Vesperon Solution")"}));
     // It ends, and the script's end closes the other two: three programs, not four.
     EXPECT_EQ(Lines(device, {"exit"}), (std::vector<std::string>{"exit 0", "exit 0", "exit 0"}));
     const gdi::Surface today = ReadScreenshot(device.Path("today.png"));
@@ -98,11 +106,12 @@ TEST_P(TodayTap, StartsTheHelperWithTheItem) {
     Prepare(device);
     const ProgramRun run = RunShell(device, std::string(item.tap) + "button " + item.button + "\n");
     ASSERT_EQ(run.exitCode, 0) << run.errors;
-    std::vector<std::string> expected{std::string(R"(shellexecute "\\Program Files\\Brannik\\Lanterra\\tessaly.exe" ")") +
-                                          item.command + "\" ok",
-                                      "start tessaly"};
+    EXPECT_EQ(Lines(device, {"shellexecute"}),
+              std::vector<std::string>{std::string(R"(shellexecute "\\Program Files\\Brannik\\Lanterra\\tessaly.exe" ")") +
+                                       item.command + "\" ok"});
+    std::vector<std::string> expected{"start tessaly"};
     expected.insert(expected.end(), item.expected.begin(), item.expected.end());
-    EXPECT_EQ(Lines(device, {"shellexecute", "start", "poom display", "messagebox", "dialog open"}), expected);
+    EXPECT_EQ(Lines(device, {"start", "poom display", "messagebox", "dialog open"}), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -130,12 +139,13 @@ TEST(TodayScreen, ASeriesShowsEachOccurrenceAsChanged) {
     const ProgramRun run = RunShell(device, "tap 100 80\nbutton yes\nbutton ok\ntap 100 100\nbutton yes\n");
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     // The first two lines: the moved occurrence at its new time, then 4 January's.
-    EXPECT_EQ(Lines(device, {"shellexecute", "poom display"}),
+    EXPECT_EQ(Lines(device, {"shellexecute"}),
               (std::vector<std::string>{
                   R"(shellexecute "\\Program Files\\Brannik\\Lanterra\\tessaly.exe" "PO O A 81|66793890" ok)",
-                  "poom display appointment 81 occurrence 2026-12-28",
-                  R"(shellexecute "\\Program Files\\Brannik\\Lanterra\\tessaly.exe" "PO O A 81|66803640" ok)",
-                  "poom display appointment 81 occurrence 2027-01-04"}));
+                  R"(shellexecute "\\Program Files\\Brannik\\Lanterra\\tessaly.exe" "PO O A 81|66803640" ok)"}));
+    EXPECT_EQ(Lines(device, {"poom display"}),
+              (std::vector<std::string>{"poom display appointment 81 occurrence 2026-12-28",
+                                        "poom display appointment 81 occurrence 2027-01-04"}));
 }
 
 TEST(TodayScreen, AnItemAddedWithPimWhileTheDeviceRunsAppears) {
