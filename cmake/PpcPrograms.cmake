@@ -1,9 +1,12 @@
 # The device's programs and libraries.
 #
-#   ppc_add_program(<target> <source>... [RESOURCES <rc-file>] [DEVICE_PATH <path>])
+#   ppc_add_program(<target> <source>... [RESOURCES <rc-file>] [DEVICE_PATH <path>]
+#                   [MENU_ENTRY <name> [MENU_ICON <ico-file>]])
 #
 # A program of the device: a host executable linking the device layer, with
-# its compiled resources. Its symbols are exported and the layer's libraries
+# its compiled resources. MENU_ENTRY puts it in the device's Start menu under
+# that name: a shortcut "\Windows\Start Menu\<name>.lnk" to its device path,
+# with the icon of its resources beside it (<name>.ico). Its symbols are exported and the layer's libraries
 # are linked whole, so that the device libraries it loads find every call of
 # the layer in it (ppc_export_device_layer). The host's libraries under the
 # layer are linked statically and kept out of what it shows
@@ -52,7 +55,7 @@ function(ppc_install_on_device target device_path)
 endfunction()
 
 function(ppc_add_program target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "RESOURCES;DEVICE_PATH" "")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "RESOURCES;DEVICE_PATH;MENU_ENTRY;MENU_ICON" "")
   add_executable(${target} ${arg_UNPARSED_ARGUMENTS})
   target_link_libraries(${target} PRIVATE ppc_platform)
   if(arg_RESOURCES)
@@ -62,6 +65,27 @@ function(ppc_add_program target)
   ppc_use_static_host_libraries(${target})
   if(arg_DEVICE_PATH)
     ppc_install_on_device(${target} "${arg_DEVICE_PATH}")
+  endif()
+  if(arg_MENU_ENTRY)
+    if(NOT arg_DEVICE_PATH)
+      message(FATAL_ERROR "${target}: MENU_ENTRY needs a DEVICE_PATH to start")
+    endif()
+    ppc_add_menu_entry(${target} "${arg_MENU_ENTRY}" "${arg_DEVICE_PATH}" "${arg_MENU_ICON}")
+  endif()
+endfunction()
+
+# The Start menu's shortcut to a program, as the device keeps them: a file
+# holding the length of the quoted path, "#" and the path.
+function(ppc_add_menu_entry target name device_path icon)
+  string(REPLACE "/" "\\" shown_path "${device_path}")
+  set(quoted "\"${shown_path}\"")
+  string(LENGTH "${quoted}" quoted_length)
+  set(shortcut "${CMAKE_BINARY_DIR}/start-menu/${name}.lnk")
+  file(WRITE "${shortcut}" "${quoted_length}#${quoted}")
+  set_property(GLOBAL APPEND PROPERTY PPC_DEVICE_DATA "/Windows/Start Menu/${name}.lnk\t${shortcut}\t${target}_menu_entry")
+  if(icon)
+    get_filename_component(icon_file "${icon}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    set_property(GLOBAL APPEND PROPERTY PPC_DEVICE_DATA "/Windows/Start Menu/${name}.ico\t${icon_file}\t${target}_menu_icon")
   endif()
 endfunction()
 
@@ -114,6 +138,10 @@ function(ppc_write_device_files)
   foreach(target IN LISTS targets)
     get_property(device_path GLOBAL PROPERTY PPC_DEVICE_PATH_${target})
     string(APPEND content "${device_path}\t$<TARGET_FILE:${target}>\t${target}\n")
+  endforeach()
+  get_property(data GLOBAL PROPERTY PPC_DEVICE_DATA)
+  foreach(line IN LISTS data)
+    string(APPEND content "${line}\n")
   endforeach()
   file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/device-files.txt" CONTENT "${content}")
   add_custom_target(device_files)

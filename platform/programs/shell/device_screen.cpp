@@ -13,8 +13,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "display/screen_protocol.h"
 #include "kernel/descriptor.h"
 #include "kernel/device_root.h"
+#include "programs/shell/shell_session.h"
 
 namespace ppc::shell {
 
@@ -42,10 +45,16 @@ constexpr uint32_t DesktopColour = 0x00FFFFFF;
 constexpr auto IdlePatience = std::chrono::seconds(5);
 // How long a script waits for a program it started to join.
 constexpr auto StartPatience = std::chrono::seconds(20);
+// How long the shell's script waits for the program that a second instance
+// brought forward.
+constexpr auto FrontPatience = std::chrono::seconds(1);
 // A shell that no program joins does not stay.
 constexpr auto JoinPatience = std::chrono::seconds(10);
 
 kernel::Descriptor listener;
+volatile std::sig_atomic_t stopAsked = 0;
+
+void AskToStop(int) { stopAsked = 1; }
 
 struct Program {
     kernel::Descriptor socket;
@@ -71,13 +80,13 @@ struct Program {
 };
 
 struct PendingSync {
-    Program* asker;
+    Program* asker;  // null: the shell's own script
     std::set<Program*> waiting;
     Clock::time_point deadline;
 };
 
 struct PendingButton {
-    Program* asker;
+    Program* asker;  // null: the shell's own script
     Program* target;
 };
 
@@ -113,9 +122,10 @@ bool Contains(const ScreenRectangle& rectangle, int x, int y) {
 // layers would need each program's z-order to be the screen's.
 class Screen {
 public:
-    explicit Screen(std::unique_ptr<display::Display> display)
-        : display_(std::move(display)), screen_(Width, Height) {
+    Screen(std::unique_ptr<display::Display> display, bool stay)
+        : display_(std::move(display)), screen_(Width, Height), session_(stay) {
         std::fill(screen_.pixels.begin(), screen_.pixels.end(), DesktopColour);
+        session_.Draw();
         device_ = kernel::DeviceRoot().filename().string();
         if (device_.empty()) device_ = "device";
         ShowTitle();
@@ -125,19 +135,39 @@ public:
         const auto started = Clock::now();
         bool joined = false;
         for (;;) {
-            std::vector<pollfd> entries{{listener.get(), POLLIN, 0}};
+            std::vector<pollfd> entries{{listener.get(), POLLIN, 0}, {session_.WatchDescriptor(), POLLIN, 0}};
             for (const auto& program : order_) entries.push_back({program->socket.get(), POLLIN, 0});
-            int timeout = -1;
-            if (!syncs_.empty() || expected_ > 0) timeout = 50;
-            if (!joined) timeout = timeout < 0 ? 100 : std::min(timeout, 100);
-            // The programs' sockets and the host window's input, in one sleep.
+            int timeout = session_.Timeout(ScriptWaiting());
+            if (!syncs_.empty() || expected_ > 0) timeout = timeout < 0 ? 50 : std::min(timeout, 50);
+            if (!joined && !session_.Stays()) timeout = timeout < 0 ? 100 : std::min(timeout, 100);
+            if (session_.HasLaunches()) timeout = timeout < 0 ? 50 : std::min(timeout, 50);
+            // The programs' sockets, the store's watch and the host window's input, in one sleep.
             const std::vector<InputEvent> input = display_->WaitOrReady(entries, timeout);
             if (entries[0].revents & POLLIN) Accept();
+            if ((entries[1].revents & POLLIN) && session_.StoreChanged()) damage_ = FullScreen();
+            if (session_.ClockMoved()) damage_ = FullScreen();
             // Programs may go while their messages are served: find each by its socket again.
-            for (size_t index = 1; index < entries.size(); ++index)
+            for (size_t index = 2; index < entries.size(); ++index)
                 if (entries[index].revents & (POLLIN | POLLHUP | POLLERR)) Read(entries[index].fd);
             for (const InputEvent& event : input) Route(event);
             ExpireSyncs();
+            if (const int ended = session_.LaunchesEnded()) {
+                expected_ = std::max(0, expected_ - ended);
+                // A program that ended without joining (it brought its
+                // running instance forward) asked that one directly, not
+                // through the screen: the script waits for a program to
+                // come to the front (for a while: it may have been in front).
+                if (scriptSettling_) frontAwaited_ = Clock::now() + FrontPatience;
+            }
+            FinishSyncs();
+            if (session_.Stays()) {
+                // SIGINT or SIGTERM: the device closes, each program first.
+                if (stopAsked) Quit(0);
+                if (!ScriptWaiting() && !quitting_) RunScript();
+                ShowChanges();
+                if (quitting_ && (order_.empty() || Clock::now() > quitDeadline_)) return session_.ExitCode();
+                continue;
+            }
             ShowChanges();
             if (!order_.empty()) joined = true;
             if (joined && order_.empty()) {
@@ -212,6 +242,7 @@ private:
                 if (mapped == MAP_FAILED) return;
                 program.layer = static_cast<const uint32_t*>(mapped);
                 program.name = message.text;
+                session_.Joined(program.pid);
                 ScreenMessage joined{Kind::Joined};
                 joined.number[0] = display_->IsHeadless() ? 1 : 0;
                 Send(program, joined);
@@ -241,6 +272,15 @@ private:
             case Kind::Front:
                 program.claims = message.number[0];
                 BringToFront(program, message.window);
+                if (frontAwaited_) {
+                    // The script goes on once the programs have shown it.
+                    frontAwaited_.reset();
+                    for (PendingSync& sync : syncs_)
+                        if (!sync.asker)
+                            for (const auto& other : order_)
+                                if (!other->unresponsive && sync.waiting.insert(other.get()).second)
+                                    Send(*other, ScreenMessage{Kind::Ping});
+                }
                 return;
             case Kind::Release:
                 if (front_ == &program) NextToFront(&program);
@@ -266,7 +306,10 @@ private:
                     if (pending->target == &program) {
                         Program* asker = pending->asker;
                         buttons_.erase(pending);
-                        Send(*asker, message);
+                        if (asker)
+                            Send(*asker, message);
+                        else
+                            ScriptButtonDone(message.number[0] == 1);
                         return;
                     }
                 return;
@@ -324,7 +367,10 @@ private:
         std::erase_if(syncs_, [program](const PendingSync& sync) { return sync.asker == program; });
         for (auto pending = buttons_.begin(); pending != buttons_.end();) {
             if (pending->target == program) {
-                Send(*pending->asker, ScreenMessage{Kind::ButtonDone});
+                if (pending->asker)
+                    Send(*pending->asker, ScreenMessage{Kind::ButtonDone});
+                else
+                    ScriptButtonDone(false);
                 pending = buttons_.erase(pending);
             } else if (pending->asker == program) {
                 pending = buttons_.erase(pending);
@@ -414,6 +460,7 @@ private:
         Program* target = nullptr;
         const bool stylus = event.kind == InputEvent::Kind::StylusDown || event.kind == InputEvent::Kind::StylusMove ||
                             event.kind == InputEvent::Kind::StylusUp;
+        if (stylus && ShellTakesStylus(event)) return;
         if (stylus && capture_) {
             // The program whose window holds the capture takes the stylus wherever it is.
             stylusOwner_ = event.kind == InputEvent::Kind::StylusUp ? nullptr : capture_;
@@ -443,6 +490,7 @@ private:
             case InputEvent::Kind::Quit:
                 // The host window closed: the shell closes every program.
                 for (const auto& program : order_) Send(*program, ScreenMessage{Kind::Quit});
+                if (session_.Stays()) Quit(0);
                 return;
             default:
                 return;
@@ -455,8 +503,11 @@ private:
 
     void FinishSyncs() {
         for (auto sync = syncs_.begin(); sync != syncs_.end();) {
-            if (sync->waiting.empty() && expected_ == 0) {
-                Send(*sync->asker, ScreenMessage{Kind::Synced});
+            if (sync->waiting.empty() && expected_ == 0 && (sync->asker || !frontAwaited_)) {
+                if (sync->asker)
+                    Send(*sync->asker, ScreenMessage{Kind::Synced});
+                else
+                    scriptSettling_ = false;
                 sync = syncs_.erase(sync);
             } else {
                 ++sync;
@@ -473,14 +524,18 @@ private:
             }
         // A started program that never joins (it failed early) holds nothing up for long.
         if (expected_ > 0 && now >= expectDeadline_) expected_ = 0;
+        if (frontAwaited_ && now >= *frontAwaited_) frontAwaited_.reset();
         FinishSyncs();
     }
 
     // Puts the layers together in the damaged part only.
     void Compose(const ScreenRectangle& area) {
         if (Empty(area)) return;
+        // Where no program covers the screen, the Today screen shows.
+        const gdi::Surface& today = session_.Background();
         for (int y = area.top; y < area.bottom; ++y)
-            std::fill_n(&screen_.pixels[size_t(y) * Width + area.left], area.right - area.left, DesktopColour);
+            std::copy_n(&today.pixels[size_t(y) * Width + area.left], area.right - area.left,
+                        &screen_.pixels[size_t(y) * Width + area.left]);
         for (const auto& program : order_) {
             if (!program->layer) continue;
             for (const ScreenRectangle& covered : program->covered) {
@@ -491,6 +546,7 @@ private:
                                 size_t(part.right - part.left) * sizeof(uint32_t));
             }
         }
+        session_.DrawOver(screen_);
     }
 
     void ShowChanges() {
@@ -508,8 +564,121 @@ private:
         }
     }
 
+    static ScreenRectangle FullScreen() { return ScreenRectangle{0, 0, Width, Height}; }
+
+    // The Start menu and the Today screen take the stylus where they show
+    // (the menu wherever it is open, until the stylus comes up).
+    bool ShellTakesStylus(const InputEvent& event) {
+        if (event.kind == InputEvent::Kind::StylusDown) {
+            shellStylus_ = !capture_ && session_.StylusDown(event.x, event.y, ProgramAt(event.x, event.y) == nullptr);
+            if (shellStylus_) damage_ = FullScreen();
+            return shellStylus_;
+        }
+        if (!shellStylus_) return false;
+        if (event.kind == InputEvent::Kind::StylusUp) {
+            shellStylus_ = false;
+            if (std::optional<Launch> launch = session_.StylusUp(event.x, event.y)) {
+                damage_ = FullScreen();
+                if (session_.Start(*launch)) ++expected_, expectDeadline_ = Clock::now() + StartPatience;
+            }
+        }
+        return true;
+    }
+
+    bool ScriptWaiting() const { return scriptSettling_ || scriptButton_ || session_.Waiting(); }
+
+    // Settles after each step of the shell's script: every program idle,
+    // those it started joined.
+    void Settle() {
+        PendingSync sync{nullptr, {}, Clock::now() + IdlePatience};
+        for (const auto& other : order_)
+            if (!other->unresponsive) {
+                sync.waiting.insert(other.get());
+                Send(*other, ScreenMessage{Kind::Ping});
+            }
+        syncs_.push_back(std::move(sync));
+        scriptSettling_ = true;
+        FinishSyncs();
+    }
+
+    void ScriptButtonDone(bool pressed) {
+        scriptButton_ = false;
+        if (!pressed) {
+            session_.Fail("no button \"" + pendingLabel_ + "\" in the window in front");
+            Quit(2);
+            return;
+        }
+        Settle();
+    }
+
+    void Quit(int code) {
+        if (quitting_) return;
+        quitting_ = true;
+        session_.SetExitCode(code);
+        quitDeadline_ = Clock::now() + std::chrono::seconds(5);
+        for (const auto& program : order_) Send(*program, ScreenMessage{Kind::Quit});
+    }
+
+    // Runs the shell's script on, up to its next step that waits.
+    void RunScript() {
+        while (!ScriptWaiting() && !quitting_) {
+            ShellStep step = session_.NextStep();
+            switch (step.kind) {
+                case ShellStep::Kind::None:
+                    return;
+                case ShellStep::Kind::Finished:
+                    Quit(session_.ExitCode());
+                    return;
+                case ShellStep::Kind::Input:
+                    for (const InputEvent& event : step.events) Route(event);
+                    Settle();
+                    break;
+                case ShellStep::Kind::Snap: {
+                    Compose(FullScreen());
+                    std::string error;
+                    if (!display::WritePng(screen_, step.path, &error)) {
+                        session_.Fail(error);
+                        Quit(2);
+                    }
+                    break;
+                }
+                case ShellStep::Kind::Start:
+                    if (session_.Start(step.launch)) {
+                        ++expected_;
+                        expectDeadline_ = Clock::now() + StartPatience;
+                    }
+                    Settle();
+                    break;
+                case ShellStep::Kind::Button: {
+                    if (!front_) {
+                        session_.Fail("no program in front to press \"" + step.label + "\"");
+                        Quit(2);
+                        return;
+                    }
+                    buttons_.push_back(PendingButton{nullptr, front_});
+                    ScreenMessage press{Kind::Button};
+                    press.text = step.label;
+                    pendingLabel_ = step.label;
+                    scriptButton_ = true;
+                    Send(*front_, press);
+                    break;
+                }
+            }
+        }
+    }
+
     std::unique_ptr<display::Display> display_;
     gdi::Surface screen_;
+    ShellSession session_;
+    bool shellStylus_ = false;  // the stylus went down on the shell's own picture
+    bool scriptSettling_ = false;
+    // A started program ended without joining: until when the shell's script
+    // waits for a program to claim the front.
+    std::optional<Clock::time_point> frontAwaited_;
+    bool scriptButton_ = false;
+    std::string pendingLabel_;
+    bool quitting_ = false;
+    Clock::time_point quitDeadline_{};
     std::vector<std::unique_ptr<Program>> order_;  // back to front
     Program* front_ = nullptr;
     uint64_t foreground_ = 0;
@@ -563,8 +732,12 @@ bool AdoptDeviceScreen(int descriptor, std::string& problem) {
     return true;
 }
 
-int ServeDeviceScreen(std::unique_ptr<display::Display> display) {
-    Screen screen(std::move(display));
+int ServeDeviceScreen(std::unique_ptr<display::Display> display, bool stay) {
+    if (stay) {
+        std::signal(SIGINT, AskToStop);
+        std::signal(SIGTERM, AskToStop);
+    }
+    Screen screen(std::move(display), stay);
     return screen.Serve();
 }
 

@@ -18,7 +18,9 @@ bool HoldDeviceScreen(std::string& problem);
 // (descriptor 3); false when that is no listening socket.
 bool AdoptDeviceScreen(int descriptor, std::string& problem);
 // Serves the programs until the last of them has ended (or none came);
-// returns the exit code.
-int ServeDeviceScreen(std::unique_ptr<display::Display> display);
+// returns the exit code. A shell that stays shows the Today screen and the
+// Start menu, and serves until its host window closes, its script (the
+// PPC_SCRIPT file) ends, or SIGINT or SIGTERM.
+int ServeDeviceScreen(std::unique_ptr<display::Display> display, bool stay = false);
 
 }  // namespace ppc::shell

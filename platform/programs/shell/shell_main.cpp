@@ -1,11 +1,14 @@
 // The device's shell: holds the device's screen for all its programs. The
-// first program of a device starts it; it ends with the last program.
+// first program of a device starts it, and it ends with the last program;
+// started with --stay (scripts/run-device), it holds the device open with
+// its Today screen.
 #include <csignal>
 #include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "display/display.h"
+#include "kernel/device_programs.h"
 #include "kernel/device_root.h"
 #include "kernel/diagnostics.h"
 #include "programs/shell/device_screen.h"
@@ -19,6 +22,7 @@ int main(int argc, char** argv) {
     // Started by the device's first program, which bound the screen's socket
     // (descriptor 3) and joined it already; else it binds it itself.
     const bool handed = argc > 1 && std::string_view(argv[1]) == "--listening";
+    const bool stay = argc > 1 && std::string_view(argv[1]) == "--stay";
     if (handed ? !ppc::shell::AdoptDeviceScreen(3, problem) : !ppc::shell::HoldDeviceScreen(problem)) {
         ppc::kernel::Warn("the device's screen is not held here: " + problem);
         return 1;
@@ -29,5 +33,11 @@ int main(int argc, char** argv) {
         ppc::kernel::Warn(error);
         return 1;
     }
-    return ppc::shell::ServeDeviceScreen(std::move(display));
+    ppc::kernel::SetDisplayKindForStartedPrograms(display->IsHeadless() ? "headless" : "window");
+    if (stay) {
+        // Whoever started it waits for this line before starting programs on the device.
+        std::puts("ready");
+        std::fflush(stdout);
+    }
+    return ppc::shell::ServeDeviceScreen(std::move(display), stay);
 }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The README's demonstration run twice: the same screenshots, byte for byte,
+# The README's demonstration (vesperon, then the device's shell alone with its
+# Today screen) run twice: the same screenshots, byte for byte,
 # each run on a device of its own that is gone afterwards, and the user's
 # device (PPC_ROOT, with a store that holds nothing) left exactly as it was.
 # Usage: demonstration_test.sh SOURCE-FOLDER (PPC_BUILD_DIR: the build).
@@ -26,7 +27,7 @@ for run in first second; do
   fi
 done
 
-expected=$(sed -n 's|^snap @SHOTS@/||p' "$top/docs/demo.script" | sort)
+expected=$(sed -n 's|^snap @SHOTS@/||p' "$top/docs/demo.script" "$top/docs/today.script" | sort)
 [ "$(ls "$work/first" | sort)" = "$expected" ] || fail "the first run wrote $(ls "$work/first"), not $expected"
 for name in $expected; do
   cmp -s "$work/first/$name" "$work/second/$name" || fail "$name differs between the runs"
