@@ -15,6 +15,8 @@
 
 namespace {
 
+using namespace std::literals;
+
 TEST(WideCaseTest, MapsSingleUnits) {
     const struct {
         char16_t lower, upper;
@@ -58,6 +60,30 @@ TEST(WideCaseTest, ComparesAndConvertsStrings) {
     char16_t text[] = u"Stra\u00DFe \u00FF";
     EXPECT_EQ(std::u16string(_wcsupr(text)), u"STRA\u00DFE \u0178");
     EXPECT_EQ(std::u16string(_wcslwr(text)), u"stra\u00DFe \u00FF");
+}
+
+// Texts are mapped several units at a time where they are ASCII: every unit,
+// at every place among ASCII letters and others, maps as it does alone, and
+// nothing past the text's terminator changes.
+TEST(WideCaseTest, MapsEveryUnitWhereverItIsInAText) {
+    std::u16string every;
+    for (char32_t unit = 1; unit <= 0xFFFF; ++unit) {
+        every.push_back(char16_t(unit));
+        // Runs of ASCII of every length up to two blocks between the others.
+        if (unit % 97 == 0) every.append(u"aZ@[`{zA09 mQ xY "sv.substr(0, unit % 17));
+    }
+    for (size_t offset = 0; offset < 9; ++offset) {
+        const std::u16string text = every.substr(offset);
+        std::u16string upper = text + u'\0' + u"tail", lower = upper;
+        _wcsupr(upper.data());
+        _wcslwr(lower.data());
+        for (size_t index = 0; index < text.size(); ++index) {
+            ASSERT_EQ(upper[index], towupper(text[index])) << std::hex << +text[index] << " at " << index;
+            ASSERT_EQ(lower[index], towlower(text[index])) << std::hex << +text[index] << " at " << index;
+        }
+        EXPECT_EQ(upper.substr(text.size()), std::u16string(1, u'\0') + u"tail");
+        EXPECT_EQ(lower.substr(text.size()), std::u16string(1, u'\0') + u"tail");
+    }
 }
 
 TEST(WideStringTest, CopiesAndSearchesWithinBounds) {
