@@ -1,5 +1,6 @@
 #include "gdi/object_table.h"
 
+#include <atomic>
 #include <cstring>
 #include <optional>
 #include <unordered_map>
@@ -10,8 +11,31 @@
 namespace ppc::gdi {
 namespace {
 
+// The drawing lock's mutex: one atomic exchange to take and one to give back
+// while no other thread wants it (a list draws each entry with half a dozen
+// calls, each taking it), asleep in the kernel while another holds it.
+class DrawingMutex {
+public:
+    void lock() {
+        int seen = 0;
+        if (state_.compare_exchange_strong(seen, Held, std::memory_order_acquire)) return;
+        if (seen != HeldAndAwaited) seen = state_.exchange(HeldAndAwaited, std::memory_order_acquire);
+        while (seen != Free) {
+            state_.wait(HeldAndAwaited, std::memory_order_relaxed);
+            seen = state_.exchange(HeldAndAwaited, std::memory_order_acquire);
+        }
+    }
+    void unlock() {
+        if (state_.exchange(Free, std::memory_order_release) == HeldAndAwaited) state_.notify_one();
+    }
+
+private:
+    enum : int { Free, Held, HeldAndAwaited };
+    std::atomic<int> state_{Free};
+};
+
 struct Table {
-    std::mutex mutex;
+    DrawingMutex mutex;
     std::unordered_map<uintptr_t, Object> objects;
     // Starts away from 0 so that small integers (system colour numbers passed
     // as brushes) never look like handles.
