@@ -1,4 +1,5 @@
 // DrawText: formatted text in a rectangle, as the handheld lays it out.
+#include <optional>
 #include <string>
 
 #include "ce/kernel.h"
@@ -47,6 +48,22 @@ void PaintLine(Canvas& canvas, LinkedFace& face, const Context& context, const L
     }
 }
 
+// The width of `text` when LayoutText would make it one line, the text
+// whole: no line breaks, no prefix marks to strip, no tabs to expand, and
+// either no wrapping and no ellipsis or room for the whole text. Nothing
+// otherwise.
+std::optional<int> OneLineWidth(LinkedFace& face, std::u16string_view text, UINT format, int maxWidth) {
+    if (format & DT_EXPANDTABS) return std::nullopt;
+    const bool prefixes = !(format & DT_NOPREFIX);
+    for (char16_t unit : text) {
+        if (unit == u'\r' || unit == u'\n' || (prefixes && unit == u'&')) return std::nullopt;
+    }
+    const int width = MeasureText(face, text);
+    const bool wraps = (format & DT_WORDBREAK) && !(format & DT_SINGLELINE);
+    if ((wraps || (format & DT_END_ELLIPSIS)) && width > maxWidth) return std::nullopt;
+    return width;
+}
+
 }  // namespace
 
 int DrawText(HDC context, LPCWSTR text, int count, LPRECT rectangle, UINT format) {
@@ -67,13 +84,27 @@ int DrawText(HDC context, LPCWSTR text, int count, LPRECT rectangle, UINT format
     if (!face) return 0;
     const FontMetrics& metrics = face->Metrics();
 
+    const RECT bounds = *rectangle;
+    int lineHeight = metrics.height + ((format & DT_EXTERNALLEADING) ? metrics.externalLeading : 0);
+    if (format & DT_CALCRECT) {
+        // Measuring a text that is one line as it stands (a list measures
+        // each entry): its width, without laying it out.
+        if (const auto width = OneLineWidth(*face, Characters(text, count), format, bounds.right - bounds.left)) {
+            bool placed = (format & DT_SINGLELINE) && (format & (DT_VCENTER | DT_BOTTOM));
+            int top = !placed ? bounds.top
+                      : (format & DT_VCENTER) ? bounds.top + (bounds.bottom - bounds.top - lineHeight) / 2
+                                              : bounds.bottom - lineHeight;
+            rectangle->right = bounds.left + *width;
+            rectangle->bottom = bounds.top + lineHeight;
+            return placed ? top + lineHeight - bounds.top : lineHeight;
+        }
+    }
+
     TextMeasure measure;
     measure.runWidth = [&](std::u16string_view run) { return MeasureText(*face, run); };
     measure.tabStop = (format & DT_EXPANDTABS) ? tabCharacters * metrics.averageWidth : 0;
-    const RECT bounds = *rectangle;
     std::vector<LayoutLine> lines = LayoutText(Characters(text, count), format, bounds.right - bounds.left, measure);
 
-    int lineHeight = metrics.height + ((format & DT_EXTERNALLEADING) ? metrics.externalLeading : 0);
     int textHeight = lineHeight * int(lines.size());
     // DT_VCENTER and DT_BOTTOM act only on a single line.
     int top = bounds.top;

@@ -47,6 +47,7 @@ HFONT CreateFontIndirect(const LOGFONT* description) {
         return nullptr;
     }
     auto lock = LockDrawing();
+    if (void* again = AddDeletedFontAgain(font)) return static_cast<HFONT>(again);
     return static_cast<HFONT>(AddObject(std::make_shared<Font>(Font{font})));
 }
 

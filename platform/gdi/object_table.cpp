@@ -1,5 +1,6 @@
 #include "gdi/object_table.h"
 
+#include <atomic>
 #include <cstring>
 #include <optional>
 #include <unordered_map>
@@ -10,9 +11,37 @@
 namespace ppc::gdi {
 namespace {
 
+// The drawing lock's mutex: one atomic exchange to take and one to give back
+// while no other thread wants it (a list draws each entry with half a dozen
+// calls, each taking it), asleep in the kernel while another holds it.
+class DrawingMutex {
+public:
+    void lock() {
+        int seen = 0;
+        if (state_.compare_exchange_strong(seen, Held, std::memory_order_acquire)) return;
+        if (seen != HeldAndAwaited) seen = state_.exchange(HeldAndAwaited, std::memory_order_acquire);
+        while (seen != Free) {
+            state_.wait(HeldAndAwaited, std::memory_order_relaxed);
+            seen = state_.exchange(HeldAndAwaited, std::memory_order_acquire);
+        }
+    }
+    void unlock() {
+        if (state_.exchange(Free, std::memory_order_release) == HeldAndAwaited) state_.notify_one();
+    }
+
+private:
+    enum : int { Free, Held, HeldAndAwaited };
+    std::atomic<int> state_{Free};
+};
+
 struct Table {
-    std::mutex mutex;
+    DrawingMutex mutex;
     std::unordered_map<uintptr_t, Object> objects;
+    // The entry of the object deleted last, kept for the next object made: a
+    // list makes and deletes a font for every entry. A font that only the
+    // table held stays in it, for a font made again with the same
+    // description; any other object is let go.
+    std::unordered_map<uintptr_t, Object>::node_type spare;
     // Starts away from 0 so that small integers (system colour numbers passed
     // as brushes) never look like handles.
     uintptr_t next = 0x10000;
@@ -78,7 +107,26 @@ void* AddObject(Object object) {
     const DrawingLock lock;
     uintptr_t handle = table.next;
     table.next += 4;
-    table.objects.emplace(handle, std::move(object));
+    if (table.spare.empty()) {
+        table.objects.emplace(handle, std::move(object));
+    } else {
+        table.spare.key() = handle;
+        table.spare.mapped() = std::move(object);
+        table.objects.insert(std::move(table.spare));
+    }
+    return reinterpret_cast<void*>(handle);
+}
+
+void* AddDeletedFontAgain(const LOGFONT& description) {
+    Table& table = TheTable();
+    const DrawingLock lock;
+    if (table.spare.empty()) return nullptr;
+    auto* font = std::get_if<std::shared_ptr<Font>>(&table.spare.mapped());
+    if (!font || !*font || std::memcmp(&(*font)->description, &description, sizeof description) != 0) return nullptr;
+    const uintptr_t handle = table.next;
+    table.next += 4;
+    table.spare.key() = handle;
+    table.objects.insert(std::move(table.spare));
     return reinterpret_cast<void*>(handle);
 }
 
@@ -92,7 +140,14 @@ const Object* FindAnyObject(const void* handle) {
 bool RemoveObject(const void* handle) {
     Table& table = TheTable();
     const DrawingLock lock;
-    return table.objects.erase(Key(handle)) > 0;
+    auto entry = table.objects.extract(Key(handle));
+    if (entry.empty()) return false;
+    if (table.spare.empty()) {
+        auto* font = std::get_if<std::shared_ptr<Font>>(&entry.mapped());
+        if (!font || font->use_count() != 1) entry.mapped() = Object{};
+        table.spare = std::move(entry);
+    }
+    return true;
 }
 
 void SetInvalidHandleError() { SetLastError(ERROR_INVALID_HANDLE); }

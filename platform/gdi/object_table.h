@@ -40,6 +40,10 @@ std::shared_ptr<Kind> FindObject(const void* handle) {
     auto* typed = std::get_if<std::shared_ptr<Kind>>(object);
     return typed ? *typed : nullptr;
 }
+// A new handle for a font of exactly this description, made of the font
+// deleted last when that was one and only the table held it (as if made
+// anew); null otherwise.
+void* AddDeletedFontAgain(const LOGFONT& description);
 // Removes a handle; false if it was not in the table.
 bool RemoveObject(const void* handle);
 

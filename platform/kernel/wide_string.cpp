@@ -68,6 +68,39 @@ size_t UnitsBefore(const WCHAR* text, size_t limit) {
 }
 #endif
 
+// The first place from `text` on that holds `unit` or the terminator.
+#if defined(__SSE2__) && !defined(PPC_UNIT_BY_UNIT)
+// Eight units at a time, from 16-byte boundaries as UnitsBefore reads.
+const WCHAR* UnitOrEnd(const WCHAR* text, WCHAR unit) {
+    const auto address = reinterpret_cast<uintptr_t>(text);
+    if (address % sizeof(WCHAR) != 0) {
+        while (*text != unit && *text != 0) ++text;
+        return text;
+    }
+    const auto* block = reinterpret_cast<const __m128i*>(address & ~uintptr_t(15));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i wanted = _mm_set1_epi16(short(unit));
+    auto places = [&](__m128i units) {
+        return unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(units, zero), _mm_cmpeq_epi16(units, wanted))));
+    };
+    // Bytes of the first block before the text are not the text's.
+    unsigned found = places(_mm_load_si128(block)) >> unsigned(address & 15);
+    if (found != 0) return text + unsigned(__builtin_ctz(found)) / sizeof(WCHAR);
+    for (;;) {
+        ++block;
+        found = places(_mm_load_si128(block));
+        if (found != 0) {
+            return reinterpret_cast<const WCHAR*>(block) + unsigned(__builtin_ctz(found)) / sizeof(WCHAR);
+        }
+    }
+}
+#else
+const WCHAR* UnitOrEnd(const WCHAR* text, WCHAR unit) {
+    while (*text != unit && *text != 0) ++text;
+    return text;
+}
+#endif
+
 }  // namespace
 
 size_t wcslen(const WCHAR* text) { return UnitsBefore(text, SIZE_MAX); }
@@ -144,11 +177,9 @@ WCHAR* wcsstr(const WCHAR* text, const WCHAR* part) {
     for (;; ++text) {
         // To the next place the part's first unit is, then the rest there; a
         // unit of the part never matches the text's terminator.
-        while (*text != *part) {
-            if (*text == 0) {
-                return nullptr;
-            }
-            ++text;
+        text = UnitOrEnd(text, *part);
+        if (*text == 0) {
+            return nullptr;
         }
         size_t index = 1;
         while (part[index] != 0 && text[index] == part[index]) {

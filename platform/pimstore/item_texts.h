@@ -1,7 +1,8 @@
 // An item's texts as read from its row, kept in one block. A walk reads
 // thousands of rows and its callers ask for a few texts of each, so one
-// allocation per item (instead of one string per text) keeps reading a row
-// cheap; the getters copy out of the block.
+// block per item (instead of one string per text), within the item itself
+// when the texts are as short as most are, keeps reading a row cheap; the
+// getters copy out of the block.
 #pragma once
 
 
@@ -19,20 +20,29 @@ namespace ppc::pimstore {
 class ItemTexts {
 public:
     ItemTexts() = default;
-    // The texts of fields first..last (TextField values) of the statement's
-    // current row, field f being in column firstColumn + f.
-    static ItemTexts OfRow(sqlite3_stmt* statement, int firstColumn, int first, int last);
+    // Reads the texts of fields first..last (TextField values) of the
+    // statement's current row, field f being in column firstColumn + f, in
+    // place of what this held.
+    void Read(sqlite3_stmt* statement, int firstColumn, int first, int last);
 
     // False once moved into a record, or when the row held no text at all.
-    bool Holds() const { return characters_ != nullptr; }
+    bool Holds() const { return holds_; }
     std::u16string_view Text(TextField field) const;
     // Copies every text into `record` and lets the block go.
     void MoveInto(ItemRecord& record);
 
 private:
-    // Field f spans [starts_[f], starts_[f + 1]) of characters_.
+    // Most items' texts together are shorter than this (a sample contact's
+    // are some 80 characters).
+    static constexpr size_t KeptUnits = 128;
+    const char16_t* Characters() const { return longer_ ? longer_.get() : kept_.data(); }
+
+    // Field f spans [starts_[f], starts_[f + 1]) of the characters.
     std::array<uint32_t, TextFieldCount + 1> starts_{};
-    std::unique_ptr<char16_t[]> characters_;
+    bool holds_ = false;
+    // The characters: in longer_ when there are more than kept_ holds.
+    std::unique_ptr<char16_t[]> longer_;
+    std::array<char16_t, KeptUnits> kept_;
 };
 
 }  // namespace ppc::pimstore

@@ -6,6 +6,7 @@
 
 #include "com/automation_date.h"
 #include "kernel/diagnostics.h"
+#include "kernel/kept_blocks.h"
 #include "kernel/trace.h"
 #include "pimstore/item_dialogs.h"
 #include "pimstore/store_dates.h"
@@ -39,6 +40,18 @@ PimItem::PimItem(std::shared_ptr<Session> session) : session_(std::move(session)
 
 PimItem::~PimItem() {
     if (series_ != nullptr) series_->Release();
+}
+
+using KeptItems = kernel::KeptBlocks<sizeof(PimItem)>;
+
+void* PimItem::operator new(size_t size) { return size == sizeof(PimItem) ? KeptItems::Take() : ::operator new(size); }
+
+void PimItem::operator delete(void* block, size_t size) {
+    if (size == sizeof(PimItem)) {
+        KeptItems::Give(block);
+    } else {
+        ::operator delete(block);
+    }
 }
 
 IDispatch* PimItem::Make(std::shared_ptr<Session> session, ItemRecord record) {

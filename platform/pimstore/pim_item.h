@@ -53,6 +53,11 @@ public:
         refusedDates_ = refused ? refusedDates_ | dates : refusedDates_ & ~dates;
     }
 
+    // A walk makes and releases one item after another: their memory is
+    // kept for the next.
+    static void* operator new(size_t size);
+    static void operator delete(void* block, size_t size);
+
     HRESULT QueryInterface(REFIID iid, void** object) override;
     ULONG AddRef() override;
     ULONG Release() override;

@@ -404,7 +404,7 @@ void ReadRow(const Statement& statement, ItemRecord& record, ItemTexts& texts) {
     // Only the kind's own columns: a walk reads thousands of rows, and every
     // column read costs a call into SQLite.
     const auto [firstField, lastField] = TextFieldsOf(record.kind);
-    texts = ItemTexts::OfRow(statement.Handle(), FirstTextColumn, firstField, lastField);
+    texts.Read(statement.Handle(), FirstTextColumn, firstField, lastField);
     const int columns = sqlite3_column_count(statement.Handle());
     if (columns > UidColumn && !statement.IsNull(UidColumn)) {
         record.uid = statement.Text(UidColumn);

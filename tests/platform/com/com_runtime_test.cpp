@@ -1,6 +1,10 @@
 // Starting COM, creating registered classes and automation texts.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "com/class_registry.h"
 
 namespace ppc::com {
@@ -82,6 +86,39 @@ TEST(AutomationText, KeepsLengthAndEmbeddedZeros) {
     EXPECT_EQ(SysAllocString(nullptr), nullptr);
     SysFreeString(nullptr);
     EXPECT_EQ(SysAllocStringLen(nullptr, 0x7FFFFFFF), nullptr);
+}
+
+// Freed texts' blocks are used again for texts of about their length: a
+// text filled to its last character, at the edges of those lengths, keeps
+// its characters and terminator beside the texts made before and after it,
+// from a block freed here or on another thread.
+TEST(AutomationText, TextsOfEveryLengthKeepTheirCharactersWhenBlocksAreUsedAgain) {
+    const UINT lengths[] = {0, 1, 15, 16, 17, 31, 32, 255, 256, 1000};
+    auto filled = [](UINT length, char16_t mark) { return std::u16string(length, mark); };
+    for (int round = 0; round < 3; ++round) {
+        std::vector<BSTR> texts;
+        for (UINT length : lengths) {
+            const std::u16string wanted = filled(length, char16_t(u'a' + round));
+            texts.push_back(SysAllocStringLen(wanted.data(), length));
+            ASSERT_NE(texts.back(), nullptr);
+        }
+        for (size_t index = 0; index < texts.size(); ++index) {
+            EXPECT_EQ(SysStringLen(texts[index]), lengths[index]);
+            EXPECT_EQ(std::u16string(texts[index], lengths[index]), filled(lengths[index], char16_t(u'a' + round)));
+            EXPECT_EQ(texts[index][lengths[index]], 0);
+        }
+        if (round == 1) {
+            std::thread([&] {
+                for (BSTR text : texts) SysFreeString(text);
+            }).join();
+        } else {
+            for (BSTR text : texts) SysFreeString(text);
+        }
+    }
+    BSTR zeros = SysAllocStringLen(nullptr, 20);
+    ASSERT_NE(zeros, nullptr);
+    EXPECT_EQ(std::u16string(zeros, 20), std::u16string(20, u'\0'));
+    SysFreeString(zeros);
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "gdi/font_finder.h"
+#include "kernel/unicode_text.h"
 #include "pictures.h"
 
 namespace ppc::gdi::testing {
@@ -104,6 +106,39 @@ TEST_F(DrawTextTest, CalcRectOfOneLineFitsTheTextsWidth) {
     EXPECT_EQ(box.left, 10);
     EXPECT_EQ(box.right, 10 + Width(u"Hello"));
     EXPECT_EQ(box.bottom, 5 + metrics_.tmHeight);
+}
+
+// Measuring a text that stays one line takes a short way; expanding tabs
+// in a text without tabs changes nothing but always takes the whole layout.
+// Both measure the same, whatever the text, format and width.
+TEST_F(DrawTextTest, CalcRectOfATextThatStaysOneLineIsAsTheWholeLayoutMeasuresIt) {
+    const std::u16string texts[] = {u"",         u"Hello",     u"Anna Nowak", u"the quick brown fox jumps", u"a&b",
+                                    u"a&&b",     u"one\ntwo",  u"trailing  ", u"\u00E9t\u00E9 \u4E2D"};
+    const UINT formats[] = {0,
+                            DT_WORDBREAK | DT_CENTER,
+                            DT_SINGLELINE,
+                            DT_SINGLELINE | DT_VCENTER,
+                            DT_SINGLELINE | DT_BOTTOM | DT_END_ELLIPSIS,
+                            DT_WORDBREAK | DT_END_ELLIPSIS,
+                            DT_NOPREFIX | DT_WORDBREAK,
+                            DT_EXTERNALLEADING | DT_RIGHT};
+    for (const std::u16string& text : texts) {
+        for (const UINT format : formats) {
+            for (const int width : {-5, 0, 30, 80, 200}) {
+                RECT shortWay{10, 5, 10 + width, 40}, wholeLayout = shortWay;
+                const int measured = DrawText(context(), text.c_str(), -1, &shortWay, format | DT_CALCRECT);
+                const int laidOut =
+                    DrawText(context(), text.c_str(), -1, &wholeLayout, format | DT_CALCRECT | DT_EXPANDTABS);
+                const std::string where = ppc::kernel::ToUtf8(text) + " format " + std::to_string(format) + " width " +
+                                          std::to_string(width);
+                EXPECT_EQ(measured, laidOut) << where;
+                EXPECT_EQ(shortWay.left, wholeLayout.left) << where;
+                EXPECT_EQ(shortWay.top, wholeLayout.top) << where;
+                EXPECT_EQ(shortWay.right, wholeLayout.right) << where;
+                EXPECT_EQ(shortWay.bottom, wholeLayout.bottom) << where;
+            }
+        }
+    }
 }
 
 TEST_F(DrawTextTest, VCenterWithoutSingleLineDrawsFromTheTop) {

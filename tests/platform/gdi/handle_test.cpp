@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "ce/kernel.h"
 #include "pictures.h"
@@ -251,6 +252,57 @@ TEST(GetObjectTest, FontGivesBackItsDescription) {
     ASSERT_EQ(GetObject(font, sizeof back, &back), int(sizeof back));
     EXPECT_EQ(std::memcmp(&back, &description, sizeof back), 0);
     DeleteObject(font);
+}
+
+// A list makes and deletes a font per entry, and the table keeps what it
+// deleted last for the next object: whatever is made after a deletion (the
+// same font again, another font, another kind of object, a font after one
+// still selected) has a handle of its own and its own description, and the
+// deleted handle stays invalid.
+TEST(GetObjectTest, WhatIsMadeAfterADeletionIsItsOwn) {
+    auto describe = [](LONG height, LONG weight) {
+        LOGFONT description{};
+        description.lfHeight = height;
+        description.lfWeight = weight;
+        std::memcpy(description.lfFaceName, u"Tahoma", sizeof u"Tahoma");
+        return description;
+    };
+    auto described = [](HGDIOBJ font) {
+        LOGFONT back{};
+        EXPECT_EQ(GetObject(font, sizeof back, &back), int(sizeof back));
+        return back;
+    };
+    const LOGFONT plain = describe(-11, FW_NORMAL), bold = describe(-11, FW_BOLD);
+    MemoryCanvas canvas(4, 4);
+    std::vector<HGDIOBJ> deleted;
+    HFONT font = CreateFontIndirect(&plain);
+    for (int round = 0; round < 6; ++round) {
+        const LOGFONT& wanted = round % 3 == 1 ? bold : plain;
+        if (round == 3) {
+            // Still selected: not deleted, and so not taken for the next font.
+            HGDIOBJ previous = SelectObject(canvas.context(), font);
+            EXPECT_FALSE(DeleteObject(font));
+            SelectObject(canvas.context(), previous);
+        }
+        ASSERT_TRUE(DeleteObject(font));
+        deleted.push_back(font);
+        if (round == 4) {
+            HBRUSH brush = CreateSolidBrush(Red);
+            ASSERT_NE(brush, nullptr);
+            EXPECT_TRUE(DeleteObject(brush));
+            deleted.push_back(brush);
+        }
+        font = CreateFontIndirect(&wanted);
+        ASSERT_NE(font, nullptr);
+        const LOGFONT back = described(font);
+        EXPECT_EQ(std::memcmp(&back, &wanted, sizeof back), 0) << "round " << round;
+        for (HGDIOBJ gone : deleted) {
+            EXPECT_NE(gone, font);
+            LOGFONT nothing{};
+            EXPECT_EQ(GetObject(gone, sizeof nothing, &nothing), 0) << "round " << round;
+        }
+    }
+    EXPECT_TRUE(DeleteObject(font));
 }
 
 TEST(IconTest, DrawsWithoutTransparentPixelsAndIsDestroyedOnce) {

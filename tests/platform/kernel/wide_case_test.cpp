@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,8 @@
 #include "kernel/unicode_text.h"
 
 namespace {
+
+using namespace std::literals;
 
 TEST(WideCaseTest, MapsSingleUnits) {
     const struct {
@@ -58,6 +61,30 @@ TEST(WideCaseTest, ComparesAndConvertsStrings) {
     char16_t text[] = u"Stra\u00DFe \u00FF";
     EXPECT_EQ(std::u16string(_wcsupr(text)), u"STRA\u00DFE \u0178");
     EXPECT_EQ(std::u16string(_wcslwr(text)), u"stra\u00DFe \u00FF");
+}
+
+// Texts are mapped several units at a time where they are ASCII: every unit,
+// at every place among ASCII letters and others, maps as it does alone, and
+// nothing past the text's terminator changes.
+TEST(WideCaseTest, MapsEveryUnitWhereverItIsInAText) {
+    std::u16string every;
+    for (char32_t unit = 1; unit <= 0xFFFF; ++unit) {
+        every.push_back(char16_t(unit));
+        // Runs of ASCII of every length up to two blocks between the others.
+        if (unit % 97 == 0) every.append(u"aZ@[`{zA09 mQ xY "sv.substr(0, unit % 17));
+    }
+    for (size_t offset = 0; offset < 9; ++offset) {
+        const std::u16string text = every.substr(offset);
+        std::u16string upper = text + u'\0' + u"tail", lower = upper;
+        _wcsupr(upper.data());
+        _wcslwr(lower.data());
+        for (size_t index = 0; index < text.size(); ++index) {
+            ASSERT_EQ(upper[index], towupper(text[index])) << std::hex << +text[index] << " at " << index;
+            ASSERT_EQ(lower[index], towlower(text[index])) << std::hex << +text[index] << " at " << index;
+        }
+        EXPECT_EQ(upper.substr(text.size()), std::u16string(1, u'\0') + u"tail");
+        EXPECT_EQ(lower.substr(text.size()), std::u16string(1, u'\0') + u"tail");
+    }
 }
 
 TEST(WideStringTest, CopiesAndSearchesWithinBounds) {
@@ -133,6 +160,48 @@ TEST(WideStringTest, MeasuresAndCopiesAtEveryPlace) {
         EXPECT_EQ(std::u16string(copy, length), std::u16string(length, u'y'));
     }
     munmap(pages, size_t(page) * 2);
+}
+
+// A search looks for the part's first unit several units at a time: every
+// start of the text and place of the part around the host's blocks, a text
+// ending at a readable page's end, and one at an odd address.
+TEST(WideStringTest, SearchesFromEveryPlace) {
+    alignas(64) char16_t text[128];
+    for (size_t start = 0; start < 17; ++start) {
+        for (size_t length = 0; length < 40; ++length) {
+            std::fill(std::begin(text), std::end(text), u'x');
+            text[start + length] = 0;
+            text[start + length + 1] = u'q';  // past the terminator: never found
+            ASSERT_EQ(wcsstr(text + start, u"q"), nullptr) << start << " " << length;
+            for (size_t at = 0; at + 1 < length; ++at) {
+                text[start + at] = u'q';
+                text[start + at + 1] = u'r';
+                ASSERT_EQ(wcsstr(text + start, u"qr"), text + start + at) << start << " " << length << " " << at;
+                ASSERT_EQ(wcsstr(text + start, u"qrx"), at + 2 < length ? text + start + at : nullptr);
+                text[start + at] = text[start + at + 1] = u'x';
+            }
+        }
+    }
+    const long page = sysconf(_SC_PAGESIZE);
+    void* pages = mmap(nullptr, size_t(page) * 2, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(pages, MAP_FAILED);
+    ASSERT_EQ(mprotect(static_cast<char*>(pages) + page, size_t(page), PROT_NONE), 0);
+    auto* end = reinterpret_cast<char16_t*>(static_cast<char*>(pages) + page);
+    for (size_t length = 1; length < 20; ++length) {
+        std::fill(end - length, end, u'y');
+        end[-1] = 0;
+        EXPECT_EQ(wcsstr(end - length, u"z"), nullptr);
+        EXPECT_EQ(wcsstr(end - length, u"y"), length > 1 ? end - length : nullptr);
+    }
+    munmap(pages, size_t(page) * 2);
+    alignas(16) char bytes[64] = {};
+    for (int index = 1; index < 21; ++index) bytes[index] = 'a';
+    bytes[15] = 'b';  // in the eighth unit from the odd start
+    const auto* odd = reinterpret_cast<const char16_t*>(bytes + 1);
+    char16_t wanted[2] = {};
+    std::memcpy(wanted, bytes + 15, 2);
+    EXPECT_EQ(wcsstr(odd, wanted), odd + 7);
+    EXPECT_EQ(wcsstr(odd, u"z"), nullptr);
 }
 
 // A text without its terminator is the caller's fault: a build with the

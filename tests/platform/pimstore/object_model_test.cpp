@@ -284,6 +284,48 @@ TEST_F(ObjectModel, WalkedItemsGiveTheirRowsTextsAndSaveThemWhole) {
     EXPECT_EQ(Text(location), u"Room 4") << "an occurrence copies the series' texts";
 }
 
+// A walked item keeps short texts within itself and longer ones in a block
+// of their own: around that length, every text comes back whole, each item's
+// own, whatever the item walked before it held.
+TEST_F(ObjectModel, WalkedItemsGiveTextsOfEveryLengthWhole) {
+    const size_t totals[] = {127, 128, 129, 400, 0, 128, 2000, 5};
+    std::vector<ItemRecord> records;
+    for (size_t index = 0; index < std::size(totals); ++index) {
+        const size_t total = totals[index];
+        const char16_t mark = char16_t(u'a' + index);
+        ItemRecord record = Contact(std::u16string(total / 2, mark), std::u16string(total - total / 2 - total / 4, u'L'));
+        record.Text(TextField::Email3Address) = std::u16string(total / 4, char16_t(mark + 1));
+        records.push_back(record);
+    }
+    {
+        auto store = OpenStore();
+        ASSERT_EQ(store->SaveAll(records), S_OK);
+    }
+    Released<IPOutlookApp> application{Logon()};
+    Released<IFolder> folder;
+    ASSERT_EQ(application->GetDefaultFolder(olFolderContacts, folder.Out()), S_OK);
+    Released<IPOutlookItemCollection> items;
+    ASSERT_EQ(folder->get_Items(items.Out()), S_OK);
+    BSTR all = SysAllocString(u"[Oid] <> 0");
+    IContact* contact = nullptr;
+    ASSERT_EQ(items->Find(all, reinterpret_cast<IDispatch**>(&contact)), S_OK);
+    SysFreeString(all);
+    for (const ItemRecord& record : records) {
+        ASSERT_NE(contact, nullptr);
+        BSTR first = nullptr, last = nullptr, email = nullptr;
+        EXPECT_EQ(contact->get_FirstName(&first), S_OK);
+        EXPECT_EQ(contact->get_LastName(&last), S_OK);
+        EXPECT_EQ(contact->get_Email3Address(&email), S_OK);
+        EXPECT_EQ(Text(first), record.Text(TextField::FirstName));
+        EXPECT_EQ(Text(last), record.Text(TextField::LastName));
+        EXPECT_EQ(Text(email), record.Text(TextField::Email3Address));
+        contact->Release();
+        contact = nullptr;
+        ASSERT_EQ(items->FindNext(reinterpret_cast<IDispatch**>(&contact)), S_OK);
+    }
+    EXPECT_EQ(contact, nullptr);
+}
+
 TEST_F(ObjectModel, NothingWorksBeforeLogon) {
     IPOutlookApp* application = nullptr;
     ASSERT_EQ(CoCreateInstance(CLSID_Application, nullptr, CLSCTX_INPROC_SERVER, IID_IPOutlookApp,
