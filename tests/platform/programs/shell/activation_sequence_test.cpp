@@ -149,6 +149,8 @@ TEST_F(ActivationAcrossPrograms, TheCaptureTakesTheStylusOverAnotherProgramsWind
         << "the second program covers the screen: " << second.Output() << second.Errors();
     display::SharedScreen* shared = windows::SharedScreen();
     ASSERT_TRUE(shared);
+    // In front is not yet drawn: the second program's window may still be on its way to the screen.
+    shared->Synchronize();
 
     auto tap = [&] {
         Log().clear();
