@@ -77,8 +77,10 @@ public:
     virtual void ButtonPressed(bool pressed) = 0;
     // Returns once every other program of the device is idle.
     virtual void Synchronize() = 0;
-    // This program started another: the next Synchronize waits for it too.
-    virtual void ExpectNewProgram() = 0;
+    // This program starts another: the next Synchronize waits for it too
+    // (told before the start, as the program may join at once); false when
+    // the start told of has failed.
+    virtual void ExpectNewProgram(bool expected) = 0;
     // Writes the device's whole screen.
     virtual bool Snap(const std::string& path, std::string* error) = 0;
 };

@@ -189,7 +189,11 @@ public:
         Send(ScreenMessage{Kind::Sync});
         Await(Kind::Synced);
     }
-    void ExpectNewProgram() override { Send(ScreenMessage{Kind::Expect}); }
+    void ExpectNewProgram(bool expected) override {
+        ScreenMessage message{Kind::Expect};
+        message.number[0] = expected ? 1 : -1;
+        Send(message);
+    }
     bool Snap(const std::string& path, std::string* error) override {
         ScreenMessage message{Kind::Snap};
         message.text = path;

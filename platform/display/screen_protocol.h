@@ -28,7 +28,7 @@ struct ScreenMessage {
         Idle = 9,        // answer to Ping: everything drawn and committed
         Snap = 10,       // text: host path of the PNG to write of the whole screen
         TextInput = 11,  // number[0]: 1 while an edit control of the foreground program has the focus
-        Expect = 12,     // a program was started: the next Sync waits for it to join and be idle too
+        Expect = 12,     // a program is starting: the next Sync waits for it to join and be idle too; number[0] -1: its start failed
         Capture = 13,    // number[0]: 1 while a window of the program holds the stylus capture
         // From the screen to a program.
         Input = 20,      // input routed to this program

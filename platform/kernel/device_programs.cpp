@@ -38,7 +38,7 @@ struct DisplayKind {
 
 struct StartedHandler {
     std::mutex mutex;
-    std::function<void()> handler;
+    std::function<void(bool)> handler;
 };
 
 StartedHandler& TheStartedHandler() {
@@ -47,14 +47,14 @@ StartedHandler& TheStartedHandler() {
     return handler;
 }
 
-void TellStarted() {
-    std::function<void()> handler;
+void TellStarted(bool started) {
+    std::function<void(bool)> handler;
     {
         StartedHandler& started = TheStartedHandler();
         std::lock_guard lock(started.mutex);
         handler = started.handler;
     }
-    if (handler) handler();
+    if (handler) handler(started);
 }
 
 DisplayKind& TheDisplayKind() {
@@ -211,7 +211,7 @@ DWORD StartDeviceService(std::u16string_view file, int descriptor) {
     return ERROR_SUCCESS;
 }
 
-void SetProgramStartedHandler(std::function<void()> handler) {
+void SetProgramStartedHandler(std::function<void(bool started)> handler) {
     StartedHandler& started = TheStartedHandler();
     std::lock_guard lock(started.mutex);
     started.handler = std::move(handler);
@@ -255,8 +255,9 @@ StartedProgram StartDeviceProgram(std::u16string_view file, std::u16string_view 
                 Warn("cannot start \"" + ToUtf8(path) + "\": " + binary.problem);
                 return StartedProgram{nullptr, 0, ERROR_BAD_EXE_FORMAT};
             case OpenedBinary::Outcome::Opened: {
+                TellStarted(true);
                 StartedProgram started = Spawn(binary, parameters);
-                if (started.process != nullptr) TellStarted();
+                if (started.process == nullptr) TellStarted(false);
                 return started;
             }
         }

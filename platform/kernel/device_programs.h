@@ -24,10 +24,12 @@ struct StartedProgram {
 // own folder, then \Windows; ".exe" is added to a name without an extension).
 StartedProgram StartDeviceProgram(std::u16string_view file, std::u16string_view parameters);
 
-// Told of each program this one has started on the device, so that the
-// device's screen waits for it to join as for one a script started: the
-// program may start another and end before the next script command runs.
-void SetProgramStartedHandler(std::function<void()> handler);
+// Told of each program this one starts on the device, so that the device's
+// screen waits for it to join as for one a script started: the program may
+// start another and end before the next script command runs. Called with
+// true before the start (the new program may join at once), and with false
+// when that start then failed.
+void SetProgramStartedHandler(std::function<void(bool started)> handler);
 
 // Starts the device's service at the device path `file` (its shell) with
 // `descriptor` as its descriptor 3 and "--listening" as its argument: the

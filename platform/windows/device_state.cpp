@@ -56,8 +56,8 @@ void StartDevice() {
         if (!device.display && !error.empty()) kernel::Warn(error + "; the program shows a screen of its own");
         // Whatever this program starts, the next script command waits for it too.
         if (device.display && device.display->Shared()) {
-            kernel::SetProgramStartedHandler([] {
-                if (display::SharedScreen* shared = SharedScreen()) shared->ExpectNewProgram();
+            kernel::SetProgramStartedHandler([](bool started) {
+                if (display::SharedScreen* shared = SharedScreen()) shared->ExpectNewProgram(started);
             });
         }
     }

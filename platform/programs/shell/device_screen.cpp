@@ -325,8 +325,13 @@ private:
                 return;
             }
             case Kind::Expect:
-                ++expected_;
-                expectDeadline_ = Clock::now() + StartPatience;
+                if (message.number[0] < 0) {
+                    expected_ = std::max(0, expected_ - 1);
+                } else {
+                    ++expected_;
+                    expectDeadline_ = Clock::now() + StartPatience;
+                }
+                FinishSyncs();
                 return;
             case Kind::Idle:
                 for (PendingSync& sync : syncs_) sync.waiting.erase(&program);

@@ -325,8 +325,8 @@ TEST_F(RealWindow, OneDeviceHasOneHostWindowWhateverTheNumberOfItsPrograms) {
         "start \"\\Program Files\\Brannik\\Lanterra\\tessaly.exe\" PO O A 58|66858435\n"
         "start \\Windows\\Notes.exe -opendoc \\My Documents\\shopping.txt\n").string();
     StartedProgram program((device.root / "Program Files/Vesperon/vesperon.exe").string(), {}, variables);
-    ASSERT_TRUE(WaitForTrace(device, "start Notes"));
-    ASSERT_TRUE(WaitForTrace(device, "foreground \"Notes\""));
+    ASSERT_TRUE(WaitForTrace(device, "start Notes")) << ReadWholeFile(device.trace) << program.Errors();
+    ASSERT_TRUE(WaitForTrace(device, "foreground \"Notes\"")) << ReadWholeFile(device.trace) << program.Errors();
 
     // The device's one window, titled by the device and the program in front.
     const std::string title = device.root.filename().string() + " \u2014 Notes";

@@ -186,7 +186,7 @@ TEST(OneScreen, TheNotesProgramThatTheHelperStartsComesToTheFrontAndOkClosesIt) 
         "start \"\\Program Files\\Brannik\\Lanterra\\tessaly.exe\" PO O N x|\\My Documents\\shopping.txt\n"
         "wait 500\n" + Shot(device, "note.png") + "button ok\n" + Shot(device, "back.png") + "key ctrl+q\n";
     const ProgramRun run = RunProgram(Path(device, VesperonPlace), {}, device.Environment(script));
-    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    ASSERT_EQ(run.exitCode, 0) << run.errors << ReadWholeFile(device.trace);
     EXPECT_TRUE(Same(ReadScreenshot(device.Path("note.png")), ReadScreenshot(noteDevice.Path("note.png")),
                      RECT{0, 0, 240, 320}))
         << "the Notes program in front";
