@@ -52,15 +52,28 @@ struct ScreenRectangle {
     bool operator==(const ScreenRectangle&) const = default;
 };
 
+// A part of a program's layer with a place of its own in the device's order:
+// a top-level window (its owner, when owned, rides above it), one that stays
+// above the others, or the program's bars, shown while it is in front.
+struct LayerPart {
+    enum class Place : uint8_t { Window = 0, Topmost = 1, Bars = 2 };
+    uint64_t window = 0;  // null for the bars
+    uint64_t owner = 0;
+    Place place = Place::Window;
+    ScreenRectangle rectangle = {};
+    bool operator==(const LayerPart&) const = default;
+};
+
 // A screen that several programs of the device share: each program draws its
 // own windows into a layer, the device's screen puts the layers together, and
 // what a script does acts on the whole device.
 class SharedScreen {
 public:
     virtual ~SharedScreen() = default;
-    // The program's windows as they show now; `covered` is the part of the
-    // screen they take (what the program shows nothing on stays the others').
-    virtual void PresentLayer(const gdi::Surface& layer, const std::vector<ScreenRectangle>& covered) = 0;
+    // The program's windows as they show now; `parts` are its top-level
+    // windows back to front and its bars (what the program shows nothing on
+    // stays the others'). The device puts each window in its own place.
+    virtual void PresentLayer(const gdi::Surface& layer, const std::vector<LayerPart>& parts) = 0;
     // The program waits with nothing to do: whoever asked is told.
     virtual void Idle() = 0;
     // This program activated `window` (it comes to the front), or has no active window left.

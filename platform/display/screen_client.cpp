@@ -115,7 +115,7 @@ public:
     }
     bool IsHeadless() const override { return !window_; }
 
-    void PresentLayer(const gdi::Surface& layer, const std::vector<ScreenRectangle>& covered) override {
+    void PresentLayer(const gdi::Surface& layer, const std::vector<LayerPart>& parts) override {
         // Only what changed is copied, and only that is committed.
         ScreenRectangle changed{ScreenWidth, ScreenHeight, 0, 0};
         const int width = std::min(layer.width, ScreenWidth), height = std::min(layer.height, ScreenHeight);
@@ -133,14 +133,15 @@ public:
             changed.top = std::min(changed.top, int32_t(y));
             changed.bottom = std::max(changed.bottom, int32_t(y + 1));
         }
-        bool coverChanged = covered != covered_;
-        if (changed.left >= changed.right && !coverChanged) return;
+        bool partsChanged = parts != parts_;
+        if (changed.left >= changed.right && !partsChanged) return;
         if (changed.left >= changed.right) changed = ScreenRectangle{};
-        covered_ = covered;
+        parts_ = parts;
         ScreenMessage message{Kind::Commit};
         message.rectangles.push_back(changed);
-        for (const ScreenRectangle& rectangle : covered)
-            if (message.rectangles.size() < MaximumRectangles) message.rectangles.push_back(rectangle);
+        // The frontmost parts are the ones kept when there are more than a message holds.
+        const size_t first = parts.size() > MaximumParts ? parts.size() - MaximumParts : 0;
+        message.parts.assign(parts.begin() + ptrdiff_t(first), parts.end());
         Send(message);
     }
     void Idle() override {
@@ -307,7 +308,7 @@ private:
     bool pinged_ = false;
     bool lost_ = false;
     bool joined_ = false;
-    std::vector<ScreenRectangle> covered_;
+    std::vector<LayerPart> parts_;
     std::deque<InputEvent> arrived_;
     std::deque<ScreenMessage> answers_;
 };

@@ -18,7 +18,7 @@ struct ScreenMessage {
     enum class Kind : uint32_t {
         // From a program to the screen.
         Join = 1,        // number[0]: process id; text: program name; carries the layer's file
-        Commit = 2,      // rectangles[0]: what changed; the rest: what the program's windows cover
+        Commit = 2,      // rectangles[0]: what changed; parts: the program's windows back to front, and its bars
         Front = 3,       // the program activated `window`: it comes to the front of the device; number[0]: its claims so far
         Release = 4,     // the program has no active window any more
         RouteInput = 5,  // input from a script, to go where the device sends it
@@ -45,13 +45,15 @@ struct ScreenMessage {
     uint64_t window = 0;
     InputEvent input = {};  // RouteInput, Input
     std::vector<ScreenRectangle> rectangles = {};
+    std::vector<LayerPart> parts = {};
     std::string text = {};  // UTF-8
 };
 
-// Room for a message: fixed part, a bounded number of rectangles and text.
+// Room for a message: fixed part, a bounded number of rectangles, parts and text.
 inline constexpr size_t MaximumRectangles = 64;
+inline constexpr size_t MaximumParts = 64;
 inline constexpr size_t MaximumText = 4096;
-inline constexpr size_t MaximumMessageSize = 128 + MaximumRectangles * 16 + MaximumText;
+inline constexpr size_t MaximumMessageSize = 128 + MaximumRectangles * 16 + MaximumParts * 33 + MaximumText;
 
 std::vector<uint8_t> EncodeScreenMessage(const ScreenMessage& message);
 // Nothing for bytes that are not one whole message of a known kind within the limits.

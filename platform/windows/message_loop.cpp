@@ -176,9 +176,9 @@ bool NextMessage(MSG& message, bool remove, bool wait) {
         // Nothing to do: show the screen, then let the script or the user act.
         if (showsScreen && device.screenDirty && device.display) {
             if (display::SharedScreen* shared = device.display->Shared()) {
-                std::vector<display::ScreenRectangle> covered;
-                const gdi::Surface& layer = ComposeLayer(covered);
-                shared->PresentLayer(layer, covered);
+                std::vector<display::LayerPart> parts;
+                const gdi::Surface& layer = ComposeLayer(parts);
+                shared->PresentLayer(layer, parts);
             } else {
                 device.display->Present(ComposeScreen());
             }
