@@ -74,8 +74,9 @@ public:
     // windows back to front and its bars (what the program shows nothing on
     // stays the others'). The device puts each window in its own place.
     virtual void PresentLayer(const gdi::Surface& layer, const std::vector<LayerPart>& parts) = 0;
-    // The program waits with nothing to do: whoever asked is told.
-    virtual void Idle() = 0;
+    // The program waits with nothing to do until `nextTimerDue` (its next
+    // timer's tick, or all ones): whoever asked is told.
+    virtual void Idle(uint64_t nextTimerDue) = 0;
     // This program activated `window` (it comes to the front), or has no active window left.
     virtual void ClaimForeground(uint64_t window) = 0;
     virtual void ReleaseForeground() = 0;
@@ -88,8 +89,9 @@ public:
     // Presses the labelled button in the foreground program; false when none.
     virtual bool PressButtonInFront(const std::u16string& label) = 0;
     virtual void ButtonPressed(bool pressed) = 0;
-    // Returns once every other program of the device is idle.
-    virtual void Synchronize() = 0;
+    // Returns once every other program of the device is idle, with the
+    // earliest tick at which a timer of theirs is due (all ones for none).
+    virtual uint64_t Synchronize() = 0;
     // This program started another: the next Synchronize waits for it too.
     virtual void ExpectNewProgram() = 0;
     // Writes the device's whole screen.

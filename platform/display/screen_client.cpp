@@ -20,6 +20,7 @@
 
 #include "display/display.h"
 #include "display/screen_protocol.h"
+#include "kernel/clock.h"
 #include "kernel/descriptor.h"
 #include "kernel/diagnostics.h"
 #include "kernel/unicode_text.h"
@@ -144,10 +145,12 @@ public:
         message.parts.assign(parts.begin() + ptrdiff_t(first), parts.end());
         Send(message);
     }
-    void Idle() override {
+    void Idle(uint64_t nextTimerDue) override {
         if (!pinged_) return;
         pinged_ = false;
-        Send(ScreenMessage{Kind::Idle});
+        ScreenMessage message{Kind::Idle};
+        message.window = nextTimerDue;
+        Send(message);
     }
     void ClaimForeground(uint64_t window) override {
         inFront_ = true;
@@ -186,9 +189,10 @@ public:
         message.number[0] = pressed ? 1 : 0;
         Send(message);
     }
-    void Synchronize() override {
+    uint64_t Synchronize() override {
         Send(ScreenMessage{Kind::Sync});
-        Await(Kind::Synced);
+        std::optional<ScreenMessage> answer = Await(Kind::Synced);
+        return answer ? answer->window : UINT64_MAX;
     }
     void ExpectNewProgram() override { Send(ScreenMessage{Kind::Expect}); }
     bool Snap(const std::string& path, std::string* error) override {
@@ -222,7 +226,7 @@ private:
         arrived_.push_back(InputEvent{InputEvent::Kind::Quit});
     }
     // Takes what the screen sent; the answer of `awaited` is kept aside.
-    void Take(const ScreenMessage& message) {
+    void Take(const ScreenMessage& message, kernel::Descriptor file) {
         switch (message.kind) {
             case Kind::Input:
                 arrived_.push_back(message.input);
@@ -253,6 +257,8 @@ private:
                 arrived_.push_back(InputEvent{InputEvent::Kind::Quit});
                 break;
             case Kind::Joined:
+                // The device's one clock, from here on this program's too.
+                if (file.valid()) kernel::ShareDeviceClock(file.get());
                 // A program that started the shell itself does not wait for this.
                 if (!joined_) answers_.push_back(message);
                 break;
@@ -264,7 +270,9 @@ private:
     void ReadAvailable() {
         while (!lost_) {
             bool closed = false;
-            std::optional<ScreenMessage> message = ReceiveScreenMessage(socket_, nullptr, closed);
+            int passed = -1;
+            std::optional<ScreenMessage> message = ReceiveScreenMessage(socket_, &passed, closed);
+            kernel::Descriptor file(passed);
             if (closed) {
                 Lost();
                 return;
@@ -273,7 +281,7 @@ private:
                 if (errno == EAGAIN || errno == EWOULDBLOCK) return;
                 continue;  // an unreadable message: dropped
             }
-            Take(*message);
+            Take(*message, std::move(file));
         }
     }
     std::optional<ScreenMessage> Await(Kind kind) {
@@ -286,7 +294,7 @@ private:
                     return found;
                 }
             // Waiting here is being idle: another program's script may wait for this one.
-            Idle();
+            Idle(UINT64_MAX);
             if (lost_ || Clock::now() >= deadline) return std::nullopt;
             pollfd entry{socket_, POLLIN, 0};
             ::poll(&entry, 1, 100);

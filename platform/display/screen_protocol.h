@@ -25,7 +25,7 @@ struct ScreenMessage {
         Button = 6,      // press the labelled button in the foreground program (text: the label)
         ButtonDone = 7,  // number[0]: 1 when pressed
         Sync = 8,        // answer once every other program is idle
-        Idle = 9,        // answer to Ping: everything drawn and committed
+        Idle = 9,        // answer to Ping: everything drawn and committed; window: its next timer's tick (or all ones)
         Snap = 10,       // text: host path of the PNG to write of the whole screen
         TextInput = 11,  // number[0]: 1 while an edit control of the foreground program has the focus
         Expect = 12,     // a program was started: the next Sync waits for it to join and be idle too
@@ -35,10 +35,11 @@ struct ScreenMessage {
         Foreground = 21, // the device's foreground window is now `window` (another program's); number[0]: the claims heard
         Activate = 22,   // the program in front ended or let go: this one is in front again
         Ping = 23,
-        Synced = 24,
+        Synced = 24,     // window: the earliest next timer's tick of the programs that were waited for (or all ones)
         SnapDone = 25,   // number[0]: 1 when written; text: why not
         Quit = 26,       // the host asked the device to close
-        Joined = 27,     // the screen took the program (a shell that was ending takes none); number[0]: 1 when headless
+        Joined = 27,     // the screen took the program (a shell that was ending takes none); number[0]: 1 when headless;
+                         // carries the device's clock file
     };
     Kind kind = Kind::Join;
     int32_t number[4] = {0, 0, 0, 0};

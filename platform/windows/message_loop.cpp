@@ -190,7 +190,8 @@ bool NextMessage(MSG& message, bool remove, bool wait) {
         }
         if (showsScreen) {
             // Everything is drawn and committed: a script of another program may go on.
-            if (display::SharedScreen* shared = device.display ? device.display->Shared() : nullptr) shared->Idle();
+            if (display::SharedScreen* shared = device.display ? device.display->Shared() : nullptr)
+                shared->Idle(NextTimerDue());
             if (device.script.running && StepScript(device)) continue;
             if (device.script.finished && device.display && device.display->IsHeadless()) {
                 CloseProgram(device, true);

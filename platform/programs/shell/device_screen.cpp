@@ -52,6 +52,8 @@ constexpr auto StartPatience = std::chrono::seconds(20);
 constexpr auto FrontPatience = std::chrono::seconds(1);
 // A shell that no program joins does not stay.
 constexpr auto JoinPatience = std::chrono::seconds(10);
+// Room for the device's clock: a page.
+constexpr off_t ClockBytes = 4096;
 // How many owners up a window's family is looked for.
 constexpr size_t MaximumFamily = 16;
 
@@ -90,6 +92,7 @@ struct PendingSync {
     Program* asker;  // null: the shell's own script
     std::set<Program*> waiting;
     Clock::time_point deadline;
+    uint64_t nextTimerDue = UINT64_MAX;  // the earliest of those that answered
 };
 
 struct PendingButton {
@@ -141,6 +144,9 @@ public:
         : display_(std::move(display)), screen_(Width, Height), session_(stay) {
         std::fill(screen_.pixels.begin(), screen_.pixels.end(), DesktopColour);
         session_.Draw();
+        // The device's clock, which its first program fills with its own.
+        clock_ = kernel::Descriptor(::memfd_create("ppc-clock", MFD_CLOEXEC));
+        if (clock_.valid() && ::ftruncate(clock_.get(), ClockBytes) != 0) clock_ = kernel::Descriptor();
         device_ = kernel::DeviceRoot().filename().string();
         if (device_.empty()) device_ = "device";
         ShowTitle();
@@ -260,7 +266,8 @@ private:
                 session_.Joined(program.pid);
                 ScreenMessage joined{Kind::Joined};
                 joined.number[0] = display_->IsHeadless() ? 1 : 0;
-                Send(program, joined);
+                // Every program of the device keeps the device's one clock.
+                display::SendScreenMessage(program.socket.get(), joined, clock_.get());
                 if (expected_ > 0) {
                     // A script started it: the script goes on once it is idle too.
                     --expected_;
@@ -347,7 +354,8 @@ private:
                 expectDeadline_ = Clock::now() + StartPatience;
                 return;
             case Kind::Idle:
-                for (PendingSync& sync : syncs_) sync.waiting.erase(&program);
+                for (PendingSync& sync : syncs_)
+                    if (sync.waiting.erase(&program)) sync.nextTimerDue = std::min(sync.nextTimerDue, message.window);
                 FinishSyncs();
                 return;
             case Kind::Snap: {
@@ -635,10 +643,13 @@ private:
     void FinishSyncs() {
         for (auto sync = syncs_.begin(); sync != syncs_.end();) {
             if (sync->waiting.empty() && expected_ == 0 && (sync->asker || !frontAwaited_)) {
-                if (sync->asker)
-                    Send(*sync->asker, ScreenMessage{Kind::Synced});
-                else
+                if (sync->asker) {
+                    ScreenMessage synced{Kind::Synced};
+                    synced.window = sync->nextTimerDue;
+                    Send(*sync->asker, synced);
+                } else {
                     scriptSettling_ = false;
+                }
                 sync = syncs_.erase(sync);
             } else {
                 ++sync;
@@ -834,6 +845,7 @@ private:
     Clock::time_point expectDeadline_{};
     std::string device_;
     std::string title_;
+    kernel::Descriptor clock_;
 };
 
 }  // namespace
