@@ -53,11 +53,12 @@ struct ScreenRectangle {
 };
 
 // A part of a program's layer with a place of its own in the device's order:
-// a top-level window (its owner, when owned, rides above it), one that stays
-// above the others, or the program's bars, shown while it is in front.
+// a top-level window (its owned windows ride above it), one that stays above
+// the others, or the program's bars and shell windows (the input panel, the
+// menu bar, its menus), shown while it is in front.
 struct LayerPart {
     enum class Place : uint8_t { Window = 0, Topmost = 1, Bars = 2 };
-    uint64_t window = 0;  // null for the bars
+    uint64_t window = 0;  // null for the navigation bar and the empty menu bar
     uint64_t owner = 0;
     Place place = Place::Window;
     ScreenRectangle rectangle = {};

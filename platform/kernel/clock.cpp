@@ -28,7 +28,10 @@ using namespace std::chrono;
 // the processes need no lock between them.
 struct ClockData {
     std::atomic<uint32_t> ready{0};    // a shared page: 0 new, 1 being filled, 2 in use
-    std::atomic<uint32_t> holders{0};  // programs that hold virtual time: virtual while any does
+    // Programs that hold virtual time: virtual while any does.
+    // FIXME: a holder killed before its script ended leaves the device's clock
+    // virtual (it stands still) for the others; the shell could count holders.
+    std::atomic<uint32_t> holders{0};
     // Real time: the host's monotonic clock plus this offset (moved by
     // AdvanceClock, and set on leaving virtual time so the clock never jumps).
     std::atomic<int64_t> offset{0};

@@ -59,7 +59,10 @@ const gdi::Surface& ComposeLayer(std::vector<display::LayerPart>& parts) {
         if (!window || !window->IsVisibleFlag()) continue;
         display::ScreenRectangle part = OnScreen(window->rectangle);
         if (Empty(part)) continue;
-        const auto place = window->exStyle & WS_EX_TOPMOST ? display::LayerPart::Place::Topmost : display::LayerPart::Place::Window;
+        // The shell's windows (the input panel, the menu bar, its menus) are the device's, shown once: those of the program in front.
+        const auto place = IsShellWindow(topLevel)             ? display::LayerPart::Place::Bars
+                           : window->exStyle & WS_EX_TOPMOST ? display::LayerPart::Place::Topmost
+                                                             : display::LayerPart::Place::Window;
         parts.push_back(display::LayerPart{uint64_t(reinterpret_cast<uintptr_t>(topLevel)),
                                            uint64_t(reinterpret_cast<uintptr_t>(window->owner)), place, part});
         if (!IsShellWindow(topLevel)) showsWindow = true;

@@ -190,6 +190,7 @@ bool NextMessage(MSG& message, bool remove, bool wait) {
         }
         if (showsScreen) {
             // Everything is drawn and committed: a script of another program may go on.
+            // FIXME: only this thread's timers: another thread's are not stepped to in virtual time.
             if (display::SharedScreen* shared = device.display ? device.display->Shared() : nullptr)
                 shared->Idle(NextTimerDue());
             if (device.script.running && StepScript(device)) continue;
