@@ -138,6 +138,26 @@ struct PlacedWindow {
 
 bool Shown(LayerPart::Place place) { return place != LayerPart::Place::Bars; }
 
+// Which of `positions` form the longest run that rises (the windows that kept
+// their order); of runs as long, the one of the earliest: a window that
+// moved is taken to have moved up, as raising a window is the common move.
+std::vector<bool> LongestInOrder(const std::vector<size_t>& positions) {
+    const size_t count = positions.size();
+    std::vector<size_t> length(count, 1), previous(count, count);
+    for (size_t index = 0; index < count; ++index)
+        for (size_t earlier = 0; earlier < index; ++earlier)
+            if (positions[earlier] < positions[index] && length[earlier] + 1 > length[index]) {
+                length[index] = length[earlier] + 1;
+                previous[index] = earlier;
+            }
+    std::vector<bool> stays(count, false);
+    size_t end = count;
+    for (size_t index = 0; index < count; ++index)
+        if (end == count || length[index] > length[end]) end = index;
+    for (size_t index = end; index < count; index = previous[index]) stays[index] = true;
+    return stays;
+}
+
 class Screen {
 public:
     Screen(std::unique_ptr<display::Display> display, bool stay)
@@ -526,9 +546,12 @@ private:
     }
 
     // Takes the program's windows as it committed them: those it no longer
-    // shows leave the order, those it still shows keep the places they had
-    // among the others' windows but take them in the program's own order,
-    // and a new one comes at the top of the program's place.
+    // shows leave the order; of those it still shows, the most that kept
+    // their order among themselves keep their places among the others'
+    // windows, and each one the program moved comes directly above the one
+    // below it in the program's order (a window raised in the program comes
+    // above the others' windows that lay between); a new one comes at the top
+    // of the program's place.
     void PlaceWindows(Program& program) {
         std::vector<LayerPart> own;
         for (const LayerPart& part : program.parts)
@@ -544,9 +567,34 @@ private:
         });
         std::vector<LayerPart> kept, fresh;
         for (const LayerPart& part : own) (placedHere(part.window) ? kept : fresh).push_back(part);
-        size_t next = 0;
-        for (PlacedWindow& placed : windows_)
-            if (placed.program == &program) placed.part = kept[next++];
+        std::vector<uint64_t> before;  // the kept windows in the device's order
+        for (const PlacedWindow& placed : windows_)
+            if (placed.program == &program) before.push_back(placed.part.window);
+        std::vector<size_t> position(kept.size());
+        for (size_t index = 0; index < kept.size(); ++index)
+            position[index] = size_t(std::find(before.begin(), before.end(), kept[index].window) - before.begin());
+        const std::vector<bool> stays = LongestInOrder(position);
+        auto entryOf = [&](uint64_t window) {
+            return std::find_if(windows_.begin(), windows_.end(), [&](const PlacedWindow& placed) {
+                return placed.program == &program && placed.part.window == window;
+            });
+        };
+        for (size_t index = 0; index < kept.size(); ++index)
+            if (stays[index]) entryOf(kept[index].window)->part = kept[index];
+        std::erase_if(windows_, [&](const PlacedWindow& placed) {
+            if (placed.program != &program) return false;
+            for (size_t index = 0; index < kept.size(); ++index)
+                if (kept[index].window == placed.part.window) return !stays[index];
+            return false;
+        });
+        const size_t firstStaying = size_t(std::find(stays.begin(), stays.end(), true) - stays.begin());
+        for (size_t index = 0; index < kept.size(); ++index) {
+            if (stays[index]) continue;
+            if (index == 0)
+                windows_.insert(entryOf(kept[firstStaying].window), PlacedWindow{&program, kept[index]});
+            else
+                windows_.insert(entryOf(kept[index - 1].window) + 1, PlacedWindow{&program, kept[index]});
+        }
         for (const LayerPart& part : fresh) {
             auto frontmost = std::find_if(windows_.rbegin(), windows_.rend(),
                                           [&](const PlacedWindow& placed) { return placed.program == &program; });

@@ -300,6 +300,17 @@ TEST_F(ActivationAcrossPrograms, AnotherProgramsWindowLiesBetweenTwoOfOneProgram
     EXPECT_EQ(at(raised, AllThree), Red) << "the first window over both";
     EXPECT_EQ(at(raised, BetweenAndSecond), Blue) << "the other program's window over the second";
     EXPECT_EQ(GetForegroundWindow(), a1);
+    // A window that cannot be activated, brought to the top within its
+    // program, comes above the other program's window without moving the
+    // program's other window under it.
+    EnableWindow(a2, FALSE);
+    ASSERT_TRUE(BringWindowToTop(a2));
+    settle();
+    const gdi::Surface disabledRaised = snap("disabled-raised");
+    EXPECT_EQ(at(disabledRaised, BetweenOverFirst), Red) << "the first window still over the other program's";
+    EXPECT_EQ(at(disabledRaised, AllThree), Green) << "the second window over both";
+    EXPECT_EQ(at(disabledRaised, BetweenAndSecond), Green) << "the second window over the other program's";
+    EXPECT_EQ(GetForegroundWindow(), a1);
 
     const Sequence expectedFirst = Joined({&BetweenComesUpSeq[0], &AboveComesUpSeq[0], &TapAboveSeq[0], &TapBetweenSeq[0],
                                            &TapBelowSeq[0]});
