@@ -165,6 +165,9 @@ public:
         std::fill(screen_.pixels.begin(), screen_.pixels.end(), DesktopColour);
         session_.Draw();
         // The device's clock, which its first program fills with its own.
+        // FIXME: the shell's own clock (the Today screen's, its script's waits)
+        // is not this one: taking it would move a first program's virtual
+        // time on by however long the shell took to start.
         clock_ = kernel::Descriptor(::memfd_create("ppc-clock", MFD_CLOEXEC));
         if (clock_.valid() && ::ftruncate(clock_.get(), ClockBytes) != 0) clock_ = kernel::Descriptor();
         device_ = kernel::DeviceRoot().filename().string();
