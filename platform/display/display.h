@@ -52,17 +52,32 @@ struct ScreenRectangle {
     bool operator==(const ScreenRectangle&) const = default;
 };
 
+// A part of a program's layer with a place of its own in the device's order:
+// a top-level window (its owned windows ride above it), one that stays above
+// the others, or the program's bars and shell windows (the input panel, the
+// menu bar, its menus), shown while it is in front.
+struct LayerPart {
+    enum class Place : uint8_t { Window = 0, Topmost = 1, Bars = 2 };
+    uint64_t window = 0;  // null for the navigation bar and the empty menu bar
+    uint64_t owner = 0;
+    Place place = Place::Window;
+    ScreenRectangle rectangle = {};
+    bool operator==(const LayerPart&) const = default;
+};
+
 // A screen that several programs of the device share: each program draws its
 // own windows into a layer, the device's screen puts the layers together, and
 // what a script does acts on the whole device.
 class SharedScreen {
 public:
     virtual ~SharedScreen() = default;
-    // The program's windows as they show now; `covered` is the part of the
-    // screen they take (what the program shows nothing on stays the others').
-    virtual void PresentLayer(const gdi::Surface& layer, const std::vector<ScreenRectangle>& covered) = 0;
-    // The program waits with nothing to do: whoever asked is told.
-    virtual void Idle() = 0;
+    // The program's windows as they show now; `parts` are its top-level
+    // windows back to front and its bars (what the program shows nothing on
+    // stays the others'). The device puts each window in its own place.
+    virtual void PresentLayer(const gdi::Surface& layer, const std::vector<LayerPart>& parts) = 0;
+    // The program waits with nothing to do until `nextTimerDue` (its next
+    // timer's tick, or all ones): whoever asked is told.
+    virtual void Idle(uint64_t nextTimerDue) = 0;
     // This program activated `window` (it comes to the front), or has no active window left.
     virtual void ClaimForeground(uint64_t window) = 0;
     virtual void ReleaseForeground() = 0;
@@ -75,8 +90,9 @@ public:
     // Presses the labelled button in the foreground program; false when none.
     virtual bool PressButtonInFront(const std::u16string& label) = 0;
     virtual void ButtonPressed(bool pressed) = 0;
-    // Returns once every other program of the device is idle.
-    virtual void Synchronize() = 0;
+    // Returns once every other program of the device is idle, with the
+    // earliest tick at which a timer of theirs is due (all ones for none).
+    virtual uint64_t Synchronize() = 0;
     // This program starts another: the next Synchronize waits for it too
     // (told before the start, as the program may join at once); false when
     // the start told of has failed.

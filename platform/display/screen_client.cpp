@@ -20,6 +20,7 @@
 
 #include "display/display.h"
 #include "display/screen_protocol.h"
+#include "kernel/clock.h"
 #include "kernel/descriptor.h"
 #include "kernel/diagnostics.h"
 #include "kernel/unicode_text.h"
@@ -115,7 +116,7 @@ public:
     }
     bool IsHeadless() const override { return !window_; }
 
-    void PresentLayer(const gdi::Surface& layer, const std::vector<ScreenRectangle>& covered) override {
+    void PresentLayer(const gdi::Surface& layer, const std::vector<LayerPart>& parts) override {
         // Only what changed is copied, and only that is committed.
         ScreenRectangle changed{ScreenWidth, ScreenHeight, 0, 0};
         const int width = std::min(layer.width, ScreenWidth), height = std::min(layer.height, ScreenHeight);
@@ -133,20 +134,23 @@ public:
             changed.top = std::min(changed.top, int32_t(y));
             changed.bottom = std::max(changed.bottom, int32_t(y + 1));
         }
-        bool coverChanged = covered != covered_;
-        if (changed.left >= changed.right && !coverChanged) return;
+        bool partsChanged = parts != parts_;
+        if (changed.left >= changed.right && !partsChanged) return;
         if (changed.left >= changed.right) changed = ScreenRectangle{};
-        covered_ = covered;
+        parts_ = parts;
         ScreenMessage message{Kind::Commit};
         message.rectangles.push_back(changed);
-        for (const ScreenRectangle& rectangle : covered)
-            if (message.rectangles.size() < MaximumRectangles) message.rectangles.push_back(rectangle);
+        // The frontmost parts are the ones kept when there are more than a message holds.
+        const size_t first = parts.size() > MaximumParts ? parts.size() - MaximumParts : 0;
+        message.parts.assign(parts.begin() + ptrdiff_t(first), parts.end());
         Send(message);
     }
-    void Idle() override {
+    void Idle(uint64_t nextTimerDue) override {
         if (!pinged_) return;
         pinged_ = false;
-        Send(ScreenMessage{Kind::Idle});
+        ScreenMessage message{Kind::Idle};
+        message.window = nextTimerDue;
+        Send(message);
     }
     void ClaimForeground(uint64_t window) override {
         inFront_ = true;
@@ -185,9 +189,10 @@ public:
         message.number[0] = pressed ? 1 : 0;
         Send(message);
     }
-    void Synchronize() override {
+    uint64_t Synchronize() override {
         Send(ScreenMessage{Kind::Sync});
-        Await(Kind::Synced);
+        std::optional<ScreenMessage> answer = Await(Kind::Synced);
+        return answer ? answer->window : UINT64_MAX;
     }
     void ExpectNewProgram(bool expected) override {
         ScreenMessage message{Kind::Expect};
@@ -225,7 +230,7 @@ private:
         arrived_.push_back(InputEvent{InputEvent::Kind::Quit});
     }
     // Takes what the screen sent; the answer of `awaited` is kept aside.
-    void Take(const ScreenMessage& message) {
+    void Take(const ScreenMessage& message, kernel::Descriptor file) {
         switch (message.kind) {
             case Kind::Input:
                 arrived_.push_back(message.input);
@@ -256,6 +261,8 @@ private:
                 arrived_.push_back(InputEvent{InputEvent::Kind::Quit});
                 break;
             case Kind::Joined:
+                // The device's one clock, from here on this program's too.
+                if (file.valid()) kernel::ShareDeviceClock(file.get());
                 // A program that started the shell itself does not wait for this.
                 if (!joined_) answers_.push_back(message);
                 break;
@@ -267,7 +274,9 @@ private:
     void ReadAvailable() {
         while (!lost_) {
             bool closed = false;
-            std::optional<ScreenMessage> message = ReceiveScreenMessage(socket_, nullptr, closed);
+            int passed = -1;
+            std::optional<ScreenMessage> message = ReceiveScreenMessage(socket_, &passed, closed);
+            kernel::Descriptor file(passed);
             if (closed) {
                 Lost();
                 return;
@@ -276,7 +285,7 @@ private:
                 if (errno == EAGAIN || errno == EWOULDBLOCK) return;
                 continue;  // an unreadable message: dropped
             }
-            Take(*message);
+            Take(*message, std::move(file));
         }
     }
     std::optional<ScreenMessage> Await(Kind kind) {
@@ -289,7 +298,7 @@ private:
                     return found;
                 }
             // Waiting here is being idle: another program's script may wait for this one.
-            Idle();
+            Idle(UINT64_MAX);
             if (lost_ || Clock::now() >= deadline) return std::nullopt;
             pollfd entry{socket_, POLLIN, 0};
             ::poll(&entry, 1, 100);
@@ -311,7 +320,7 @@ private:
     bool pinged_ = false;
     bool lost_ = false;
     bool joined_ = false;
-    std::vector<ScreenRectangle> covered_;
+    std::vector<LayerPart> parts_;
     std::deque<InputEvent> arrived_;
     std::deque<ScreenMessage> answers_;
 };

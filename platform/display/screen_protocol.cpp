@@ -44,7 +44,7 @@ bool KnownKind(uint32_t kind) { return (kind >= 1 && kind <= 13) || (kind >= 20 
 
 std::vector<uint8_t> EncodeScreenMessage(const ScreenMessage& message) {
     std::vector<uint8_t> bytes;
-    bytes.reserve(96 + message.rectangles.size() * 16 + message.text.size());
+    bytes.reserve(96 + message.rectangles.size() * 16 + message.parts.size() * 33 + message.text.size());
     Put(bytes, uint32_t(message.kind));
     for (int32_t number : message.number) Put(bytes, number);
     Put(bytes, message.window);
@@ -63,6 +63,18 @@ std::vector<uint8_t> EncodeScreenMessage(const ScreenMessage& message) {
         Put(bytes, rectangle.top);
         Put(bytes, rectangle.right);
         Put(bytes, rectangle.bottom);
+    }
+    size_t parts = std::min(message.parts.size(), MaximumParts);
+    Put(bytes, uint32_t(parts));
+    for (size_t index = 0; index < parts; ++index) {
+        const LayerPart& part = message.parts[index];
+        Put(bytes, part.window);
+        Put(bytes, part.owner);
+        Put(bytes, uint8_t(part.place));
+        Put(bytes, part.rectangle.left);
+        Put(bytes, part.rectangle.top);
+        Put(bytes, part.rectangle.right);
+        Put(bytes, part.rectangle.bottom);
     }
     size_t text = std::min(message.text.size(), MaximumText);
     Put(bytes, uint32_t(text));
@@ -99,6 +111,21 @@ std::optional<ScreenMessage> DecodeScreenMessage(std::span<const uint8_t> bytes)
         rectangle.right = reader.Take<int32_t>();
         rectangle.bottom = reader.Take<int32_t>();
         message.rectangles.push_back(rectangle);
+    }
+    uint32_t parts = reader.Take<uint32_t>();
+    if (!reader.good || parts > MaximumParts) return std::nullopt;
+    for (uint32_t index = 0; index < parts; ++index) {
+        LayerPart part;
+        part.window = reader.Take<uint64_t>();
+        part.owner = reader.Take<uint64_t>();
+        const uint8_t place = reader.Take<uint8_t>();
+        if (place > uint8_t(LayerPart::Place::Bars)) return std::nullopt;
+        part.place = LayerPart::Place(place);
+        part.rectangle.left = reader.Take<int32_t>();
+        part.rectangle.top = reader.Take<int32_t>();
+        part.rectangle.right = reader.Take<int32_t>();
+        part.rectangle.bottom = reader.Take<int32_t>();
+        message.parts.push_back(part);
     }
     uint32_t text = reader.Take<uint32_t>();
     if (!reader.good || text > MaximumText || reader.bytes.size() != text) return std::nullopt;

@@ -3,6 +3,7 @@
 // tick count and the local time, so timers and dates agree. A scripted
 // headless run switches to virtual time, which stands still until advanced,
 // so that its timers fire at the same moments on every run.
+#include <sys/mman.h>
 #include <time.h>
 
 #include <atomic>
@@ -12,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "kernel/clock.h"
 #include "kernel/diagnostics.h"
@@ -21,11 +23,41 @@ namespace {
 
 using namespace std::chrono;
 
-// Real time: the host's monotonic clock plus this offset (moved by
-// AdvanceClock, and set on leaving virtual time so the clock never jumps).
-std::atomic<int64_t> offsetMilliseconds{0};
-std::atomic<bool> virtualTime{false};
-std::atomic<uint64_t> virtualMilliseconds{0};
+// The clock's state, of this process alone or shared by every program of a
+// device in a memory file that its screen hands out: plain atomics, so that
+// the processes need no lock between them.
+struct ClockData {
+    std::atomic<uint32_t> ready{0};    // a shared page: 0 new, 1 being filled, 2 in use
+    // Programs that hold virtual time: virtual while any does.
+    // FIXME: a holder killed before its script ended leaves the device's clock
+    // virtual (it stands still) for the others; the shell could count holders.
+    std::atomic<uint32_t> holders{0};
+    // Real time: the host's monotonic clock plus this offset (moved by
+    // AdvanceClock, and set on leaving virtual time so the clock never jumps).
+    std::atomic<int64_t> offset{0};
+    std::atomic<uint64_t> virtualMilliseconds{0};
+    // Either the host's local time, or a fixed local time pinned to a moment
+    // of the (advanced) monotonic clock.
+    std::atomic<uint32_t> pinned{0};
+    std::atomic<int64_t> pinnedLocal{0};
+    std::atomic<uint64_t> pinnedMonotonic{0};
+};
+static_assert(std::atomic<int64_t>::is_always_lock_free && std::atomic<uint64_t>::is_always_lock_free,
+              "the shared clock's atomics work between processes only when free of locks");
+
+ClockData& LocalData() {
+    // Never destroyed: programs' static objects may still call in while the process exits.
+    static ClockData& data = *new ClockData;
+    return data;
+}
+std::atomic<ClockData*> sharedData{nullptr};
+ClockData& Data() {
+    ClockData* shared = sharedData.load();
+    return shared ? *shared : LocalData();
+}
+// Whether this program holds virtual time; changed under the mutex.
+std::mutex holdMutex;
+bool holding = false;
 
 uint64_t HostMonotonicMilliseconds() {
     timespec now{};
@@ -91,87 +123,77 @@ std::optional<LocalDateTime> ParseClock(std::string_view text) {
     return LocalDateTime{yearValue, monthValue, dayValue, hourValue, minuteValue, secondValue, 0, 0};
 }
 
-// Either the host's local time, or a fixed local time pinned to a moment of
-// the (advanced) monotonic clock.
-struct ClockState {
-    std::mutex mutex;
-    bool pinned = false;
-    int64_t pinnedLocal = 0;
-    uint64_t pinnedMonotonic = 0;
-
-    ClockState() {
-        const char* setting = std::getenv("PPC_CLOCK");
-        if (setting == nullptr || *setting == '\0') {
-            return;
-        }
-        if (const auto time = ParseClock(setting)) {
-            Pin(*time);
-        } else {
-            Warn(std::string("PPC_CLOCK=\"") + setting +
-                 "\" is not a time of the form YYYY-MM-DDTHH:MM[:SS]; using the host's local time");
-        }
-    }
-
-    void Pin(const LocalDateTime& time) {
-        pinned = true;
-        pinnedLocal = ToMilliseconds(time);
-        pinnedMonotonic = MonotonicMilliseconds();
-    }
-};
-
-ClockState& Clock() {
-    // Never destroyed: programs' static objects may still call in while the process exits.
-    static ClockState& state = *new ClockState;
-    return state;
-}
+void Pin(const LocalDateTime& time);
 
 // PPC_CLOCK is the time at process start, not at the first look at the clock.
-[[maybe_unused]] const bool clockStarted = (Clock(), true);
+[[maybe_unused]] const bool clockStarted = [] {
+    const char* setting = std::getenv("PPC_CLOCK");
+    if (setting == nullptr || *setting == '\0') return true;
+    if (const auto time = ParseClock(setting))
+        Pin(*time);
+    else
+        Warn(std::string("PPC_CLOCK=\"") + setting +
+             "\" is not a time of the form YYYY-MM-DDTHH:MM[:SS]; using the host's local time");
+    return true;
+}();
 
 }  // namespace
 
 uint64_t MonotonicMilliseconds() {
-    if (virtualTime.load()) return virtualMilliseconds.load();
-    return uint64_t(int64_t(HostMonotonicMilliseconds()) + offsetMilliseconds.load());
+    ClockData& data = Data();
+    if (data.holders.load() > 0) return data.virtualMilliseconds.load();
+    return uint64_t(int64_t(HostMonotonicMilliseconds()) + data.offset.load());
 }
 
+namespace {
+void Pin(const LocalDateTime& time) {
+    ClockData& data = Data();
+    data.pinnedLocal.store(ToMilliseconds(time));
+    data.pinnedMonotonic.store(MonotonicMilliseconds());
+    data.pinned.store(1);
+}
+}  // namespace
+
 void AdvanceClock(uint64_t milliseconds) {
-    if (virtualTime.load())
-        virtualMilliseconds.fetch_add(milliseconds);
+    ClockData& data = Data();
+    if (data.holders.load() > 0)
+        data.virtualMilliseconds.fetch_add(milliseconds);
     else
-        offsetMilliseconds.fetch_add(int64_t(milliseconds));
+        data.offset.fetch_add(int64_t(milliseconds));
 }
 
 void UseVirtualClock(bool on) {
-    ClockState& clock = Clock();
-    std::lock_guard lock(clock.mutex);
-    if (on == virtualTime.load()) return;
-    const uint64_t now = MonotonicMilliseconds();
+    std::lock_guard lock(holdMutex);
+    if (on == holding) return;
+    holding = on;
+    ClockData& data = Data();
     if (on) {
-        // The local time follows the tick count from here, whatever the host's clock does.
-        if (!clock.pinned) {
-            clock.pinned = true;
-            clock.pinnedLocal = HostLocalMilliseconds() + offsetMilliseconds.load();
-            clock.pinnedMonotonic = now;
+        if (data.holders.load() == 0) {
+            // The local time follows the tick count from here, whatever the host's clock does.
+            const uint64_t now = MonotonicMilliseconds();
+            if (!data.pinned.load()) {
+                data.pinnedLocal.store(HostLocalMilliseconds() + data.offset.load());
+                data.pinnedMonotonic.store(now);
+                data.pinned.store(1);
+            }
+            data.virtualMilliseconds.store(now);
         }
-        virtualMilliseconds.store(now);
-        virtualTime.store(true);
+        data.holders.fetch_add(1);
     } else {
-        offsetMilliseconds.store(int64_t(now) - int64_t(HostMonotonicMilliseconds()));
-        virtualTime.store(false);
+        // The last holder lets the clock run on in real time from where it stood.
+        if (data.holders.load() == 1)
+            data.offset.store(int64_t(data.virtualMilliseconds.load()) - int64_t(HostMonotonicMilliseconds()));
+        data.holders.fetch_sub(1);
     }
 }
 
-bool ClockIsVirtual() { return virtualTime.load(); }
+bool ClockIsVirtual() { return Data().holders.load() > 0; }
 
 LocalDateTime LocalNow() {
-    ClockState& clock = Clock();
-    std::lock_guard lock(clock.mutex);
-    if (clock.pinned) {
-        return FromMilliseconds(clock.pinnedLocal +
-                                static_cast<int64_t>(MonotonicMilliseconds() - clock.pinnedMonotonic));
-    }
-    return FromMilliseconds(HostLocalMilliseconds() + offsetMilliseconds.load());
+    ClockData& data = Data();
+    if (data.pinned.load())
+        return FromMilliseconds(data.pinnedLocal.load() + static_cast<int64_t>(MonotonicMilliseconds() - data.pinnedMonotonic.load()));
+    return FromMilliseconds(HostLocalMilliseconds() + data.offset.load());
 }
 
 std::string ClockSettingNow() {
@@ -182,10 +204,50 @@ std::string ClockSettingNow() {
     return text;
 }
 
-void SetLocalNow(const LocalDateTime& time) {
-    ClockState& clock = Clock();
-    std::lock_guard lock(clock.mutex);
-    clock.Pin(time);
+void SetLocalNow(const LocalDateTime& time) { Pin(time); }
+
+bool ShareDeviceClock(int descriptor) {
+    void* mapped = ::mmap(nullptr, sizeof(ClockData), PROT_READ | PROT_WRITE, MAP_SHARED, descriptor, 0);
+    if (mapped == MAP_FAILED) return false;
+    auto* shared = static_cast<ClockData*>(mapped);
+    std::lock_guard lock(holdMutex);
+    const bool held = holding;
+    ClockData& own = Data();
+    if (held) {
+        // Let go of this program's own clock; it holds the device's instead.
+        holding = false;
+        own.holders.fetch_sub(1);
+    }
+    uint32_t fresh = 0;
+    if (shared->ready.compare_exchange_strong(fresh, 1)) {
+        // The device's first program: the device's clock is this program's clock as it stands.
+        shared->offset.store(own.offset.load());
+        shared->virtualMilliseconds.store(held ? own.virtualMilliseconds.load() : MonotonicMilliseconds());
+        shared->pinnedLocal.store(own.pinnedLocal.load());
+        shared->pinnedMonotonic.store(own.pinnedMonotonic.load());
+        shared->pinned.store(own.pinned.load());
+        shared->holders.store(held ? 1 : 0);
+        holding = held;
+        shared->ready.store(2);
+    } else {
+        for (int attempt = 0; attempt < 1000 && shared->ready.load() != 2; ++attempt)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (shared->ready.load() != 2) {
+            ::munmap(mapped, sizeof(ClockData));
+            if (held) {
+                holding = true;
+                own.holders.fetch_add(1);
+            }
+            return false;
+        }
+        if (held) {
+            holding = true;
+            shared->holders.fetch_add(1);
+        }
+    }
+    // FIXME: a page an earlier device shared stays mapped (tests join several devices in turn).
+    sharedData.store(shared);
+    return true;
 }
 
 }  // namespace ppc::kernel

@@ -1,4 +1,4 @@
-// The device clock: real or virtual time, set by PPC_CLOCK.
+// The device clock: real or virtual time, set by PPC_CLOCK, shared by the device's programs.
 #pragma once
 
 #include <cstdint>
@@ -24,5 +24,10 @@ LocalDateTime LocalNow();
 std::string ClockSettingNow();
 // Sets the clock so that LocalNow() is this time now (for tests).
 void SetLocalNow(const LocalDateTime& time);
+// From here on the clock is the device's, kept in the memory file that the
+// device's screen handed out, so that every program of the device has the
+// same tick count, local time and virtual time; the device's first program
+// gives it its own clock as it stands. False when the file cannot serve.
+bool ShareDeviceClock(int descriptor);
 
 }  // namespace ppc::kernel

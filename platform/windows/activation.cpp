@@ -60,9 +60,13 @@ void Activate(HWND handle, WORD how) {
     ThreadQueue& queue = CurrentQueue();
     HWND previous = queue.active;
     if (previous == handle) return;
+    // A window that lost the foreground to another program heard so then.
+    const bool heardAlready = SharedScreen() && Device().foreground && Device().foreground != previous &&
+                              !FindWindowObject(Device().foreground);
     // The window that loses the foreground may be another program's.
-    HWND leaving = FindWindowObject(previous) ? previous : Device().foreground;
-    if (FindWindowObject(previous)) Send(previous, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(handle));
+    HWND leaving = FindWindowObject(previous) && !heardAlready ? previous : Device().foreground;
+    if (FindWindowObject(previous) && !heardAlready)
+        Send(previous, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(handle));
     // The focus does not stay behind in a window that is no longer active.
     if (queue.focus && TopLevelOf(queue.focus) != handle) {
         HWND focus = queue.focus;

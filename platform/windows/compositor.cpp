@@ -51,25 +51,32 @@ bool Empty(const display::ScreenRectangle& rectangle) {
 
 }  // namespace
 
-const gdi::Surface& ComposeLayer(std::vector<display::ScreenRectangle>& covered) {
-    covered.clear();
+const gdi::Surface& ComposeLayer(std::vector<display::LayerPart>& parts) {
+    parts.clear();
     bool showsWindow = false;
     for (HWND topLevel : TopLevelWindows()) {
         const Window* window = FindWindowObject(topLevel);
         if (!window || !window->IsVisibleFlag()) continue;
         display::ScreenRectangle part = OnScreen(window->rectangle);
         if (Empty(part)) continue;
-        covered.push_back(part);
+        // The shell's windows (the input panel, the menu bar, its menus) are the device's, shown once: those of the program in front.
+        const auto place = IsShellWindow(topLevel)             ? display::LayerPart::Place::Bars
+                           : window->exStyle & WS_EX_TOPMOST ? display::LayerPart::Place::Topmost
+                                                             : display::LayerPart::Place::Window;
+        parts.push_back(display::LayerPart{uint64_t(reinterpret_cast<uintptr_t>(topLevel)),
+                                           uint64_t(reinterpret_cast<uintptr_t>(window->owner)), place, part});
         if (!IsShellWindow(topLevel)) showsWindow = true;
     }
-    // The navigation bar is this program's while one of its windows shows.
+    // The bars are this program's while one of its windows shows.
     if (showsWindow) {
-        covered.insert(covered.begin(), display::ScreenRectangle{0, 0, display::ScreenWidth, NavigationBarHeight});
+        parts.push_back(display::LayerPart{0, 0, display::LayerPart::Place::Bars,
+                                           display::ScreenRectangle{0, 0, display::ScreenWidth, NavigationBarHeight}});
         if (EmptyMenuBarShown())
-            covered.push_back(display::ScreenRectangle{0, display::ScreenHeight - MenuBarHeight, display::ScreenWidth,
-                                                       display::ScreenHeight});
+            parts.push_back(display::LayerPart{0, 0, display::LayerPart::Place::Bars,
+                                               display::ScreenRectangle{0, display::ScreenHeight - MenuBarHeight,
+                                                                        display::ScreenWidth, display::ScreenHeight}});
     } else {
-        covered.clear();
+        parts.clear();
     }
     return ComposeScreen();
 }

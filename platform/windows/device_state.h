@@ -65,8 +65,8 @@ void ResetDeviceForTests(std::vector<display::ScriptCommand> script = {});
 // The screen as it shows now: navigation bar, windows, input panel.
 const gdi::Surface& ComposeScreen();
 // This program's part of a shared screen: its windows and bars, and the
-// rectangles they cover (the rest is the other programs').
-const gdi::Surface& ComposeLayer(std::vector<display::ScreenRectangle>& covered);
+// parts of the screen each top-level window and the bars take, back to front.
+const gdi::Surface& ComposeLayer(std::vector<display::LayerPart>& parts);
 void MarkScreenDirty();
 
 // Ends the process at once with this exit code (traced), as a stopped script does.

@@ -176,9 +176,9 @@ bool NextMessage(MSG& message, bool remove, bool wait) {
         // Nothing to do: show the screen, then let the script or the user act.
         if (showsScreen && device.screenDirty && device.display) {
             if (display::SharedScreen* shared = device.display->Shared()) {
-                std::vector<display::ScreenRectangle> covered;
-                const gdi::Surface& layer = ComposeLayer(covered);
-                shared->PresentLayer(layer, covered);
+                std::vector<display::LayerPart> parts;
+                const gdi::Surface& layer = ComposeLayer(parts);
+                shared->PresentLayer(layer, parts);
             } else {
                 device.display->Present(ComposeScreen());
             }
@@ -190,7 +190,9 @@ bool NextMessage(MSG& message, bool remove, bool wait) {
         }
         if (showsScreen) {
             // Everything is drawn and committed: a script of another program may go on.
-            if (display::SharedScreen* shared = device.display ? device.display->Shared() : nullptr) shared->Idle();
+            // FIXME: only this thread's timers: another thread's are not stepped to in virtual time.
+            if (display::SharedScreen* shared = device.display ? device.display->Shared() : nullptr)
+                shared->Idle(NextTimerDue());
             if (device.script.running && StepScript(device)) continue;
             if (device.script.finished && device.display && device.display->IsHeadless()) {
                 CloseProgram(device, true);

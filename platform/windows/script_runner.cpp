@@ -108,6 +108,13 @@ bool StepScript(DeviceState& device) {
             return true;
         }
         uint64_t next = std::min(script.waitUntil, NextTimerDue());
+        if (display::SharedScreen* shared = SharedScreen(); shared && kernel::ClockIsVirtual()) {
+            // The device's clock is every program's: it steps to the next timer
+            // due in any of them, once each has done what the last step caused.
+            next = std::min(next, shared->Synchronize());
+            now = kernel::MonotonicMilliseconds();
+            if (now >= script.waitUntil) return true;
+        }
         if (!kernel::ClockIsVirtual()) {
             if (next > now) WaitForHost(int(next - now));
             return true;

@@ -1,5 +1,6 @@
-// The device's screen: the programs' layers put together in one order,
-// input routed, the foreground moved between programs, scripts served.
+// The device's screen: the top-level windows of every program put together
+// in one order, input routed, the foreground moved between programs, scripts
+// served.
 #include "programs/shell/device_screen.h"
 
 #include <fcntl.h>
@@ -31,6 +32,7 @@ namespace ppc::shell {
 namespace {
 
 using display::InputEvent;
+using display::LayerPart;
 using display::ScreenMessage;
 using display::ScreenRectangle;
 using Kind = ScreenMessage::Kind;
@@ -50,6 +52,10 @@ constexpr auto StartPatience = std::chrono::seconds(20);
 constexpr auto FrontPatience = std::chrono::seconds(1);
 // A shell that no program joins does not stay.
 constexpr auto JoinPatience = std::chrono::seconds(10);
+// Room for the device's clock: a page.
+constexpr off_t ClockBytes = 4096;
+// How many owners up a window's family is looked for.
+constexpr size_t MaximumFamily = 16;
 
 kernel::Descriptor listener;
 volatile std::sig_atomic_t stopAsked = 0;
@@ -61,7 +67,10 @@ struct Program {
     uint32_t pid = 0;
     std::string name;
     const uint32_t* layer = nullptr;  // the program's mapped layer; null until it joined
-    std::vector<ScreenRectangle> covered;
+    // Its top-level windows back to front and its bars, as it last committed them.
+    std::vector<LayerPart> parts;
+    // A window it brought to the front before committing it: it comes at the top.
+    uint64_t pendingFront = 0;
     bool textInput = false;
     // It let a script's wait for idle programs run out (it hangs): scripts no
     // longer wait for it until it speaks again.
@@ -83,6 +92,7 @@ struct PendingSync {
     Program* asker;  // null: the shell's own script
     std::set<Program*> waiting;
     Clock::time_point deadline;
+    uint64_t nextTimerDue = UINT64_MAX;  // the earliest of those that answered
 };
 
 struct PendingButton {
@@ -116,16 +126,50 @@ bool Contains(const ScreenRectangle& rectangle, int x, int y) {
     return x >= rectangle.left && x < rectangle.right && y >= rectangle.top && y < rectangle.bottom;
 }
 
-// FIXME: the order is one of programs, not of windows: each program's
-// windows are one layer, so a window of one program cannot lie between two
-// of another's, and the input panel is the front program's. Per-window
-// layers would need each program's z-order to be the screen's.
+// A top-level window in the device's order: its program's layer shows it
+// wherever none of that program's own windows lies above it, and a program
+// keeps its own windows in the order they have here, so copying each
+// window's rectangle from its program's layer, back to front, shows the
+// windows of all programs in one order.
+struct PlacedWindow {
+    Program* program;
+    LayerPart part;
+};
+
+bool Shown(LayerPart::Place place) { return place != LayerPart::Place::Bars; }
+
+// Which of `positions` form the longest run that rises (the windows that kept
+// their order); of runs as long, the one of the earliest: a window that
+// moved is taken to have moved up, as raising a window is the common move.
+std::vector<bool> LongestInOrder(const std::vector<size_t>& positions) {
+    const size_t count = positions.size();
+    std::vector<size_t> length(count, 1), previous(count, count);
+    for (size_t index = 0; index < count; ++index)
+        for (size_t earlier = 0; earlier < index; ++earlier)
+            if (positions[earlier] < positions[index] && length[earlier] + 1 > length[index]) {
+                length[index] = length[earlier] + 1;
+                previous[index] = earlier;
+            }
+    std::vector<bool> stays(count, false);
+    size_t end = count;
+    for (size_t index = 0; index < count; ++index)
+        if (end == count || length[index] > length[end]) end = index;
+    for (size_t index = end; index < count; index = previous[index]) stays[index] = true;
+    return stays;
+}
+
 class Screen {
 public:
     Screen(std::unique_ptr<display::Display> display, bool stay)
         : display_(std::move(display)), screen_(Width, Height), session_(stay) {
         std::fill(screen_.pixels.begin(), screen_.pixels.end(), DesktopColour);
         session_.Draw();
+        // The device's clock, which its first program fills with its own.
+        // FIXME: the shell's own clock (the Today screen's, its script's waits)
+        // is not this one: taking it would move a first program's virtual
+        // time on by however long the shell took to start.
+        clock_ = kernel::Descriptor(::memfd_create("ppc-clock", MFD_CLOEXEC));
+        if (clock_.valid() && ::ftruncate(clock_.get(), ClockBytes) != 0) clock_ = kernel::Descriptor();
         device_ = kernel::DeviceRoot().filename().string();
         if (device_.empty()) device_ = "device";
         ShowTitle();
@@ -245,7 +289,8 @@ private:
                 session_.Joined(program.pid);
                 ScreenMessage joined{Kind::Joined};
                 joined.number[0] = display_->IsHeadless() ? 1 : 0;
-                Send(program, joined);
+                // Every program of the device keeps the device's one clock.
+                display::SendScreenMessage(program.socket.get(), joined, clock_.get());
                 if (expected_ > 0) {
                     // A script started it: the script goes on once it is idle too.
                     --expected_;
@@ -257,15 +302,18 @@ private:
             case Kind::Commit: {
                 if (!program.layer || message.rectangles.empty()) return;
                 damage_ = Union(damage_, Clipped(message.rectangles[0]));
-                std::vector<ScreenRectangle> covered;
-                for (size_t index = 1; index < message.rectangles.size(); ++index) {
-                    ScreenRectangle rectangle = Clipped(message.rectangles[index]);
-                    if (!Empty(rectangle)) covered.push_back(rectangle);
+                std::vector<LayerPart> parts;
+                for (LayerPart part : message.parts) {
+                    part.rectangle = Clipped(part.rectangle);
+                    if (!Empty(part.rectangle)) parts.push_back(part);
                 }
-                if (covered != program.covered) {
-                    for (const ScreenRectangle& rectangle : program.covered) damage_ = Union(damage_, rectangle);
-                    for (const ScreenRectangle& rectangle : covered) damage_ = Union(damage_, rectangle);
-                    program.covered = std::move(covered);
+                if (parts != program.parts) {
+                    Program* barsBefore = BarsOwner();
+                    DamageParts(program);
+                    program.parts = std::move(parts);
+                    PlaceWindows(program);
+                    DamageParts(program);
+                    DamageBarsChange(barsBefore);
                 }
                 return;
             }
@@ -334,7 +382,8 @@ private:
                 FinishSyncs();
                 return;
             case Kind::Idle:
-                for (PendingSync& sync : syncs_) sync.waiting.erase(&program);
+                for (PendingSync& sync : syncs_)
+                    if (sync.waiting.erase(&program)) sync.nextTimerDue = std::min(sync.nextTimerDue, message.window);
                 FinishSyncs();
                 return;
             case Kind::Snap: {
@@ -364,7 +413,9 @@ private:
     }
 
     void Remove(Program* program) {
-        for (const ScreenRectangle& rectangle : program->covered) damage_ = Union(damage_, rectangle);
+        Program* barsBefore = BarsOwner();
+        DamageParts(*program);
+        std::erase_if(windows_, [program](const PlacedWindow& placed) { return placed.program == program; });
         if (stylusOwner_ == program) stylusOwner_ = nullptr;
         if (capture_ == program) capture_ = nullptr;
         if (asked_ == program) asked_ = nullptr;
@@ -391,6 +442,7 @@ private:
             front_ = nullptr;
             NextToFront(nullptr);
         }
+        DamageBarsChange(barsBefore == program ? nullptr : barsBefore);
         FinishSyncs();
     }
 
@@ -414,9 +466,11 @@ private:
             std::unique_ptr<Program> moving = std::move(*found);
             order_.erase(found);
             order_.push_back(std::move(moving));
-            for (const ScreenRectangle& rectangle : program.covered) damage_ = Union(damage_, rectangle);
         }
+        Program* barsBefore = BarsOwner();
+        RaiseWindow(program, window);
         front_ = &program;
+        DamageBarsChange(barsBefore);
         foreground_ = window;
         ScreenMessage notice{Kind::Foreground};
         notice.window = window;
@@ -432,13 +486,11 @@ private:
     // The program in front let go (or ended): the next one in the order that
     // shows a window comes to the front, and hears of it.
     void NextToFront(Program* leaving) {
+        Program* barsBefore = BarsOwner();
         front_ = nullptr;
         foreground_ = 0;
-        for (auto candidate = order_.rbegin(); candidate != order_.rend(); ++candidate) {
-            if (candidate->get() == leaving || (*candidate)->covered.empty()) continue;
-            front_ = candidate->get();
-            break;
-        }
+        front_ = FrontmostProgram(leaving);
+        DamageBarsChange(barsBefore);
         ScreenMessage notice{Kind::Foreground};
         for (const auto& other : order_)
             if (other.get() != front_) {
@@ -454,11 +506,152 @@ private:
         ShowTitle();
     }
 
+    // The program of the frontmost window under the stylus: windows that stay
+    // above the others, the bars of the program in front, then the windows.
     Program* ProgramAt(int x, int y) {
-        for (auto program = order_.rbegin(); program != order_.rend(); ++program)
-            for (const ScreenRectangle& rectangle : (*program)->covered)
-                if (Contains(rectangle, x, y)) return program->get();
+        for (auto placed = windows_.rbegin(); placed != windows_.rend(); ++placed)
+            if (placed->part.place == LayerPart::Place::Topmost && Contains(placed->part.rectangle, x, y))
+                return placed->program;
+        if (Program* bars = BarsOwner())
+            for (const LayerPart& part : bars->parts)
+                if (part.place == LayerPart::Place::Bars && Contains(part.rectangle, x, y)) return bars;
+        for (auto placed = windows_.rbegin(); placed != windows_.rend(); ++placed)
+            if (placed->part.place == LayerPart::Place::Window && Contains(placed->part.rectangle, x, y))
+                return placed->program;
         return nullptr;
+    }
+
+    // The program whose window is frontmost, other than `leaving`.
+    Program* FrontmostProgram(Program* leaving) {
+        for (LayerPart::Place place : {LayerPart::Place::Window, LayerPart::Place::Topmost})
+            for (auto placed = windows_.rbegin(); placed != windows_.rend(); ++placed)
+                if (placed->program != leaving && placed->part.place == place) return placed->program;
+        return nullptr;
+    }
+
+    // The bars shown are those of the program in front, else of the frontmost window's.
+    Program* BarsOwner() {
+        if (front_ && !front_->parts.empty()) return front_;
+        return FrontmostProgram(nullptr);
+    }
+
+    void DamageParts(const Program& program) {
+        for (const LayerPart& part : program.parts) damage_ = Union(damage_, part.rectangle);
+    }
+
+    void DamageBars(const Program* program) {
+        if (!program) return;
+        for (const LayerPart& part : program->parts)
+            if (part.place == LayerPart::Place::Bars) damage_ = Union(damage_, part.rectangle);
+    }
+
+    // The bars shown change with the program in front.
+    void DamageBarsChange(Program* before) {
+        Program* now = BarsOwner();
+        if (now == before) return;
+        DamageBars(before);
+        DamageBars(now);
+    }
+
+    // Takes the program's windows as it committed them: those it no longer
+    // shows leave the order; of those it still shows, the most that kept
+    // their order among themselves keep their places among the others'
+    // windows, and each one the program moved comes directly above the one
+    // below it in the program's order (a window raised in the program comes
+    // above the others' windows that lay between); a new one comes at the top
+    // of the program's place.
+    void PlaceWindows(Program& program) {
+        std::vector<LayerPart> own;
+        for (const LayerPart& part : program.parts)
+            if (Shown(part.place)) own.push_back(part);
+        auto placedHere = [&](uint64_t window) {
+            return std::any_of(windows_.begin(), windows_.end(), [&](const PlacedWindow& placed) {
+                return placed.program == &program && placed.part.window == window;
+            });
+        };
+        std::erase_if(windows_, [&](const PlacedWindow& placed) {
+            return placed.program == &program &&
+                   std::none_of(own.begin(), own.end(), [&](const LayerPart& part) { return part.window == placed.part.window; });
+        });
+        std::vector<LayerPart> kept, fresh;
+        for (const LayerPart& part : own) (placedHere(part.window) ? kept : fresh).push_back(part);
+        std::vector<uint64_t> before;  // the kept windows in the device's order
+        for (const PlacedWindow& placed : windows_)
+            if (placed.program == &program) before.push_back(placed.part.window);
+        std::vector<size_t> position(kept.size());
+        for (size_t index = 0; index < kept.size(); ++index)
+            position[index] = size_t(std::find(before.begin(), before.end(), kept[index].window) - before.begin());
+        const std::vector<bool> stays = LongestInOrder(position);
+        auto entryOf = [&](uint64_t window) {
+            return std::find_if(windows_.begin(), windows_.end(), [&](const PlacedWindow& placed) {
+                return placed.program == &program && placed.part.window == window;
+            });
+        };
+        for (size_t index = 0; index < kept.size(); ++index)
+            if (stays[index]) entryOf(kept[index].window)->part = kept[index];
+        std::erase_if(windows_, [&](const PlacedWindow& placed) {
+            if (placed.program != &program) return false;
+            for (size_t index = 0; index < kept.size(); ++index)
+                if (kept[index].window == placed.part.window) return !stays[index];
+            return false;
+        });
+        const size_t firstStaying = size_t(std::find(stays.begin(), stays.end(), true) - stays.begin());
+        for (size_t index = 0; index < kept.size(); ++index) {
+            if (stays[index]) continue;
+            if (index == 0)
+                windows_.insert(entryOf(kept[firstStaying].window), PlacedWindow{&program, kept[index]});
+            else
+                windows_.insert(entryOf(kept[index - 1].window) + 1, PlacedWindow{&program, kept[index]});
+        }
+        for (const LayerPart& part : fresh) {
+            auto frontmost = std::find_if(windows_.rbegin(), windows_.rend(),
+                                          [&](const PlacedWindow& placed) { return placed.program == &program; });
+            if (part.window == program.pendingFront || frontmost == windows_.rend())
+                windows_.push_back(PlacedWindow{&program, part});
+            else
+                windows_.insert(frontmost.base(), PlacedWindow{&program, part});
+        }
+        if (program.pendingFront && placedHere(program.pendingFront)) {
+            const uint64_t window = program.pendingFront;
+            program.pendingFront = 0;
+            RaiseWindow(program, window);
+        }
+    }
+
+    // The program brought `window` to the front: it comes to the top of the
+    // device's order with the windows of its owner's family (owned windows
+    // stay above their owner), and the program's windows that stay above the
+    // others come above the other programs' such windows.
+    void RaiseWindow(Program& program, uint64_t window) {
+        if (!window) return;
+        auto ownerOf = [&](uint64_t handle) -> uint64_t {
+            for (const PlacedWindow& placed : windows_)
+                if (placed.program == &program && placed.part.window == handle) return placed.part.owner;
+            return 0;
+        };
+        if (std::none_of(windows_.begin(), windows_.end(), [&](const PlacedWindow& placed) {
+                return placed.program == &program && placed.part.window == window;
+            })) {
+            // Not committed yet: it comes at the top when it is.
+            program.pendingFront = window;
+            return;
+        }
+        // The family's root: owners are followed a bounded number of steps, so a loop of owners ends.
+        auto rootOf = [&](uint64_t handle) {
+            for (size_t step = 0; step < MaximumFamily; ++step) {
+                const uint64_t owner = ownerOf(handle);
+                if (!owner || owner == handle) break;
+                handle = owner;
+            }
+            return handle;
+        };
+        const uint64_t root = rootOf(window);
+        auto rises = [&](const PlacedWindow& placed) {
+            return placed.program == &program &&
+                   (placed.part.place == LayerPart::Place::Topmost || rootOf(placed.part.window) == root);
+        };
+        auto moving = std::stable_partition(windows_.begin(), windows_.end(), [&](const PlacedWindow& placed) { return !rises(placed); });
+        for (auto placed = moving; placed != windows_.end(); ++placed) damage_ = Union(damage_, placed->part.rectangle);
     }
 
     void Route(const InputEvent& event) {
@@ -487,10 +680,7 @@ private:
             case InputEvent::Kind::KeyDown:
             case InputEvent::Kind::KeyUp:
             case InputEvent::Kind::Character:
-                target = front_;
-                if (!target)
-                    for (auto program = order_.rbegin(); program != order_.rend() && !target; ++program)
-                        if (!(*program)->covered.empty()) target = program->get();
+                target = front_ ? front_ : FrontmostProgram(nullptr);
                 break;
             case InputEvent::Kind::Quit:
                 // The host window closed: the shell closes every program.
@@ -509,10 +699,13 @@ private:
     void FinishSyncs() {
         for (auto sync = syncs_.begin(); sync != syncs_.end();) {
             if (sync->waiting.empty() && expected_ == 0 && (sync->asker || !frontAwaited_)) {
-                if (sync->asker)
-                    Send(*sync->asker, ScreenMessage{Kind::Synced});
-                else
+                if (sync->asker) {
+                    ScreenMessage synced{Kind::Synced};
+                    synced.window = sync->nextTimerDue;
+                    Send(*sync->asker, synced);
+                } else {
                     scriptSettling_ = false;
+                }
                 sync = syncs_.erase(sync);
             } else {
                 ++sync;
@@ -533,7 +726,17 @@ private:
         FinishSyncs();
     }
 
-    // Puts the layers together in the damaged part only.
+    void Copy(const Program& program, const ScreenRectangle& rectangle, const ScreenRectangle& area) {
+        if (!program.layer) return;
+        ScreenRectangle part = Intersection(rectangle, area);
+        if (Empty(part)) return;
+        for (int y = part.top; y < part.bottom; ++y)
+            std::memcpy(&screen_.pixels[size_t(y) * Width + part.left], &program.layer[size_t(y) * Width + part.left],
+                        size_t(part.right - part.left) * sizeof(uint32_t));
+    }
+
+    // Puts the windows together in the damaged part only: the windows back to
+    // front, the bars of the program in front, the windows that stay above.
     void Compose(const ScreenRectangle& area) {
         if (Empty(area)) return;
         // Where no program covers the screen, the Today screen shows.
@@ -541,16 +744,13 @@ private:
         for (int y = area.top; y < area.bottom; ++y)
             std::copy_n(&today.pixels[size_t(y) * Width + area.left], area.right - area.left,
                         &screen_.pixels[size_t(y) * Width + area.left]);
-        for (const auto& program : order_) {
-            if (!program->layer) continue;
-            for (const ScreenRectangle& covered : program->covered) {
-                ScreenRectangle part = Intersection(covered, area);
-                if (Empty(part)) continue;
-                for (int y = part.top; y < part.bottom; ++y)
-                    std::memcpy(&screen_.pixels[size_t(y) * Width + part.left], &program->layer[size_t(y) * Width + part.left],
-                                size_t(part.right - part.left) * sizeof(uint32_t));
-            }
-        }
+        for (const PlacedWindow& placed : windows_)
+            if (placed.part.place == LayerPart::Place::Window) Copy(*placed.program, placed.part.rectangle, area);
+        if (const Program* bars = BarsOwner())
+            for (const LayerPart& part : bars->parts)
+                if (part.place == LayerPart::Place::Bars) Copy(*bars, part.rectangle, area);
+        for (const PlacedWindow& placed : windows_)
+            if (placed.part.place == LayerPart::Place::Topmost) Copy(*placed.program, placed.part.rectangle, area);
         session_.DrawOver(screen_);
     }
 
@@ -684,7 +884,8 @@ private:
     std::string pendingLabel_;
     bool quitting_ = false;
     Clock::time_point quitDeadline_{};
-    std::vector<std::unique_ptr<Program>> order_;  // back to front
+    std::vector<std::unique_ptr<Program>> order_;  // back to front, as they last came to the front
+    std::vector<PlacedWindow> windows_;            // the device's top-level windows, back to front
     Program* front_ = nullptr;
     uint64_t foreground_ = 0;
     Program* stylusOwner_ = nullptr;
@@ -700,6 +901,7 @@ private:
     Clock::time_point expectDeadline_{};
     std::string device_;
     std::string title_;
+    kernel::Descriptor clock_;
 };
 
 }  // namespace

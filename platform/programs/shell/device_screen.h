@@ -1,7 +1,8 @@
 // The device's one screen: every program of the device joins it, draws its
-// windows into a layer of its own, and the screen shows the layers in the
-// device's order of programs, routes input to the program under the stylus
-// or in front, and moves the foreground between programs.
+// windows into a layer of its own, and the screen shows the top-level windows
+// of all programs in one order, routes input to the program of the window
+// under the stylus or in front, moves the foreground between programs and
+// hands out the device's one clock.
 #pragma once
 
 #include <memory>

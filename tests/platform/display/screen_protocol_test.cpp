@@ -25,6 +25,8 @@ ScreenMessage Sample() {
     message.input.textFollows = true;
     message.input.character = u'\u00EB';
     message.rectangles = {{0, 0, 240, 26}, {-5, 10, 300, 400}};
+    message.parts = {{0xFEDCBA9876ull, 0x42ull, LayerPart::Place::Topmost, {1, 2, 3, 4}},
+                     {0, 0, LayerPart::Place::Bars, {0, 294, 240, 320}}};
     message.text = "Zo\xC3\xAB";
     return message;
 }
@@ -42,6 +44,7 @@ void ExpectSame(const ScreenMessage& got, const ScreenMessage& sent) {
     EXPECT_EQ(got.input.textFollows, sent.input.textFollows);
     EXPECT_EQ(got.input.character, sent.input.character);
     EXPECT_EQ(got.rectangles, sent.rectangles);
+    EXPECT_EQ(got.parts, sent.parts);
     EXPECT_EQ(got.text, sent.text);
 }
 
@@ -53,12 +56,14 @@ TEST(ScreenProtocol, AMessageTravelsWholeAndOnlyAWholeMessageOfAKnownKindDecodes
     ExpectSame(*received, sent);
 
     std::vector<uint8_t> shortened(bytes.begin(), bytes.end() - 1), longer = bytes, unknownKind = bytes,
-        notice = bytes, tooManyRectangles = bytes;
+        notice = bytes, tooManyRectangles = bytes, unknownPlace = bytes;
     longer.push_back(0);
     unknownKind[0] = 14;
     // The screen's own notices (the foreground moved, ...) never arrive as input.
     notice[4 * 4 + 4 + 8] = uint8_t(InputEvent::Kind::Foreground);
     tooManyRectangles[4 + 4 * 4 + 8 + 4 * 4 + 1 + 2] = uint8_t(MaximumRectangles + 1);
+    // The first part's place, after the rectangles, the parts' count, its window and owner.
+    unknownPlace[4 + 4 * 4 + 8 + 4 * 4 + 1 + 2 + 4 + 2 * 16 + 4 + 8 + 8] = 3;
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
@@ -68,7 +73,8 @@ TEST(ScreenProtocol, AMessageTravelsWholeAndOnlyAWholeMessageOfAKnownKindDecodes
                             {"one byte long", longer},
                             {"an unknown kind", unknownKind},
                             {"a notice of the screen as input", notice},
-                            {"more rectangles than a message holds", tooManyRectangles}};
+                            {"more rectangles than a message holds", tooManyRectangles},
+                            {"a part of an unknown place", unknownPlace}};
     for (const Case& test : refused) EXPECT_FALSE(DecodeScreenMessage(test.bytes)) << test.what;
 }
 
