@@ -154,6 +154,9 @@ public:
     }
     void ClaimForeground(uint64_t window) override {
         inFront_ = true;
+        // A notice read before this claim, not yet handed out, is older than
+        // it: handed out now, it would take back the window just activated.
+        std::erase_if(arrived_, [](const InputEvent& event) { return event.kind == InputEvent::Kind::Foreground; });
         ScreenMessage message{Kind::Front};
         message.window = window;
         message.number[0] = ++claims_;
