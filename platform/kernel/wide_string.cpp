@@ -22,6 +22,14 @@
 
 namespace {
 
+// One unit of a text that may lie at an odd address: copied, not loaded
+// through a misaligned pointer (the compiler makes it one plain load).
+WCHAR UnitAt(const WCHAR* text, size_t index = 0) {
+    WCHAR unit;
+    std::memcpy(&unit, reinterpret_cast<const unsigned char*>(text) + index * sizeof(WCHAR), sizeof unit);
+    return unit;
+}
+
 // The same for a text at an odd address, which the device's processor would
 // refuse: its units are read a byte at a time.
 size_t UnalignedUnitsBefore(const WCHAR* text, size_t limit) {
@@ -74,7 +82,7 @@ size_t UnitsBefore(const WCHAR* text, size_t limit) {
 const WCHAR* UnitOrEnd(const WCHAR* text, WCHAR unit) {
     const auto address = reinterpret_cast<uintptr_t>(text);
     if (address % sizeof(WCHAR) != 0) {
-        while (*text != unit && *text != 0) ++text;
+        while (UnitAt(text) != unit && UnitAt(text) != 0) ++text;
         return text;
     }
     const auto* block = reinterpret_cast<const __m128i*>(address & ~uintptr_t(15));
@@ -96,7 +104,7 @@ const WCHAR* UnitOrEnd(const WCHAR* text, WCHAR unit) {
 }
 #else
 const WCHAR* UnitOrEnd(const WCHAR* text, WCHAR unit) {
-    while (*text != unit && *text != 0) ++text;
+    while (UnitAt(text) != unit && UnitAt(text) != 0) ++text;
     return text;
 }
 #endif
@@ -171,21 +179,21 @@ WCHAR* wcsrchr(const WCHAR* text, WCHAR character) {
 }
 
 WCHAR* wcsstr(const WCHAR* text, const WCHAR* part) {
-    if (*part == 0) {
+    if (UnitAt(part) == 0) {
         return const_cast<WCHAR*>(text);
     }
     for (;; ++text) {
         // To the next place the part's first unit is, then the rest there; a
         // unit of the part never matches the text's terminator.
-        text = UnitOrEnd(text, *part);
-        if (*text == 0) {
+        text = UnitOrEnd(text, UnitAt(part));
+        if (UnitAt(text) == 0) {
             return nullptr;
         }
         size_t index = 1;
-        while (part[index] != 0 && text[index] == part[index]) {
+        while (UnitAt(part, index) != 0 && UnitAt(text, index) == UnitAt(part, index)) {
             ++index;
         }
-        if (part[index] == 0) {
+        if (UnitAt(part, index) == 0) {
             return const_cast<WCHAR*>(text);
         }
     }
