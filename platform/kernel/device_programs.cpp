@@ -128,21 +128,25 @@ void WatchEnd(pid_t process, std::shared_ptr<ProcessRecord> record) {
     }).detach();
 }
 
-// Spawns the examined file itself, through its descriptor.
-StartedProgram Spawn(OpenedBinary& file, std::u16string_view parameters) {
+// Spawns the examined file itself, through its descriptor, with `arguments`
+// after argv[0] (which names the program as the device does), and
+// `handedDescriptor` as its descriptor 3 unless it is -1. The host's error, or 0.
+int SpawnFile(const OpenedBinary& file, const std::vector<std::string>& arguments, int handedDescriptor,
+              pid_t& process) {
     const std::string executable = "/proc/self/fd/" + std::to_string(file.file.get());
-    // argv[0] names the program as the device does; the parameter text is
-    // one argument, so that nothing of it is split, joined or interpreted.
-    std::vector<std::string> arguments{file.hostPath.string()};
-    if (!parameters.empty()) arguments.push_back(ToUtf8(parameters));
+    std::vector<std::string> argumentTexts{file.hostPath.string()};
+    argumentTexts.insert(argumentTexts.end(), arguments.begin(), arguments.end());
     std::vector<std::string> environment = ChildEnvironment(ToUtf16(file.hostPath.filename().string()));
     std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
+    for (std::string& argument : argumentTexts) argv.push_back(argument.data());
     argv.push_back(nullptr);
     std::vector<char*> envp;
     for (std::string& variable : environment) envp.push_back(variable.data());
     envp.push_back(nullptr);
 
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (handedDescriptor >= 0) posix_spawn_file_actions_adddup2(&actions, handedDescriptor, 3);
     // It starts with no signal blocked or ignored, whatever this program's threads do.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -152,11 +156,20 @@ StartedProgram Spawn(OpenedBinary& file, std::u16string_view parameters) {
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &all);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    pid_t process = 0;
-    const int error = posix_spawn(&process, executable.c_str(), nullptr, &attributes, argv.data(), envp.data());
+    const int error = posix_spawn(&process, executable.c_str(), &actions, &attributes, argv.data(), envp.data());
     posix_spawnattr_destroy(&attributes);
-    if (error != 0) {
-        Warn("cannot start \"" + file.hostPath.string() + "\": " + std::strerror(error));
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) Warn("cannot start \"" + file.hostPath.string() + "\": " + std::strerror(error));
+    return error;
+}
+
+StartedProgram Spawn(const OpenedBinary& file, std::u16string_view parameters) {
+    // The parameter text is one argument, so that nothing of it is split,
+    // joined or interpreted.
+    std::vector<std::string> arguments;
+    if (!parameters.empty()) arguments.push_back(ToUtf8(parameters));
+    pid_t process = 0;
+    if (const int error = SpawnFile(file, arguments, -1, process); error != 0) {
         return StartedProgram{nullptr, 0, ErrorOfSpawn(error)};
     }
     auto record = std::make_shared<ProcessRecord>();
@@ -174,34 +187,8 @@ DWORD StartDeviceService(std::u16string_view file, int descriptor) {
         case OpenedBinary::Outcome::BadFormat: return ERROR_BAD_EXE_FORMAT;
         case OpenedBinary::Outcome::Opened: break;
     }
-    const std::string executable = "/proc/self/fd/" + std::to_string(binary.file.get());
-    std::vector<std::string> arguments{binary.hostPath.string(), "--listening"};
-    std::vector<std::string> environment = ChildEnvironment(ToUtf16(binary.hostPath.filename().string()));
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (std::string& variable : environment) envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, descriptor, 3);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t process = 0;
-    const int error = posix_spawn(&process, executable.c_str(), &actions, &attributes, argv.data(), envp.data());
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) {
-        Warn("cannot start \"" + binary.hostPath.string() + "\": " + std::strerror(error));
-        return ErrorOfSpawn(error);
-    }
+    if (const int error = SpawnFile(binary, {"--listening"}, descriptor, process); error != 0) return ErrorOfSpawn(error);
     // Reaped when it ends before this program; it outlives it otherwise.
     std::thread([process] {
         int status = 0;

@@ -72,44 +72,16 @@ protected:
         std::ofstream{device.trace};
         const fs::perms everyone = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
         const fs::perms everyoneWrites = everyone | fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
-        const fs::path storeFile = device.root / "pim.vol", errors = device.Path("errors.txt");
+        const fs::path storeFile = device.root / "pim.vol";
         fs::permissions(device.trace, everyoneWrites);
         fs::permissions(storeFile, everyone);
         // Readers of a store in WAL mode share its index, which the test's
         // open store keeps in place.
         for (const char* end : {"-wal", "-shm"}) fs::permissions(storeFile.string() + end, everyoneWrites);
-        // Everything the child needs is made before it starts: it only calls
-        // what is safe after a fork.
-        std::vector<std::string> arguments{POOM_ITEM_PATH, command, std::to_string(oid), std::to_string(day)};
-        const ppc::testing::Variables variables = device.Environment(script);
-        std::vector<std::string> environment;
-        for (char** variable = environ; *variable != nullptr; ++variable) {
-            const std::string entry = *variable;
-            if (variables.count(entry.substr(0, entry.find('='))) == 0) environment.push_back(entry);
-        }
-        for (const auto& [name, value] : variables) {
-            if (value) environment.push_back(name + "=" + *value);
-        }
-        std::vector<char*> argv, envp;
-        for (std::string& argument : arguments) argv.push_back(argument.data());
-        for (std::string& entry : environment) envp.push_back(entry.data());
-        argv.push_back(nullptr);
-        envp.push_back(nullptr);
-        const std::string errorPath = errors.string();
-        const bool changeUser = ppc::testing::CanActAsAnotherUser();
-        ppc::testing::StartedProgram program([&] {
-            const int errorFile = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(errorFile, 2);
-            if (changeUser && (setgroups(0, nullptr) != 0 || setgid(ppc::testing::kOtherUser) != 0 ||
-                               setuid(ppc::testing::kOtherUser) != 0)) {
-                return 126;
-            }
-            execve(argv[0], argv.data(), envp.data());
-            return 127;
-        });
-        const std::optional<int> exitCode = program.Wait();
+        const ppc::testing::ProgramRun run = ppc::testing::RunProgramAsAnotherUser(
+            POOM_ITEM_PATH, {command, std::to_string(oid), std::to_string(day)}, device.Environment(script));
         fs::permissions(storeFile, fs::perms::owner_write, fs::perm_options::add);
-        return ItemRunOf(exitCode.value_or(-1), ppc::testing::ReadWholeFile(errors));
+        return ItemRunOf(run.exitCode, run.errors);
     }
 
     ItemRun ItemRunOf(int exitCode, std::string errors) const {
