@@ -69,8 +69,6 @@ struct Program {
     const uint32_t* layer = nullptr;  // the program's mapped layer; null until it joined
     // Its top-level windows back to front and its bars, as it last committed them.
     std::vector<LayerPart> parts;
-    // A window it brought to the front before committing it: it comes at the top.
-    uint64_t pendingFront = 0;
     bool textInput = false;
     // It let a script's wait for idle programs run out (it hangs): scripts no
     // longer wait for it until it speaks again.
@@ -134,6 +132,10 @@ bool Contains(const ScreenRectangle& rectangle, int x, int y) {
 struct PlacedWindow {
     Program* program;
     LayerPart part;
+    // Brought to the front before its program committed it: it holds its
+    // place in the order (another program's window raised since comes above
+    // it) and shows nothing until the commit fills it in.
+    bool awaited = false;
 };
 
 bool Shown(LayerPart::Place place) { return place != LayerPart::Place::Bars; }
@@ -525,7 +527,7 @@ private:
     Program* FrontmostProgram(Program* leaving) {
         for (LayerPart::Place place : {LayerPart::Place::Window, LayerPart::Place::Topmost})
             for (auto placed = windows_.rbegin(); placed != windows_.rend(); ++placed)
-                if (placed->program != leaving && placed->part.place == place) return placed->program;
+                if (placed->program != leaving && !placed->awaited && placed->part.place == place) return placed->program;
         return nullptr;
     }
 
@@ -588,7 +590,7 @@ private:
             });
         };
         for (size_t index = 0; index < kept.size(); ++index)
-            if (stays[index]) entryOf(kept[index].window)->part = kept[index];
+            if (stays[index]) *entryOf(kept[index].window) = PlacedWindow{&program, kept[index]};
         std::erase_if(windows_, [&](const PlacedWindow& placed) {
             if (placed.program != &program) return false;
             for (size_t index = 0; index < kept.size(); ++index)
@@ -606,15 +608,10 @@ private:
         for (const LayerPart& part : fresh) {
             auto frontmost = std::find_if(windows_.rbegin(), windows_.rend(),
                                           [&](const PlacedWindow& placed) { return placed.program == &program; });
-            if (part.window == program.pendingFront || frontmost == windows_.rend())
+            if (frontmost == windows_.rend())
                 windows_.push_back(PlacedWindow{&program, part});
             else
                 windows_.insert(frontmost.base(), PlacedWindow{&program, part});
-        }
-        if (program.pendingFront && placedHere(program.pendingFront)) {
-            const uint64_t window = program.pendingFront;
-            program.pendingFront = 0;
-            RaiseWindow(program, window);
         }
     }
 
@@ -632,9 +629,11 @@ private:
         if (std::none_of(windows_.begin(), windows_.end(), [&](const PlacedWindow& placed) {
                 return placed.program == &program && placed.part.window == window;
             })) {
-            // Not committed yet: it comes at the top when it is.
-            program.pendingFront = window;
-            return;
+            // Not committed yet: its place at the top is held for it, so that a
+            // window another program raises before this commit stays above it.
+            LayerPart awaited;
+            awaited.window = window;
+            windows_.push_back(PlacedWindow{&program, awaited, true});
         }
         // The family's root: owners are followed a bounded number of steps, so a loop of owners ends.
         auto rootOf = [&](uint64_t handle) {
