@@ -8,10 +8,11 @@
 #include <string>
 
 #include "display/display.h"
-#include "display/script.h"
+#include "scripts/script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    using namespace ppc::display;
+    using namespace ppc::scripts;
+    using ppc::display::ScreenHeight, ppc::display::ScreenWidth;
     const Script script = ParseScript(std::string(reinterpret_cast<const char*>(data), size));
     if (script.error) {
         const std::string prefix = "script line " + std::to_string(script.error->line) + ": ";

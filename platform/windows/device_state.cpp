@@ -75,7 +75,7 @@ void StartDevice() {
         device.display->SetIcon(shown);
     }
     if (const char* scriptPath = std::getenv("PPC_SCRIPT"); scriptPath && *scriptPath) {
-        display::Script script = display::LoadScript(scriptPath);
+        scripts::Script script = scripts::LoadScript(scriptPath);
         device.script.commands = std::move(script.commands);
         device.script.error = script.error;
         device.script.running = true;
@@ -91,7 +91,7 @@ void StartDevice() {
     sigaction(SIGTERM, &action, nullptr);
 }
 
-void ResetDeviceForTests(std::vector<display::ScriptCommand> script) {
+void ResetDeviceForTests(std::vector<scripts::ScriptCommand> script) {
     DeviceState& device = Device();
     ClearQueuesForTests();
     device.input.clear();

@@ -11,16 +11,16 @@
 
 #include "windows.h"
 #include "display/display.h"
-#include "display/script.h"
+#include "scripts/script.h"
 #include "gdi/surface.h"
 
 namespace ppc::windows {
 
 // The device script, when one runs.
 struct ScriptState {
-    std::vector<display::ScriptCommand> commands;
+    std::vector<scripts::ScriptCommand> commands;
     size_t next = 0;
-    std::optional<display::ScriptError> error;
+    std::optional<scripts::ScriptError> error;
     bool running = false;
     bool finished = false;
     bool waiting = false;  // a `wait` runs
@@ -60,7 +60,7 @@ inline display::SharedScreen* SharedScreen() {
 // calling thread, which from then on shows the screen. Called at start.
 void StartDevice();
 // For tests: a headless device with an empty state and the given script.
-void ResetDeviceForTests(std::vector<display::ScriptCommand> script = {});
+void ResetDeviceForTests(std::vector<scripts::ScriptCommand> script = {});
 
 // The screen as it shows now: navigation bar, windows, input panel.
 const gdi::Surface& ComposeScreen();

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <chrono>
 
-#include "display/png_file.h"
 #include "kernel/clock.h"
 #include "kernel/diagnostics.h"
 #include "kernel/unicode_text.h"
+#include "scripts/png_file.h"
 #include "windows/upper_layers.h"
 #include "windows/input.h"
 #include "windows/message_loop.h"
@@ -68,7 +68,7 @@ void Queue(DeviceState& device, const Event& event) {
         device.input.push_back(event);
 }
 
-void PressButton(DeviceState& device, const display::ScriptCommand& command) {
+void PressButton(DeviceState& device, const scripts::ScriptCommand& command) {
     display::SharedScreen* shared = SharedScreen();
     // The active window is the foreground program's, which may be another one.
     if (shared && !shared->InFront() && shared->PressButtonInFront(command.text)) return;
@@ -149,8 +149,8 @@ bool StepScript(DeviceState& device) {
         WaitForHost(0);
         if (device.input.size() != before || !CurrentQueue().posted.empty() || device.screenDirty) return true;
     }
-    const display::ScriptCommand& command = script.commands[script.next++];
-    using Kind = display::ScriptCommand::Kind;
+    const scripts::ScriptCommand& command = script.commands[script.next++];
+    using Kind = scripts::ScriptCommand::Kind;
     switch (command.kind) {
         case Kind::Tap:
             Queue(device, Event{Event::Kind::StylusDown, command.x, command.y});
@@ -193,7 +193,7 @@ bool StepScript(DeviceState& device) {
             std::string error;
             display::SharedScreen* shared = SharedScreen();
             // On a shared screen the device writes its whole screen, every program's windows.
-            if (shared ? !shared->Snap(command.path, &error) : !display::WritePng(ComposeScreen(), command.path, &error))
+            if (shared ? !shared->Snap(command.path, &error) : !scripts::WritePng(ComposeScreen(), command.path, &error))
                 StopScript(command.line, "cannot write the screenshot: " + error);
             break;
         }

@@ -6,14 +6,14 @@
 #include <fstream>
 #include <iterator>
 
-#include "display/png_file.h"
+#include "scripts/png_file.h"
 #include "program.h"
 
 namespace ppc::testing {
 
 gdi::Surface ReadScreenshot(const std::filesystem::path& file) {
     std::string error;
-    auto image = display::ReadPng(file.string(), &error);
+    auto image = scripts::ReadPng(file.string(), &error);
     if (!image) {
         ADD_FAILURE() << file << ": " << error;
         return gdi::Surface(240, 320);

@@ -21,7 +21,7 @@
 #include <set>
 #include <vector>
 
-#include "display/png_file.h"
+#include "scripts/png_file.h"
 #include "display/screen_protocol.h"
 #include "kernel/descriptor.h"
 #include "kernel/device_root.h"
@@ -392,7 +392,7 @@ private:
                 Compose(ScreenRectangle{0, 0, Width, Height});
                 ScreenMessage done{Kind::SnapDone};
                 std::string error;
-                if (display::WritePng(screen_, message.text, &error))
+                if (scripts::WritePng(screen_, message.text, &error))
                     done.number[0] = 1;
                 else
                     done.text = error;
@@ -840,7 +840,7 @@ private:
                 case ShellStep::Kind::Snap: {
                     Compose(FullScreen());
                     std::string error;
-                    if (!display::WritePng(screen_, step.path, &error)) {
+                    if (!scripts::WritePng(screen_, step.path, &error)) {
                         session_.Fail(error);
                         Quit(2);
                     }

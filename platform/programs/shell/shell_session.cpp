@@ -27,7 +27,7 @@ ShellSession::ShellSession(bool stay) : stay_(stay), background_(Width, Height, 
     if (!stay_) return;
     menu_ = ReadStartMenu();
     if (const char* file = std::getenv("PPC_SCRIPT"); file && *file) {
-        script_ = display::LoadScript(file);
+        script_ = scripts::LoadScript(file);
         // The script's run repeats exactly: the shell's clock stands still
         // but for its waits, and the programs it starts run on from it.
         kernel::UseVirtualClock(true);
@@ -150,7 +150,7 @@ int ShellSession::Timeout(bool waiting) const {
 bool ShellSession::Waiting() const { return waitUntil_ && std::chrono::steady_clock::now() < *waitUntil_; }
 
 ShellStep ShellSession::NextStep() {
-    using Command = display::ScriptCommand;
+    using Command = scripts::ScriptCommand;
     using Event = display::InputEvent;
     ShellStep step;
     if (!script_) return step;

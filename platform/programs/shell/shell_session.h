@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "display/display.h"
-#include "display/script.h"
+#include "scripts/script.h"
 #include "gdi/surface.h"
 #include "programs/shell/start_menu.h"
 #include "programs/shell/store_watch.h"
@@ -86,7 +86,7 @@ private:
     std::optional<size_t> pressedEntry_;
     int drawnMinute_ = -1;
     std::vector<Started> launches_;
-    std::optional<display::Script> script_;
+    std::optional<scripts::Script> script_;
     size_t nextCommand_ = 0;
     bool finished_ = false;
     std::optional<std::chrono::steady_clock::time_point> waitUntil_;

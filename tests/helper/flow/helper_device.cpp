@@ -210,7 +210,7 @@ gdi::Surface ReferenceScreen(const DeviceFolder& device, uint32_t oid, std::opti
     const std::filesystem::path shot = device.Path(name);
     StartedProgram reference([&] {
         kernel::SetDeviceRoot(device.root);
-        windows::ResetDeviceForTests(display::ParseScript("snap " + shot.string() + "\nbutton " +
+        windows::ResetDeviceForTests(scripts::ParseScript("snap " + shot.string() + "\nbutton " +
                                                           (kind == ItemScreen::Viewer ? "ok" : "cancel") + "\n")
                                          .commands);
         CoInitializeEx(nullptr, 0);

@@ -15,7 +15,7 @@
 #include "../../../helper/pitools/pi_tools.h"
 #include "device_test.h"
 #include "folder_swapper.h"
-#include "display/script.h"
+#include "scripts/script.h"
 #include "kernel/trace.h"
 #include "objbase.h"
 #include "trace_reader.h"
@@ -99,7 +99,7 @@ protected:
         RegCloseKey(key);
     }
     // The script the device's dialogs answer from, for operations that show something.
-    void Answer(const std::string& script) { windows::ResetDeviceForTests(display::ParseScript(script).commands); }
+    void Answer(const std::string& script) { windows::ResetDeviceForTests(scripts::ParseScript(script).commands); }
     HWND Window(const char16_t* title) {
         return CreateWindowEx(0, u"HelperStandIn", title, WS_VISIBLE, -10, -10, 1, 1, nullptr, nullptr, nullptr,
                               nullptr);

@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "device_fixture.h"
-#include "display/key_name.h"
+#include "scripts/key_name.h"
 #include "menu_ids.h"
 #include "message_recorder.h"
 #include "shell/shell.h"
@@ -41,7 +41,7 @@ void Queue(const std::string& step) {
         return;
     }
     std::string error;
-    auto key = display::ParseKeyName(step, &error);
+    auto key = scripts::ParseKeyName(step, &error);
     ASSERT_TRUE(key) << error;
     Event down{Event::Kind::KeyDown};
     down.virtualKey = key->virtualKey;

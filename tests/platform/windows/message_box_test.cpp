@@ -51,7 +51,7 @@ class MessageBoxes : public RecordingDeviceTest, public ::testing::WithParamInte
 
 TEST_P(MessageBoxes, GiveTheButtonsResult) {
     const Case& test = GetParam();
-    display::Script script = display::ParseScript(test.script);
+    scripts::Script script = scripts::ParseScript(test.script);
     ASSERT_FALSE(script.error);
     windows::ResetDeviceForTests(script.commands);
     HWND owner = MakeTopLevel("owner");

@@ -41,8 +41,8 @@ LRESULT CALLBACK ScriptedProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     }
 }
 
-display::ScriptCommand Parse(const std::string& text) {
-    display::Script script = display::ParseScript(text);
+scripts::ScriptCommand Parse(const std::string& text) {
+    scripts::Script script = scripts::ParseScript(text);
     EXPECT_FALSE(script.error) << script.error->message;
     EXPECT_EQ(script.commands.size(), 1u);
     return script.commands.at(0);
@@ -51,7 +51,7 @@ display::ScriptCommand Parse(const std::string& text) {
 class Script : public RecordingDeviceTest {
 protected:
     int RunProgram(const std::string& text) {
-        display::Script script = display::ParseScript(text);
+        scripts::Script script = scripts::ParseScript(text);
         EXPECT_FALSE(script.error);
         windows::ResetDeviceForTests(script.commands);
         WNDCLASS windowClass{};
@@ -84,7 +84,7 @@ TEST_F(Script, CommandsArriveAsInputAndTheEndClosesTheProgram) {
 }
 
 TEST_F(Script, WaitLetsTheProgramRunAndItsTimersFire) {
-    display::Script script = display::ParseScript("wait 500\n");
+    scripts::Script script = scripts::ParseScript("wait 500\n");
     windows::ResetDeviceForTests(script.commands);
     WNDCLASS windowClass{};
     windowClass.lpfnWndProc = ScriptedProc;
@@ -121,7 +121,7 @@ LRESULT CALLBACK SlowTickProc(HWND window, UINT message, WPARAM wParam, LPARAM l
 }
 
 TEST_F(Script, AWaitFiresTheSameTicksHoweverLongEachTakes) {
-    display::Script script = display::ParseScript("wait 700\n");
+    scripts::Script script = scripts::ParseScript("wait 700\n");
     windows::ResetDeviceForTests(script.commands);
     ticks.clear();
     WNDCLASS windowClass{};

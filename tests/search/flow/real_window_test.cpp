@@ -13,7 +13,7 @@
 #include <sstream>
 #include <thread>
 
-#include "display/png_file.h"
+#include "scripts/png_file.h"
 #include "resources/icon_image.h"
 #include "search_device.h"
 #include "x_server.h"
@@ -87,8 +87,8 @@ protected:
         } while (std::chrono::steady_clock::now() < until);
         const std::filesystem::path folder = std::filesystem::current_path();
         std::string error;
-        display::WritePng(screen, (folder / ("expected-window-" + step + ".png")).string(), &error);
-        if (shown) display::WritePng(*shown, (folder / ("actual-window-" + step + ".png")).string(), &error);
+        scripts::WritePng(screen, (folder / ("expected-window-" + step + ".png")).string(), &error);
+        if (shown) scripts::WritePng(*shown, (folder / ("actual-window-" + step + ".png")).string(), &error);
         ADD_FAILURE() << step << ": the window never showed the headless screen (" << wrong
                       << " host pixels differ at the end); both are kept in " << folder << " as *-window-" << step
                       << ".png";

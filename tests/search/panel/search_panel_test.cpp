@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "display/script.h"
+#include "scripts/script.h"
 #include "panel_device.h"
 #include "shell/shell.h"
 #include "windows/device_state.h"
@@ -185,7 +185,7 @@ TEST_F(SearchPanelTest, OptionsAreReadAgainAfterOk) {
     StoreNumber(u"SearchContactHomePhoneNum", 0);
     EXPECT_TRUE(panel->options.homePhone);
     windows::ScriptState& script = windows::Device().script;
-    script.commands = display::ParseScript("button ok\n").commands;
+    script.commands = scripts::ParseScript("button ok\n").commands;
     script.next = 0;
     script.running = true;
     TapPanel(233, 48);

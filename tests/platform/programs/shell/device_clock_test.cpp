@@ -14,7 +14,7 @@
 
 #include "device_test.h"
 #include "display/display.h"
-#include "display/script.h"
+#include "scripts/script.h"
 #include "kernel/clock.h"
 #include "kernel/device_programs.h"
 #include "program.h"
@@ -125,9 +125,9 @@ std::string DeviceClock::TickerRun() {
     PumpFor(std::chrono::milliseconds(50), [] { return false; });
     const std::filesystem::path shot = root.parent_path() / (root.filename().string() + "-ticker.png");
     std::filesystem::remove(shot);
-    display::ScriptCommand wait, snap, rest;
-    wait.kind = rest.kind = display::ScriptCommand::Kind::Wait;
-    snap.kind = display::ScriptCommand::Kind::Snap;
+    scripts::ScriptCommand wait, snap, rest;
+    wait.kind = rest.kind = scripts::ScriptCommand::Kind::Wait;
+    snap.kind = scripts::ScriptCommand::Kind::Snap;
     wait.milliseconds = TickerPeriod * 5 + TickerPeriod / 5;
     snap.path = shot.string();
     rest.milliseconds = 600000;

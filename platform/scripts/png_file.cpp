@@ -7,9 +7,9 @@
 #include <cstring>
 #include <memory>
 
-#include "display/png_file.h"
+#include "scripts/png_file.h"
 
-namespace ppc::display {
+namespace ppc::scripts {
 namespace {
 
 // Larger images are not screenshots of this device; refusing them keeps a
@@ -107,4 +107,4 @@ std::optional<gdi::Surface> ReadPng(const std::string& path, std::string* error)
     return surface;
 }
 
-}  // namespace ppc::display
+}  // namespace ppc::scripts

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace ppc::display {
+namespace ppc::scripts {
 
 // The device script: one command per line.
 struct ScriptCommand {
@@ -35,4 +35,4 @@ struct Script {
 Script ParseScript(const std::string& text);
 Script LoadScript(const std::string& path);
 
-}  // namespace ppc::display
+}  // namespace ppc::scripts

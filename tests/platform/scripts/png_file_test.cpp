@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "display/png_file.h"
+#include "scripts/png_file.h"
 
-namespace ppc::display {
+namespace ppc::scripts {
 namespace {
 
 namespace fs = std::filesystem;
@@ -109,4 +109,4 @@ TEST_F(PngFileTest, ReadErrorsAreClear) {
 }
 
 }  // namespace
-}  // namespace ppc::display
+}  // namespace ppc::scripts

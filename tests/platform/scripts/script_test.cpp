@@ -7,9 +7,9 @@
 #include <unistd.h>
 
 #include "ce/user_styles.h"
-#include "display/script.h"
+#include "scripts/script.h"
 
-namespace ppc::display {
+namespace ppc::scripts {
 namespace {
 
 using Kind = ScriptCommand::Kind;
@@ -207,4 +207,4 @@ TEST(ScriptTest, LoadsAFileAndNamesAnUnreadableOne) {
 }
 
 }  // namespace
-}  // namespace ppc::display
+}  // namespace ppc::scripts

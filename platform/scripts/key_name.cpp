@@ -1,11 +1,12 @@
-#include "display/key_name.h"
+// Key names as the device scripts write them: the virtual key, what it types, its modifiers.
+#include "scripts/key_name.h"
 
 #include <array>
 #include <cctype>
 
 #include "ce/user_styles.h"
 
-namespace ppc::display {
+namespace ppc::scripts {
 namespace {
 
 struct NamedKey {
@@ -78,4 +79,4 @@ std::optional<KeyPress> ParseKeyName(std::string_view keyText, std::string* erro
     return press;
 }
 
-}  // namespace ppc::display
+}  // namespace ppc::scripts

@@ -8,11 +8,11 @@
 #include <string_view>
 
 #include "display/display.h"
-#include "display/key_name.h"
-#include "display/script.h"
+#include "scripts/key_name.h"
+#include "scripts/script.h"
 #include "kernel/unicode_text.h"
 
-namespace ppc::display {
+namespace ppc::scripts {
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -92,9 +92,9 @@ private:
         if (words.size() != 2) return Quoted(command_) + " takes two numbers, X and Y";
         if (auto problem = Integer(words[0], out_.x); !problem.empty()) return problem;
         if (auto problem = Integer(words[1], out_.y); !problem.empty()) return problem;
-        if (out_.x < 0 || out_.y < 0 || out_.x >= ScreenWidth || out_.y >= ScreenHeight) {
+        if (out_.x < 0 || out_.y < 0 || out_.x >= display::ScreenWidth || out_.y >= display::ScreenHeight) {
             return "point (" + std::to_string(out_.x) + ", " + std::to_string(out_.y) + ") is outside the " +
-                   std::to_string(ScreenWidth) + " x " + std::to_string(ScreenHeight) + " screen";
+                   std::to_string(display::ScreenWidth) + " x " + std::to_string(display::ScreenHeight) + " screen";
         }
         return {};
     }
@@ -234,4 +234,4 @@ Script LoadScript(const std::string& path) {
     return ParseScript(text);
 }
 
-}  // namespace ppc::display
+}  // namespace ppc::scripts

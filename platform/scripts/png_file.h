@@ -6,11 +6,11 @@
 
 #include "gdi/surface.h"
 
-namespace ppc::display {
+namespace ppc::scripts {
 
 // Writes the surface as a 24-bit PNG. Returns false (with a message in `error`) on failure.
 bool WritePng(const gdi::Surface& surface, const std::string& path, std::string* error);
 // Reads a PNG back into a surface (tests compare screenshots with it).
 std::optional<gdi::Surface> ReadPng(const std::string& path, std::string* error);
 
-}  // namespace ppc::display
+}  // namespace ppc::scripts

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace ppc::display {
+namespace ppc::scripts {
 
 struct KeyPress {
     int virtualKey = 0;      // VK_*; letters and digits are their upper-case ASCII codes
@@ -18,4 +18,4 @@ struct KeyPress {
 // Returns nothing, with the reason in `error`, for a name it does not know.
 std::optional<KeyPress> ParseKeyName(std::string_view keyText, std::string* error);
 
-}  // namespace ppc::display
+}  // namespace ppc::scripts
