@@ -102,7 +102,7 @@ void ResetDeviceForTests(std::vector<scripts::ScriptCommand> script) {
     device.screenDirty = true;
     device.closeRequested = false;
     device.closeAttempts = 0;
-    device.script = ScriptState{};
+    device.script = scripts::ScriptState{};
     device.script.running = !script.empty();
     device.script.commands = std::move(script);
     device.displayThread = CurrentQueue().threadId;

@@ -6,28 +6,14 @@
 #include <atomic>
 #include <deque>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "windows.h"
 #include "display/display.h"
-#include "scripts/script.h"
 #include "gdi/surface.h"
+#include "scripts/script_runner.h"
 
 namespace ppc::windows {
-
-// The device script, when one runs.
-struct ScriptState {
-    std::vector<scripts::ScriptCommand> commands;
-    size_t next = 0;
-    std::optional<scripts::ScriptError> error;
-    bool running = false;
-    bool finished = false;
-    bool waiting = false;  // a `wait` runs
-    uint64_t waitStarted = 0;  // the device clock when it began
-    uint64_t waitUntil = 0;
-    uint64_t waitHostStarted = 0;  // the host's clock then, in milliseconds
-};
 
 struct DeviceState {
     std::unique_ptr<display::Display> display;
@@ -44,7 +30,7 @@ struct DeviceState {
     int closeAttempts = 0;
     // SIGINT, SIGTERM, the host window's close button.
     std::atomic<bool> closeRequested{false};
-    ScriptState script;
+    scripts::ScriptState script;
     // With a shared screen: the window of this program that was in front
     // when another program came to the front, which comes back first.
     HWND foregroundBeforeLeaving = nullptr;

@@ -14,7 +14,7 @@
 #include "windows/input.h"
 #include "windows/instances.h"
 #include "windows/message_loop.h"
-#include "windows/script_runner.h"
+#include "windows/scripted_program.h"
 #include "windows/activation.h"
 #include "windows/thread_queue.h"
 #include "windows/window.h"

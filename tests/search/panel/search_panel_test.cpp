@@ -184,7 +184,7 @@ TEST_F(SearchPanelTest, OptionsAreReadAgainWhenTheDialogEndsWithoutOk) {
 TEST_F(SearchPanelTest, OptionsAreReadAgainAfterOk) {
     StoreNumber(u"SearchContactHomePhoneNum", 0);
     EXPECT_TRUE(panel->options.homePhone);
-    windows::ScriptState& script = windows::Device().script;
+    scripts::ScriptState& script = windows::Device().script;
     script.commands = scripts::ParseScript("button ok\n").commands;
     script.next = 0;
     script.running = true;

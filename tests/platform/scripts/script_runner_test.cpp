@@ -7,8 +7,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "device_fixture.h"
+#include "device_test.h"
 #include "screenshots.h"
+#include "windows.h"
 #include "windows/device_state.h"
 
 namespace ppc::testing {
@@ -48,7 +49,7 @@ scripts::ScriptCommand Parse(const std::string& text) {
     return script.commands.at(0);
 }
 
-class Script : public RecordingDeviceTest {
+class Script : public DeviceTest {
 protected:
     int RunProgram(const std::string& text) {
         scripts::Script script = scripts::ParseScript(text);
@@ -68,7 +69,7 @@ protected:
         return int(message.wParam);
     }
     void SetUp() override {
-        RecordingDeviceTest::SetUp();
+        DeviceTest::SetUp();
         seen.clear();
         keyCount = 0;
     }
