@@ -35,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
             case ScriptCommand::Kind::Type:
             case ScriptCommand::Kind::Button:
+            case ScriptCommand::Kind::Start:  // the program's path
                 if (command.text.empty()) std::abort();
                 break;
             case ScriptCommand::Kind::Wait:
