@@ -1,3 +1,4 @@
+// A vCard made a contact of the store, property by property.
 #include "contact_of_vcard.h"
 
 #include <algorithm>
