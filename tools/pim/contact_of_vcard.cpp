@@ -1,3 +1,4 @@
+// A vCard made a contact of the store, property by property.
 #include "contact_of_vcard.h"
 
 #include <algorithm>
@@ -148,6 +149,204 @@ std::string ContentUid(const VCard& card) {
     return text;
 }
 
+// What became of a property.
+enum class Placed {
+    InField,  // read into the contact's fields
+    Kept,     // kept as written
+    Dropped,  // passed over with a note
+};
+
+// Reads one card into a contact, property by property.
+class ContactReader {
+public:
+    ContactReader(const VCard& card, ImportNotes& notes) : card_(card), notes_(notes) {
+        record_.kind = pimstore::ItemKind::Contact;
+    }
+
+    ItemRecord Read() {
+        for (int nested : card_.nestedCardLines) notes_.Add(nested, "a vCard inside a vCard (AGENT) is not kept");
+        ReadLabels();
+        for (size_t index = 0; index < card_.properties.size(); ++index) {
+            const ContentLine& line = card_.properties[index];
+            const Placed placed = ReadProperty(line);
+            if (placed == Placed::Kept) {
+                keptLines_.push_back(index);
+            } else if (placed == Placed::InField && !line.group.empty()) {
+                groupsInFields_.push_back(UpperAscii(line.group));
+            }
+        }
+        record_.keptProperties = KeptProperties();
+        ReadNames();
+        std::string joined;
+        for (const std::string& category : categories_) joined += (joined.empty() ? "" : ", ") + category;
+        record_.Text(TextField::Categories) = Wide(joined);
+        if (record_.uid.empty()) record_.uid = Wide(ContentUid(card_));
+        return std::move(record_);
+    }
+
+private:
+    // Apple's address books name a property's kind by a label in its group
+    // ("item1.TEL" with "item1.X-ABLabel"), before or after it.
+    void ReadLabels() {
+        for (const ContentLine& line : card_.properties) {
+            if (!line.group.empty() && line.name == "X-ABLABEL") {
+                labels_.emplace_back(UpperAscii(line.group), TextOf(card_, line.value));
+            }
+        }
+    }
+    std::string LabelOf(const ContentLine& line) const {
+        if (line.group.empty()) return {};
+        const std::string group = UpperAscii(line.group);
+        for (const auto& [labelGroup, label] : labels_) {
+            if (labelGroup == group) return label;
+        }
+        return {};
+    }
+
+    Placed ReadProperty(const ContentLine& line) {
+        const std::string& name = line.name;
+        bool inField = true;
+        if (name == "FN") {
+            inField = ReadFormattedName(line);
+        } else if (name == "N" && !hasName_) {
+            ReadName(line);
+        } else if (name == "ORG") {
+            inField = ReadOrganization(line);
+        } else if (name == "TITLE") {
+            inField = Fill(TextField::JobTitle, TextOf(card_, line.value));
+        } else if (name == "TEL") {
+            inField = ReadTelephone(line);
+        } else if (name == "EMAIL") {
+            inField = ReadEmail(line);
+        } else if (name == "CATEGORIES") {
+            for (std::string_view part : SplitUnescaped(line.value, ',')) {
+                std::string category = Trimmed(TextOf(card_, part));
+                if (!category.empty()) categories_.push_back(std::move(category));
+            }
+        } else if (name == "UID") {
+            record_.uid = Wide(Trimmed(TextOf(card_, line.value)));
+        } else if (IsNotKept(name) || (name == "AGENT" && !card_.nestedCardLines.empty())) {
+            notes_.Add(line.line, name == "AGENT" ? "AGENT is not kept (it holds a vCard of its own)"
+                                                  : name + " is not kept (it describes the file the contact came in)");
+            return Placed::Dropped;
+        } else {
+            inField = false;
+        }
+        return inField ? Placed::InField : Placed::Kept;
+    }
+    // A value for a field: false when the field is taken already, and the
+    // value is then kept as written. An empty one fills nothing.
+    bool Fill(TextField field, const std::string& text) {
+        if (text.empty()) return true;
+        if (!record_.Text(field).empty()) return false;
+        record_.Text(field) = Wide(text);
+        return true;
+    }
+    bool ReadFormattedName(const ContentLine& line) {
+        if (hasFormatted_) return false;
+        formatted_ = TextOf(card_, line.value);
+        hasFormatted_ = true;
+        explicitFileAs_ = IsPlaced(line, "FILEAS");
+        return true;
+    }
+    void ReadName(const ContentLine& line) {
+        const auto parts = SplitUnescaped(line.value, ';');
+        family_ = TextOf(card_, parts[0]);
+        given_ = parts.size() > 1 ? TextOf(card_, parts[1]) : "";
+        for (size_t part = 2; part < parts.size() && part < 5; ++part) {
+            static const char* const names[] = {"", "", "middle names", "name prefixes", "name suffixes"};
+            if (!IsBlank(TextOf(card_, parts[part]))) {
+                notes_.Add(line.line, std::string(names[part]) + " in N are not kept (the store has first and last names)");
+            }
+        }
+        hasName_ = true;
+    }
+    bool ReadOrganization(const ContentLine& line) {
+        const auto parts = SplitUnescaped(line.value, ';');
+        const bool inField = Fill(TextField::CompanyName, TextOf(card_, parts[0]));
+        if (inField && parts.size() > 1 && !IsBlank(TextOf(card_, parts[1]))) {
+            notes_.Add(line.line, "departments in ORG are not kept (the store has the company)");
+        }
+        return inField;
+    }
+    bool ReadTelephone(const ContentLine& line) {
+        std::string number = TextOf(card_, line.value);
+        if (card_.version == "4.0" && number.rfind("tel:", 0) == 0) number = number.substr(4);
+        const std::string labelType = TypeOfLabel(LabelOf(line));
+        std::vector<TextField> places;
+        if (number.empty() || IsOfType(line, labelType, "FAX") || IsOfType(line, labelType, "PAGER")) {
+            places = {};  // no field for them: kept as written
+        } else if (IsPlaced(line, "HOME2")) {
+            places = {TextField::Home2TelephoneNumber};
+        } else if (IsOfType(line, labelType, "CELL")) {
+            places = {TextField::MobileTelephoneNumber};
+        } else if (IsOfType(line, labelType, "WORK")) {
+            places = {TextField::BusinessTelephoneNumber};
+        } else if (IsOfType(line, labelType, "HOME")) {
+            places = {TextField::HomeTelephoneNumber, TextField::Home2TelephoneNumber};
+        } else {  // no place named: the first free of home, home 2, work
+            places = {TextField::HomeTelephoneNumber, TextField::Home2TelephoneNumber,
+                      TextField::BusinessTelephoneNumber};
+        }
+        for (TextField place : places) {
+            if (record_.Text(place).empty()) {
+                record_.Text(place) = Wide(number);
+                return true;
+            }
+        }
+        return false;
+    }
+    bool ReadEmail(const ContentLine& line) {
+        const std::string address = TextOf(card_, line.value);
+        static constexpr TextField places[] = {TextField::Email1Address, TextField::Email2Address,
+                                               TextField::Email3Address};
+        // Our own export names a later place when the one before is empty.
+        if (IsPlaced(line, "EMAIL2") && emails_ < 1) emails_ = 1;
+        if (IsPlaced(line, "EMAIL3") && emails_ < 2) emails_ = 2;
+        if (address.empty() || emails_ == 3) return false;
+        record_.Text(places[emails_++]) = Wide(address);
+        return true;
+    }
+    // The properties kept as written, but a label whose group's property
+    // went into a field, which is read with it.
+    std::u16string KeptProperties() const {
+        std::u16string kept;
+        for (size_t index : keptLines_) {
+            const ContentLine& line = card_.properties[index];
+            if (line.name == "X-ABLABEL" && std::find(groupsInFields_.begin(), groupsInFields_.end(),
+                                                      UpperAscii(line.group)) != groupsInFields_.end()) {
+                continue;
+            }
+            if (!kept.empty()) kept += u"\r\n";
+            kept += Wide(KeptLine(card_, line, card_.writtenLines[index]));
+        }
+        return kept;
+    }
+    void ReadNames() {
+        if (!hasName_ && hasFormatted_) {
+            given_ = formatted_;  // a card known only by its formatted name (4.0 needs no N)
+        }
+        record_.Text(TextField::FirstName) = Wide(given_);
+        record_.Text(TextField::LastName) = Wide(family_);
+        // "File as" holds the formatted name when it says more than the name
+        // the card would be shown by anyway, or when our export says it was set.
+        if (explicitFileAs_ || kernel::ToUtf16(formatted_) != DefaultFormattedName(record_)) {
+            record_.Text(TextField::FileAs) = Wide(formatted_);
+        }
+    }
+
+    const VCard& card_;
+    ImportNotes& notes_;
+    ItemRecord record_;
+    std::string formatted_, given_, family_;
+    bool hasFormatted_ = false, hasName_ = false, explicitFileAs_ = false;
+    int emails_ = 0;  // the e-mail places taken
+    std::vector<std::string> categories_;
+    std::vector<std::pair<std::string, std::string>> labels_;  // group, label
+    std::vector<std::string> groupsInFields_;  // whose property went into a field: their label goes with it
+    std::vector<size_t> keptLines_;           // of the properties kept as written
+};
+
 }  // namespace
 
 std::u16string DefaultFormattedName(const ItemRecord& contact) {
@@ -162,160 +361,6 @@ std::u16string DefaultFormattedName(const ItemRecord& contact) {
     return name;
 }
 
-ItemRecord ContactOfVCard(const VCard& card, ImportNotes& notes) {
-    ItemRecord record;
-    record.kind = pimstore::ItemKind::Contact;
-    std::string formatted, given, family;
-    bool hasFormatted = false, hasName = false, explicitFileAs = false;
-    int emails = 0;
-    std::vector<std::string> categories;
-    for (int nested : card.nestedCardLines) notes.Add(nested, "a vCard inside a vCard (AGENT) is not kept");
-    // Apple's address books name a property's kind by a label in its group
-    // ("item1.TEL" with "item1.X-ABLabel"), before or after it.
-    std::vector<std::pair<std::string, std::string>> labels;  // group, label
-    for (const ContentLine& line : card.properties) {
-        if (!line.group.empty() && line.name == "X-ABLABEL") {
-            labels.emplace_back(UpperAscii(line.group), TextOf(card, line.value));
-        }
-    }
-    auto labelOf = [&](const ContentLine& line) -> std::string {
-        if (line.group.empty()) return {};
-        const std::string group = UpperAscii(line.group);
-        for (const auto& [labelGroup, label] : labels) {
-            if (labelGroup == group) return label;
-        }
-        return {};
-    };
-    // Groups whose property went into a field: their label goes with it.
-    std::vector<std::string> groupsInFields;
-    std::vector<size_t> keptLines;
-    for (size_t index = 0; index < card.properties.size(); ++index) {
-        const ContentLine& line = card.properties[index];
-        const std::string& name = line.name;
-        bool inField = true, dropped = false;
-        // A value for a field that is taken already is kept as written.
-        auto keep = [&](TextField field, std::string text) {
-            if (text.empty()) return;
-            if (!record.Text(field).empty()) {
-                inField = false;
-                return;
-            }
-            record.Text(field) = Wide(text);
-        };
-        if (name == "FN") {
-            if (hasFormatted) {
-                inField = false;
-            } else {
-                formatted = TextOf(card, line.value);
-                hasFormatted = true;
-                explicitFileAs = IsPlaced(line, "FILEAS");
-            }
-        } else if (name == "N" && !hasName) {
-            const auto parts = SplitUnescaped(line.value, ';');
-            family = TextOf(card, parts[0]);
-            given = parts.size() > 1 ? TextOf(card, parts[1]) : "";
-            for (size_t part = 2; part < parts.size() && part < 5; ++part) {
-                static const char* const names[] = {"", "", "middle names", "name prefixes", "name suffixes"};
-                if (!IsBlank(TextOf(card, parts[part]))) {
-                    notes.Add(line.line, std::string(names[part]) + " in N are not kept (the store has first and last names)");
-                }
-            }
-            hasName = true;
-        } else if (name == "ORG") {
-            const auto parts = SplitUnescaped(line.value, ';');
-            keep(TextField::CompanyName, TextOf(card, parts[0]));
-            if (inField && parts.size() > 1 && !IsBlank(TextOf(card, parts[1]))) {
-                notes.Add(line.line, "departments in ORG are not kept (the store has the company)");
-            }
-        } else if (name == "TITLE") {
-            keep(TextField::JobTitle, TextOf(card, line.value));
-        } else if (name == "TEL") {
-            std::string number = TextOf(card, line.value);
-            if (card.version == "4.0" && number.rfind("tel:", 0) == 0) number = number.substr(4);
-            const std::string labelType = TypeOfLabel(labelOf(line));
-            std::vector<TextField> places;
-            if (number.empty() || IsOfType(line, labelType, "FAX") || IsOfType(line, labelType, "PAGER")) {
-                places = {};  // no field for them: kept as written
-            } else if (IsPlaced(line, "HOME2")) {
-                places = {TextField::Home2TelephoneNumber};
-            } else if (IsOfType(line, labelType, "CELL")) {
-                places = {TextField::MobileTelephoneNumber};
-            } else if (IsOfType(line, labelType, "WORK")) {
-                places = {TextField::BusinessTelephoneNumber};
-            } else if (IsOfType(line, labelType, "HOME")) {
-                places = {TextField::HomeTelephoneNumber, TextField::Home2TelephoneNumber};
-            } else {  // no place named: the first free of home, home 2, work
-                places = {TextField::HomeTelephoneNumber, TextField::Home2TelephoneNumber,
-                          TextField::BusinessTelephoneNumber};
-            }
-            inField = false;
-            for (TextField place : places) {
-                if (record.Text(place).empty()) {
-                    record.Text(place) = Wide(number);
-                    inField = true;
-                    break;
-                }
-            }
-        } else if (name == "EMAIL") {
-            const std::string address = TextOf(card, line.value);
-            static constexpr TextField places[] = {TextField::Email1Address, TextField::Email2Address,
-                                                   TextField::Email3Address};
-            // Our own export names a later place when the one before is empty.
-            if (IsPlaced(line, "EMAIL2") && emails < 1) emails = 1;
-            if (IsPlaced(line, "EMAIL3") && emails < 2) emails = 2;
-            if (address.empty() || emails == 3) {
-                inField = false;
-            } else {
-                record.Text(places[emails++]) = Wide(address);
-            }
-        } else if (name == "CATEGORIES") {
-            for (std::string_view part : SplitUnescaped(line.value, ',')) {
-                std::string category = Trimmed(TextOf(card, part));
-                if (!category.empty()) categories.push_back(std::move(category));
-            }
-        } else if (name == "UID") {
-            record.uid = Wide(Trimmed(TextOf(card, line.value)));
-        } else if (IsNotKept(name) || (name == "AGENT" && !card.nestedCardLines.empty())) {
-            notes.Add(line.line, name == "AGENT"
-                                     ? "AGENT is not kept (it holds a vCard of its own)"
-                                     : name + " is not kept (it describes the file the contact came in)");
-            dropped = true;
-        } else {
-            inField = false;
-        }
-        if (dropped) continue;
-        if (!inField) {
-            keptLines.push_back(index);
-        } else if (!line.group.empty()) {
-            groupsInFields.push_back(UpperAscii(line.group));
-        }
-    }
-    std::u16string kept;
-    for (size_t index : keptLines) {
-        const ContentLine& line = card.properties[index];
-        if (line.name == "X-ABLABEL" &&
-            std::find(groupsInFields.begin(), groupsInFields.end(), UpperAscii(line.group)) != groupsInFields.end()) {
-            continue;  // read with the field its group went into
-        }
-        if (!kept.empty()) kept += u"\r\n";
-        kept += Wide(KeptLine(card, line, card.writtenLines[index]));
-    }
-    record.keptProperties = std::move(kept);
-    if (!hasName && hasFormatted) {
-        given = formatted;  // a card known only by its formatted name (4.0 needs no N)
-    }
-    record.Text(TextField::FirstName) = Wide(given);
-    record.Text(TextField::LastName) = Wide(family);
-    // "File as" holds the formatted name when it says more than the name the
-    // card would be shown by anyway, or when our export says it was set.
-    if (explicitFileAs || kernel::ToUtf16(formatted) != DefaultFormattedName(record)) {
-        record.Text(TextField::FileAs) = Wide(formatted);
-    }
-    std::string joined;
-    for (const std::string& category : categories) joined += (joined.empty() ? "" : ", ") + category;
-    record.Text(TextField::Categories) = Wide(joined);
-    if (record.uid.empty()) record.uid = Wide(ContentUid(card));
-    return record;
-}
+ItemRecord ContactOfVCard(const VCard& card, ImportNotes& notes) { return ContactReader(card, notes).Read(); }
 
 }  // namespace ppc::pim

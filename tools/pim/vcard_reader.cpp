@@ -1,3 +1,4 @@
+// vCard files read line by line into cards, each handed over as it ends.
 #include "vcard_reader.h"
 
 #include <optional>
@@ -60,6 +61,115 @@ void DecodeValue(ContentLine& line) {
     line.value = std::move(*text);
 }
 
+// The cards of a file, read line by line, each handed over as it ends.
+class CardsReading {
+public:
+    CardsReading(ImportNotes& notes, const std::function<void(VCard&)>& each) : notes_(notes), each_(each) {}
+
+    void Take(ContentLine& line, std::string_view unfolded) {
+        anyLine_ = true;
+        CountBytes(unfolded);
+        const bool begin = line.name == "BEGIN", end = line.name == "END";
+        const bool vcardValue = EqualsIgnoringCase(line.value, "VCARD");
+        if (!card_) return BeginCard(line, unfolded, begin && vcardValue);
+        if (begin) return BeginNested(line, vcardValue);
+        if (end) return EndCard(line, vcardValue);
+        if (depth_ > 0 || fault_) return;
+        TakeProperty(line, unfolded);
+    }
+    void NotALine(const InputError& error) {
+        anyLine_ = true;
+        Faulty(error);
+    }
+    void Finish() {
+        if (!anyLine_) throw InputError(1, "the file is empty: it holds no vCard");
+        if (card_) {
+            // Cut short: the cards before it that ended are kept.
+            const InputError cutShort(card_->line, "the vCard that begins here has no END:VCARD");
+            if (notes_.Strict()) throw cutShort;
+            notes_.Skip(cutShort, card_->line, "vCard");
+        }
+    }
+
+private:
+    // A fault inside a card is the card's; outside one, its line's alone.
+    void Faulty(const InputError& error) {
+        if (!card_) return notes_.Skip(error, error.line, "");
+        if (notes_.Strict()) throw error;
+        if (!fault_) fault_ = error;
+    }
+    void CountBytes(std::string_view unfolded) {
+        if (!card_) return;
+        cardBytes_ += unfolded.size();
+        if (cardBytes_ > kLargestItem) {
+            throw InputError(card_->line, "the vCard that begins here is larger than the " + SizeText(kLargestItem) +
+                                              " pim import reads of one");
+        }
+    }
+    // A line outside a card, which only a BEGIN:VCARD may be.
+    void BeginCard(const ContentLine& line, std::string_view unfolded, bool beginsCard) {
+        if (!beginsCard) {
+            if (cardsBegun_ == 0) throw InputError(line.line, "not a vCard file: it must begin with BEGIN:VCARD");
+            return Faulty(InputError(line.line, line.name + " outside a vCard (after its END:VCARD)"));
+        }
+        ++cardsBegun_;
+        card_.emplace();
+        card_->line = line.line;
+        cardBytes_ = unfolded.size();
+    }
+    // A card inside the card (2.1's AGENT), passed over.
+    void BeginNested(const ContentLine& line, bool vcardValue) {
+        if (!vcardValue) return Faulty(InputError(line.line, "BEGIN:" + line.value + " inside a vCard"));
+        if (++depth_ >= kDeepestNesting) {
+            throw InputError(line.line, "vCards nested more than " + std::to_string(kDeepestNesting) +
+                                            " deep (in the one on line " + std::to_string(card_->line) + ")");
+        }
+        card_->nestedCardLines.push_back(line.line);
+    }
+    // The END of a nested card, or of the card, which is then handed over
+    // (or skipped for its first fault).
+    void EndCard(const ContentLine& line, bool vcardValue) {
+        if (!vcardValue) return Faulty(InputError(line.line, "END:" + line.value + " inside a vCard"));
+        if (depth_ > 0) {
+            --depth_;
+            return;
+        }
+        if (card_->version.empty()) card_->version = "3.0";  // often left out; 3.0 reads the others' values too
+        if (fault_) {
+            notes_.Skip(*fault_, card_->line, "vCard");
+        } else {
+            each_(*card_);
+        }
+        card_.reset();
+        fault_.reset();
+    }
+    void TakeProperty(ContentLine& line, std::string_view unfolded) {
+        if (line.name == "VERSION") {
+            if (line.value != "2.1" && line.value != "3.0" && line.value != "4.0") {
+                return Faulty(InputError(line.line, "vCard version " + line.value + " is not known (2.1, 3.0 and 4.0 are)"));
+            }
+            card_->version = line.value;
+            return;
+        }
+        try {
+            DecodeValue(line);
+        } catch (const InputError& error) {
+            return Faulty(error);
+        }
+        card_->properties.push_back(std::move(line));
+        card_->writtenLines.emplace_back(unfolded);
+    }
+
+    ImportNotes& notes_;
+    const std::function<void(VCard&)>& each_;
+    bool anyLine_ = false;
+    size_t cardsBegun_ = 0;
+    std::optional<VCard> card_;
+    std::optional<InputError> fault_;  // the first of the current card, which is then skipped
+    size_t depth_ = 0;                 // cards nested in the current one
+    size_t cardBytes_ = 0;             // of the current card's lines, unfolded
+};
+
 }  // namespace
 
 bool LooksLikeVCard(std::string_view fileBytes) {
@@ -76,93 +186,11 @@ void ForEachVCard(std::string_view fileBytes, const std::function<void(VCard&)>&
 }
 
 void ForEachVCard(TextSource& source, ImportNotes& notes, const std::function<void(VCard&)>& each) {
-    bool anyLine = false;
-    size_t cardsBegun = 0;
-    std::optional<VCard> card;
-    std::optional<InputError> fault;  // the first of the current card, which is then skipped
-    size_t depth = 0;       // cards nested in the current one
-    size_t cardBytes = 0;  // of the current card's lines, unfolded
-    // A fault inside a card is the card's; outside one, its line's alone.
-    auto faulty = [&](const InputError& error) {
-        if (!card) return notes.Skip(error, error.line, "");
-        if (notes.Strict()) throw error;
-        if (!fault) fault = error;
-    };
-    auto eachLine = [&](ContentLine& line, std::string_view unfolded) {
-        anyLine = true;
-        if (card) {
-            cardBytes += unfolded.size();
-            if (cardBytes > kLargestItem) {
-                throw InputError(card->line, "the vCard that begins here is larger than the " + SizeText(kLargestItem) +
-                                                 " pim import reads of one");
-            }
-        }
-        const bool begin = line.name == "BEGIN", end = line.name == "END";
-        const bool vcardValue = EqualsIgnoringCase(line.value, "VCARD");
-        if (!card) {
-            if (!begin || !vcardValue) {
-                if (cardsBegun == 0) throw InputError(line.line, "not a vCard file: it must begin with BEGIN:VCARD");
-                return faulty(InputError(line.line, line.name + " outside a vCard (after its END:VCARD)"));
-            }
-            ++cardsBegun;
-            card.emplace();
-            card->line = line.line;
-            cardBytes = unfolded.size();
-            return;
-        }
-        if (begin) {
-            if (!vcardValue) return faulty(InputError(line.line, "BEGIN:" + line.value + " inside a vCard"));
-            if (++depth >= kDeepestNesting) {
-                throw InputError(line.line, "vCards nested more than " + std::to_string(kDeepestNesting) +
-                                                " deep (in the one on line " + std::to_string(card->line) + ")");
-            }
-            card->nestedCardLines.push_back(line.line);
-            return;
-        }
-        if (end) {
-            if (!vcardValue) return faulty(InputError(line.line, "END:" + line.value + " inside a vCard"));
-            if (depth > 0) {
-                --depth;
-                return;
-            }
-            if (card->version.empty()) card->version = "3.0";  // often left out; 3.0 reads the others' values too
-            if (fault) {
-                notes.Skip(*fault, card->line, "vCard");
-            } else {
-                each(*card);
-            }
-            card.reset();
-            fault.reset();
-            return;
-        }
-        if (depth > 0 || fault) return;
-        if (line.name == "VERSION") {
-            if (line.value != "2.1" && line.value != "3.0" && line.value != "4.0") {
-                return faulty(
-                    InputError(line.line, "vCard version " + line.value + " is not known (2.1, 3.0 and 4.0 are)"));
-            }
-            card->version = line.value;
-            return;
-        }
-        try {
-            DecodeValue(line);
-        } catch (const InputError& error) {
-            return faulty(error);
-        }
-        card->properties.push_back(std::move(line));
-        card->writtenLines.emplace_back(unfolded);
-    };
-    ForEachContentLine(source, true, eachLine, [&](const InputError& error) {
-        anyLine = true;
-        faulty(error);
-    });
-    if (!anyLine) throw InputError(1, "the file is empty: it holds no vCard");
-    if (card) {
-        // Cut short: the cards before it that ended are kept.
-        const InputError cutShort(card->line, "the vCard that begins here has no END:VCARD");
-        if (notes.Strict()) throw cutShort;
-        notes.Skip(cutShort, card->line, "vCard");
-    }
+    CardsReading reading(notes, each);
+    ForEachContentLine(
+        source, true, [&](ContentLine& line, std::string_view unfolded) { reading.Take(line, unfolded); },
+        [&](const InputError& error) { reading.NotALine(error); });
+    reading.Finish();
 }
 
 std::vector<VCard> ReadVCards(std::string_view fileBytes) {
