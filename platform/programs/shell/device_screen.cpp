@@ -70,6 +70,9 @@ struct Program {
     // Its top-level windows back to front and its bars, as it last committed them.
     std::vector<LayerPart> parts;
     bool textInput = false;
+    // It showed a window at some time; one that leaves without ever having
+    // shown one brought its running instance forward instead.
+    bool showedWindow = false;
     // It let a script's wait for idle programs run out (it hangs): scripts no
     // longer wait for it until it speaks again.
     bool unresponsive = false;
@@ -313,6 +316,8 @@ private:
                     Program* barsBefore = BarsOwner();
                     DamageParts(program);
                     program.parts = std::move(parts);
+                    for (const LayerPart& part : program.parts)
+                        if (Shown(part.place)) program.showedWindow = true;
                     PlaceWindows(program);
                     DamageParts(program);
                     DamageBarsChange(barsBefore);
@@ -445,6 +450,11 @@ private:
             NextToFront(nullptr);
         }
         DamageBarsChange(barsBefore == program ? nullptr : barsBefore);
+        // A program that joined and left without showing a window asked its
+        // running instance to come forward directly, not through the screen:
+        // the script waits for a program to come to the front (for a while:
+        // that one may have been in front already).
+        if (scriptSettling_ && !program->showedWindow) frontAwaited_ = Clock::now() + FrontPatience;
         FinishSyncs();
     }
 

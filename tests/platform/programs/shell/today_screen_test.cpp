@@ -53,11 +53,7 @@ TEST(TodayScreen, TheStartMenuStartsVesperonAndASecondChoiceBringsTheRunningOneF
     Prepare(device);
     const std::string script = Shot(device, "today.png") + OpenStartMenu + Shot(device, "menu.png") + ChooseVesperon +
                                Shot(device, "vesperon.png") + OpenStartMenu + ChooseNotes + Shot(device, "notes.png") +
-                               OpenStartMenu + ChooseVesperon +
-                               // FIXME: the second vesperon asks the first directly, not through the
-                               // screen, so the script's settling may end before the first has
-                               // drawn its bars in front; a moment's wait covers that.
-                               "wait 300\n" + Shot(device, "again.png");
+                               OpenStartMenu + ChooseVesperon + Shot(device, "again.png");
     const ProgramRun run = RunShell(device, script);
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     // The shell's line and the started program's own are written by two
