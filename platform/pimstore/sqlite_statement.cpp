@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <pimstore.h>
+
 #include <utility>
 
 namespace ppc::pimstore {
@@ -89,5 +91,25 @@ std::optional<double> Statement::OptionalReal(int column) const {
 int64_t Statement::Integer(int column) const { return sqlite3_column_int64(statement_, column); }
 
 bool Statement::IsNull(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
+
+HRESULT ResultOfSqlite(int code) {
+    switch (code & 0xFF) {
+    case SQLITE_OK:
+    case SQLITE_DONE:
+    case SQLITE_ROW:
+        return S_OK;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return E_POOM_BUSY;
+    case SQLITE_NOMEM:
+        return E_OUTOFMEMORY;
+    case SQLITE_READONLY:
+        return E_POOM_READONLY;
+    case SQLITE_FULL:
+        return E_POOM_DISKFULL;
+    default:
+        return E_FAIL;
+    }
+}
 
 }  // namespace ppc::pimstore

@@ -1,11 +1,13 @@
-// A prepared SQLite statement that finalizes itself, and the binding and
-// reading the store needs.
+// A prepared SQLite statement that finalizes itself, the binding and
+// reading the store needs, and what SQLite's result codes mean to callers.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include <objbase.h>
 
 #include "pimstore/restriction.h"
 
@@ -45,5 +47,9 @@ public:
 private:
     sqlite3_stmt* statement_ = nullptr;
 };
+
+// S_OK for SQLITE_OK, SQLITE_ROW and SQLITE_DONE; the store's failure for a
+// busy, full or read-only store or no memory; E_FAIL for the rest.
+HRESULT ResultOfSqlite(int code);
 
 }  // namespace ppc::pimstore

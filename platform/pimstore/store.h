@@ -16,6 +16,7 @@
 #include <objbase.h>
 
 #include "pimstore/item_record.h"
+#include "pimstore/item_rows.h"
 #include "pimstore/item_texts.h"
 #include "pimstore/restriction.h"
 #include "pimstore/sqlite_statement.h"
@@ -146,20 +147,17 @@ public:
     sqlite3* Connection() const { return connection_; }
 
 private:
-    explicit Store(sqlite3* connection) : connection_(connection) {}
+    explicit Store(sqlite3* connection) : connection_(connection), sideRows_(connection) {}
     // Opens the file of the absolute `name` through SQLite's file system
     // `vfs` (the default when null), naming it `shown` in messages.
     static std::shared_ptr<Store> OpenNamed(const std::string& name, const std::string& shown, const char* vfs,
                                             std::string* error, OpenMode mode);
     static std::shared_ptr<Store> OpenForReading(const std::string& name, const std::string& shown, const char* vfs,
                                                  std::string* error);
+    // Makes or migrates the store's tables, as needed.
     bool Prepare(std::string* error);
-    // Checks that a store opened for reading has the current schema.
+    // Checks that a store opened for reading can be read as it is.
     bool PrepareForReading(const std::string& shown, std::string* error);
-    bool Migrate();
-    bool HasSchema();
-    int Version();
-    bool Execute(const char* sql);
     // What an update does with a series' deleted and changed occurrences:
     // keep the stored ones (pruned by a new pattern), or take the record's.
     enum class Occurrences { KeepStored, Replace };
@@ -168,18 +166,11 @@ private:
     // Replaces the item of the record's UID, or adds the record; `found`
     // counts the replaced.
     HRESULT SaveByUid(ItemRecord& record, size_t& found);
-    // Replaces the stored exceptions of the record's series with its own.
-    HRESULT WriteExceptions(ItemRecord& record);
-    HRESULT WriteException(uint32_t series, const OccurrenceException& exception);
-    // Keeps a contact's kept properties when the record carries them (`stored`:
-    // it was saved before); a new contact without them is left with none.
-    HRESULT WriteKeptProperties(ItemRecord& record, bool stored);
-    // Keeps an appointment's zone and all-day flag the same way, each when
-    // the record carries it.
-    HRESULT WriteAppointmentTimes(ItemRecord& record, bool stored);
+    // SaveEachByUid's saves, in the transaction it holds.
+    HRESULT SaveEachByUidInTransaction(const std::function<void(const SaveOne& save)>& produce, size_t& found);
     // What selects an item's kept properties, its zone and all-day flag:
     // NULL in a store opened for reading that is older than they are.
-    std::string KeptColumn() const;
+    std::string KeptColumns() const;
     // The series, when it has an occurrence on `day`.
     HRESULT ReadSeriesWithOccurrence(uint32_t series, int64_t day, ItemRecord& record);
 
@@ -189,17 +180,9 @@ private:
     // prepares each once.
     Statement nextOid_, advanceOid_, insertItem_;
     Statement findUid_;
-    Statement keepProperties_, forgetKeptProperties_;
-    Statement appointmentTimes_;
+    SideRowWriter sideRows_;
     bool keptPropertiesTable_ = true;
     bool appointmentTimesTable_ = true;
 };
-
-// The columns every item query selects, in the order RecordOfRow reads them.
-extern const char* const ItemColumns;
-ItemRecord RecordOfRow(const Statement& statement);
-// Everything but the texts into `record` (which it resets), the texts into `texts`.
-void ReadRow(const Statement& statement, ItemRecord& record, ItemTexts& texts);
-HRESULT ResultOfSqlite(int code);
 
 }  // namespace ppc::pimstore
