@@ -32,7 +32,7 @@ using namespace ppc;
 struct BenchDevice {
     ppc::testing::TemporaryFolder root;
     BenchDevice() {
-        auto store = pimstore::Store::Open(root.path() / "pim.vol");
+        auto store = pimstore::Store::Open(root.path() / "pim.vol").store;
         pimstore::ItemRecord task;
         task.kind = pimstore::ItemKind::Task;
         task.Text(pimstore::TextField::Subject) = u"Benchmark task";

@@ -89,7 +89,7 @@ std::filesystem::path FreshStoreFile() {
 }
 
 void ImportInto(const std::filesystem::path& file, std::vector<pimstore::ItemRecord>& records) {
-    auto store = pimstore::Store::Open(file);
+    auto store = pimstore::Store::Open(file).store;
     size_t replaced = 0;
     if (!store || FAILED(store->SaveAllByUid(records, &replaced))) std::abort();
 }

@@ -31,7 +31,7 @@ const std::filesystem::path& StoreRoot() {
         const std::filesystem::path& folder = root.path();
         kernel::SetDeviceRoot(folder);
         pimstore::RegisterApplicationClass();
-        auto store = pimstore::Store::Open(folder / "pim.vol");
+        auto store = pimstore::Store::Open(folder / "pim.vol").store;
         std::vector<pimstore::ItemRecord> items(ItemCount);
         for (int index = 0; index < ItemCount; ++index) {
             auto& record = items[size_t(index)];

@@ -44,7 +44,7 @@ const std::filesystem::path& DeviceRoot() {
     [[maybe_unused]] static const bool filled = [] {
         const std::filesystem::path& folder = root.path();
         kernel::SetDeviceRoot(folder);
-        auto store = pimstore::Store::Open(folder / "pim.vol");
+        auto store = pimstore::Store::Open(folder / "pim.vol").store;
         std::vector<pimstore::ItemRecord> items(size_t(3 * ItemsPerKind));
         const char* const firstNames[] = {"Anna", "Bruno", "Chloé", "Dmitri", "Eva", "Farid", "Greta", "Hiro"};
         for (int index = 0; index < ItemsPerKind; ++index) {

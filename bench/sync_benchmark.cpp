@@ -73,7 +73,7 @@ struct Synced {
 
 // 500 items changed in the store and 500 files changed in the folders.
 void ChangeOnePercent(const Synced& synced, std::mt19937& random) {
-    auto store = ppc::pimstore::Store::Open(synced.root / "pim.vol");
+    auto store = ppc::pimstore::Store::Open(synced.root / "pim.vol").store;
     for (int change = 0; change < 500; ++change) {
         ppc::pimstore::ItemRecord record;
         const uint32_t oid = 1 + random() % 100000;

@@ -35,8 +35,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (mkdtemp(name.data()) == nullptr) std::abort();
     folder = name;
     std::atexit(RemoveFolder);
-    std::string error;
-    store = Store::Open(folder / "pim.vol", &error);
+    store = Store::Open(folder / "pim.vol").store;
     if (!store) std::abort();
     // One item of each kind, so that a walk reads rows.
     for (const ItemKind kind : {ItemKind::Appointment, ItemKind::Contact, ItemKind::Task}) {
@@ -64,7 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string& sql = result.condition.sql;
         if (size_t(std::count(sql.begin(), sql.end(), '?')) != result.condition.values.size()) std::abort();
         const std::unique_ptr<ItemWalk> walk = store->Walk(kind, result.condition);
-        if (!walk) std::abort();
         ItemRecord record;
         for (int rows = 0;; ++rows) {
             const HRESULT next = walk->Next(record);

@@ -54,9 +54,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string file = std::string(argv[1]) + "/pim.vol";
-    std::string error;
-    if (!ppc::pimstore::Store::Open(file, &error)) {
-        std::fprintf(stderr, "bulk_insert: %s\n", error.c_str());
+    if (const auto opened = ppc::pimstore::Store::Open(file); !opened.store) {
+        std::fprintf(stderr, "bulk_insert: %s\n", opened.error.c_str());
         return 1;
     }
     sqlite3* connection = nullptr;

@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: read_appointments STORE\n");
         return 2;
     }
-    auto store = ppc::pimstore::Store::Open(argv[1]);
+    auto store = ppc::pimstore::Store::Open(argv[1]).store;
     if (!store) return 1;
     auto walk = store->WalkWhole(ppc::pimstore::ItemKind::Appointment);
     if (!walk) return 1;

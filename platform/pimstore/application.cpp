@@ -20,7 +20,7 @@ public:
         if (session_->store) {
             return S_OK;
         }
-        DeviceStore device = Store::OpenDevice();
+        OpenedStore device = Store::OpenDevice();
         if (!device.store) {
             kernel::Warn(device.error);
             return E_FAIL;

@@ -16,9 +16,10 @@ public:
         if (count == nullptr) return E_POINTER;
         *count = 0;
         if (!session_->store) return E_UNEXPECTED;
-        const auto counted = session_->store->Count(kind_);
-        if (!counted) return E_FAIL;
-        *count = int(*counted);
+        int64_t counted = 0;
+        const HRESULT result = session_->store->Count(kind_, counted);
+        if (FAILED(result)) return result;
+        *count = int(counted);
         return S_OK;
     }
 
@@ -33,7 +34,6 @@ public:
             return E_POOM_RESTRICTION;
         }
         walk_ = session_->store->Walk(kind_, parsed.condition);
-        if (!walk_) return E_FAIL;
         return Step(item);
     }
 

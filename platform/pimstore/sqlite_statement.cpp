@@ -112,4 +112,9 @@ HRESULT ResultOfSqlite(int code) {
     }
 }
 
+HRESULT FailureOfSqlite(int code) {
+    const HRESULT result = ResultOfSqlite(code);
+    return FAILED(result) ? result : E_FAIL;
+}
+
 }  // namespace ppc::pimstore

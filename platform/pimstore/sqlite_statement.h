@@ -51,5 +51,7 @@ private:
 // S_OK for SQLITE_OK, SQLITE_ROW and SQLITE_DONE; the store's failure for a
 // busy, full or read-only store or no memory; E_FAIL for the rest.
 HRESULT ResultOfSqlite(int code);
+// The same for a call that failed: E_FAIL where the code says nothing failed.
+HRESULT FailureOfSqlite(int code);
 
 }  // namespace ppc::pimstore

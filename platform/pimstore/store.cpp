@@ -29,6 +29,9 @@ HRESULT ItemWalk::Next(ItemRecord& record) {
 }
 
 HRESULT ItemWalk::Next(ItemRecord& record, ItemTexts& texts) {
+    if (FAILED(failure_)) {
+        return failure_;
+    }
     if (finished_) {
         return S_FALSE;
     }
@@ -251,12 +254,14 @@ HRESULT Store::InsertEach(const std::function<bool(ItemRecord& record)>& next, u
 HRESULT Store::SaveByUid(ItemRecord& record, size_t& found) {
     if (record.oid == 0 && !record.uid.empty()) {
         // An item that could not be looked up would be added a second time.
-        HRESULT lookup = S_OK;
-        if (const auto oid = FindUid(record.kind, record.uid, &lookup)) {
-            record.oid = *oid;
-            ++found;
-        } else if (FAILED(lookup)) {
+        uint32_t oid = 0;
+        const HRESULT lookup = FindUid(record.kind, record.uid, oid);
+        if (FAILED(lookup)) {
             return lookup;
+        }
+        if (lookup == S_OK) {
+            record.oid = oid;
+            ++found;
         }
     }
     return record.oid == 0 ? Insert(record) : Update(record, Occurrences::Replace);
@@ -405,72 +410,66 @@ HRESULT Store::Delete(uint32_t oid) {
     return sqlite3_changes(connection_) == 1 ? S_OK : E_POOM_NOITEM;
 }
 
-std::optional<uint64_t> Store::NextOid() {
+HRESULT Store::NextOid(uint64_t& next) {
+    next = 0;
     Statement statement(connection_, "SELECT value FROM counters WHERE name = 'next_oid'");
-    if (!statement.Valid() || statement.Step() != SQLITE_ROW) {
-        return std::nullopt;
+    if (!statement.Valid()) {
+        return FailureOfSqlite(sqlite3_errcode(connection_));
     }
-    return uint64_t(statement.Integer(0));
+    if (const int result = statement.Step(); result != SQLITE_ROW) {
+        return FailureOfSqlite(result);
+    }
+    next = uint64_t(statement.Integer(0));
+    return S_OK;
 }
 
-HRESULT Store::SetNextOid(uint64_t next, std::string* error) {
-    auto fail = [&](std::string message, HRESULT result) {
-        if (error != nullptr) {
-            *error = std::move(message);
-        }
-        return result;
-    };
+HRESULT Store::SetNextOid(uint64_t next) {
     if (next < 1 || next > HighestOid) {
-        return fail("the next oid must be between 1 and 4294967295", E_INVALIDARG);
+        return E_INVALIDARG;
     }
-    bool explained = false;
-    const HRESULT result = InTransaction(connection_, [&] {
-        explained = true;
-        const auto current = NextOid();
-        if (!current) {
-            return fail(sqlite3_errmsg(connection_), E_FAIL);
+    return InTransaction(connection_, [&] {
+        uint64_t current = 0;
+        if (const HRESULT read = NextOid(current); FAILED(read)) {
+            return read;
         }
-        if (next < *current) {
-            return fail("oids below " + std::to_string(*current) +
-                            " have been given out already; they are never reused",
-                        E_INVALIDARG);
+        if (next < current) {
+            return E_INVALIDARG;  // given out already
         }
         Statement statement(connection_, "UPDATE counters SET value = ?1 WHERE name = 'next_oid'");
-        statement.BindInteger(1, int64_t(next));
-        if (const int stepped = statement.Step(); stepped != SQLITE_DONE) {
-            return fail(sqlite3_errmsg(connection_), ResultOfSqlite(stepped));
+        if (!statement.Valid()) {
+            return FailureOfSqlite(sqlite3_errcode(connection_));
         }
-        explained = false;
-        return S_OK;
+        statement.BindInteger(1, int64_t(next));
+        const int result = statement.Step();
+        return result == SQLITE_DONE ? S_OK : FailureOfSqlite(result);
     });
-    return FAILED(result) && !explained ? fail(sqlite3_errmsg(connection_), result) : result;
 }
 
-std::optional<int64_t> Store::Count(ItemKind kind) {
+HRESULT Store::Count(ItemKind kind, int64_t& count) {
+    count = 0;
     Statement statement(connection_, "SELECT count(*) FROM items WHERE kind = ?1");
-    statement.BindInteger(1, int(kind));
-    if (!statement.Valid() || statement.Step() != SQLITE_ROW) {
-        return std::nullopt;
+    if (!statement.Valid()) {
+        return FailureOfSqlite(sqlite3_errcode(connection_));
     }
-    return statement.Integer(0);
+    statement.BindInteger(1, int(kind));
+    if (const int result = statement.Step(); result != SQLITE_ROW) {
+        return FailureOfSqlite(result);
+    }
+    count = statement.Integer(0);
+    return S_OK;
 }
 
-std::optional<uint32_t> Store::FindUid(ItemKind kind, std::u16string_view uid, HRESULT* failure) {
-    if (failure != nullptr) {
-        *failure = S_OK;
-    }
+HRESULT Store::FindUid(ItemKind kind, std::u16string_view uid, uint32_t& oid) {
+    oid = 0;
     if (uid.empty()) {
-        return std::nullopt;
+        return S_FALSE;
     }
     // Prepared once: an import looks up every item it reads.
     if (!findUid_.Valid()) {
         findUid_ = Statement(connection_, "SELECT oid FROM items WHERE kind = ?1 AND uid = ?2 ORDER BY oid LIMIT 1");
-    }
-    if (!findUid_.Valid()) {
-        if (failure != nullptr) {
-            *failure = E_FAIL;
+        if (!findUid_.Valid()) {
+            return FailureOfSqlite(sqlite3_errcode(connection_));
         }
-        return std::nullopt;
     }
     Statement& statement = findUid_;
     struct ResetOnExit {
@@ -481,13 +480,11 @@ std::optional<uint32_t> Store::FindUid(ItemKind kind, std::u16string_view uid, H
     statement.BindText(2, uid);
     const int result = statement.Step();
     if (result == SQLITE_ROW) {
-        return uint32_t(statement.Integer(0));
+        oid = uint32_t(statement.Integer(0));
+        return S_OK;
     }
     // A read that failed is not an item that is missing.
-    if (result != SQLITE_DONE && failure != nullptr) {
-        *failure = FAILED(ResultOfSqlite(result)) ? ResultOfSqlite(result) : E_FAIL;
-    }
-    return std::nullopt;
+    return result == SQLITE_DONE ? S_FALSE : FailureOfSqlite(result);
 }
 
 std::string Store::KeptColumns() const {
@@ -498,14 +495,14 @@ std::unique_ptr<ItemWalk> Store::WalkWhole(ItemKind kind) {
     Statement statement(connection_,
                         "SELECT " + ItemColumns() + ", " + KeptColumns() + " FROM items WHERE kind = ?1 ORDER BY oid");
     if (!statement.Valid()) {
-        return nullptr;
+        return std::make_unique<ItemWalk>(FailureOfSqlite(sqlite3_errcode(connection_)));
     }
     statement.BindInteger(1, int(kind));
     Statement exceptions;
     if (kind == ItemKind::Appointment) {
         exceptions = ExceptionsStatement(connection_);
         if (!exceptions.Valid()) {
-            return nullptr;
+            return std::make_unique<ItemWalk>(FailureOfSqlite(sqlite3_errcode(connection_)));
         }
     }
     return std::make_unique<ItemWalk>(std::move(statement), std::move(exceptions));
@@ -519,7 +516,7 @@ std::unique_ptr<ItemWalk> Store::Walk(ItemKind kind, const SqlCondition& conditi
     sql += " ORDER BY oid";
     Statement statement(connection_, sql);
     if (!statement.Valid()) {
-        return nullptr;
+        return std::make_unique<ItemWalk>(FailureOfSqlite(sqlite3_errcode(connection_)));
     }
     statement.BindInteger(1, int(kind));
     int parameter = 2;

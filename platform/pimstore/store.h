@@ -36,6 +36,8 @@ public:
     // occurrences), each series is read with them.
     explicit ItemWalk(Statement statement, Statement exceptions = {})
         : statement_(std::move(statement)), exceptions_(std::move(exceptions)) {}
+    // A walk whose statement could not be prepared: its first step fails.
+    explicit ItemWalk(HRESULT failure) : failure_(failure) {}
     // S_OK with the next item, S_FALSE at the end, or a failure.
     HRESULT Next(ItemRecord& record);
     // The same, with the item's texts left in one block rather than in the
@@ -45,6 +47,7 @@ public:
 private:
     Statement statement_;
     Statement exceptions_;
+    HRESULT failure_ = S_OK;
     bool finished_ = false;
 };
 
@@ -53,26 +56,29 @@ enum class OpenMode { CreateWhenMissing, ExistingOnly };
 
 class Store;
 
-// The device's store as OpenDevice found it.
-struct DeviceStore {
-    std::shared_ptr<Store> store;  // none on failure
-    std::filesystem::path shown;   // where it is, for messages
-    bool missing = false;          // there is none yet (and none was to be made)
-    std::string error;             // why it did not open
+// A store as opening found it. Every call of the store says how it went the
+// same way, as an HRESULT; opening adds, for messages, where the store is
+// and why it did not open.
+struct OpenedStore {
+    // S_OK with the store; S_FALSE when there is none yet and none was to
+    // be made (OpenMode::ExistingOnly); a failure otherwise.
+    HRESULT result = E_FAIL;
+    std::shared_ptr<Store> store;  // none unless S_OK
+    std::filesystem::path shown;   // where it is
+    std::string error;             // why it did not open: a sentence for the user
 };
 
 class Store {
 public:
     // Opens the store file (creating it when missing, unless told otherwise).
-    // Nothing on failure, with the reason in `error`. A store that may not be
-    // written (its file or folder read-only) opens for reading.
-    static std::shared_ptr<Store> Open(const std::filesystem::path& file, std::string* error = nullptr,
-                                       OpenMode mode = OpenMode::CreateWhenMissing);
+    // A store that may not be written (its file or folder read-only) opens
+    // for reading.
+    static OpenedStore Open(const std::filesystem::path& file, OpenMode mode = OpenMode::CreateWhenMissing);
     // Opens the device's store, "\pim.vol" in the device root: through the
     // descriptor of the folder the path resolves to, never through a link,
     // so that it and its "-wal" and "-shm" files stay in that folder
     // whatever is renamed or swapped meanwhile.
-    static DeviceStore OpenDevice(OpenMode mode = OpenMode::CreateWhenMissing);
+    static OpenedStore OpenDevice(OpenMode mode = OpenMode::CreateWhenMissing);
 
     // A store that may not be written was opened for reading: every write
     // fails with E_POOM_READONLY.
@@ -131,33 +137,33 @@ public:
     // Takes the day's occurrence out of the series, with its exception.
     HRESULT DeleteOccurrence(uint32_t series, int64_t day);
     HRESULT Delete(uint32_t oid);
-    std::optional<uint64_t> NextOid();
-    // Moves the counter on; it never goes back to an oid given out before.
-    HRESULT SetNextOid(uint64_t next, std::string* error);
-    std::optional<int64_t> Count(ItemKind kind);
-    // A walk over the items of `kind` that match `condition`, or nothing when
-    // the statement cannot be prepared.
+    // The oid the next new item gets.
+    HRESULT NextOid(uint64_t& next);
+    // Moves the counter on; it never goes back to an oid given out before:
+    // E_INVALIDARG for an oid below the counter or above HighestOid.
+    HRESULT SetNextOid(uint64_t next);
+    HRESULT Count(ItemKind kind, int64_t& count);
+    // A walk over the items of `kind` that match `condition`. When the
+    // statement cannot be prepared, the walk's first step says why.
     std::unique_ptr<ItemWalk> Walk(ItemKind kind, const SqlCondition& condition);
     // A walk over every item of `kind` with every column, the UID included.
     std::unique_ptr<ItemWalk> WalkWhole(ItemKind kind);
-    // The item of `kind` that was given this UID, if any. A store that cannot
-    // be read gives nothing too, and then `failure` (when given) says why.
-    std::optional<uint32_t> FindUid(ItemKind kind, std::u16string_view uid, HRESULT* failure = nullptr);
+    // S_OK and the item of `kind` that was given this UID, S_FALSE when
+    // there is none, or why the store could not be read.
+    HRESULT FindUid(ItemKind kind, std::u16string_view uid, uint32_t& oid);
 
     sqlite3* Connection() const { return connection_; }
 
 private:
     explicit Store(sqlite3* connection) : connection_(connection), sideRows_(connection) {}
     // Opens the file of the absolute `name` through SQLite's file system
-    // `vfs` (the default when null), naming it `shown` in messages.
-    static std::shared_ptr<Store> OpenNamed(const std::string& name, const std::string& shown, const char* vfs,
-                                            std::string* error, OpenMode mode);
-    static std::shared_ptr<Store> OpenForReading(const std::string& name, const std::string& shown, const char* vfs,
-                                                 std::string* error);
-    // Makes or migrates the store's tables, as needed.
-    bool Prepare(std::string* error);
+    // `vfs` (the default when null) into `opened`, whose `shown` names it.
+    static void OpenNamed(const std::string& name, const char* vfs, OpenMode mode, OpenedStore& opened);
+    static void OpenForReading(const std::string& name, const char* vfs, OpenedStore& opened);
+    // Makes or migrates the store's tables, as needed; on failure, why.
+    HRESULT Prepare(std::string& error);
     // Checks that a store opened for reading can be read as it is.
-    bool PrepareForReading(const std::string& shown, std::string* error);
+    HRESULT PrepareForReading(const std::string& shown, std::string& error);
     // What an update does with a series' deleted and changed occurrences:
     // keep the stored ones (pruned by a new pattern), or take the record's.
     enum class Occurrences { KeepStored, Replace };

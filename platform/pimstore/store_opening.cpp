@@ -13,6 +13,8 @@
 #include <mutex>
 #include <vector>
 
+#include <pimstore.h>
+
 #include "kernel/device_path.h"
 #include "kernel/unicode_text.h"
 #include "pimstore/folder_vfs.h"
@@ -81,12 +83,15 @@ std::string OpenFailure(const std::string& shown, sqlite3* connection, int code)
 
 }  // namespace
 
-std::shared_ptr<Store> Store::Open(const std::filesystem::path& file, std::string* error, OpenMode mode) {
-    return OpenNamed(std::filesystem::absolute(file).string(), file.string(), nullptr, error, mode);
+OpenedStore Store::Open(const std::filesystem::path& file, OpenMode mode) {
+    OpenedStore opened;
+    opened.shown = file;
+    OpenNamed(std::filesystem::absolute(file).string(), nullptr, mode, opened);
+    return opened;
 }
 
-DeviceStore Store::OpenDevice(OpenMode mode) {
-    DeviceStore device;
+OpenedStore Store::OpenDevice(OpenMode mode) {
+    OpenedStore device;
     const kernel::DeviceEntry entry = kernel::ResolveDevicePath(StoreDevicePath);
     device.shown = entry.shown;
     if (!entry.Resolved()) {
@@ -96,7 +101,7 @@ DeviceStore Store::OpenDevice(OpenMode mode) {
     struct stat status {};
     if (!entry.Status(status)) {
         if (errno == ENOENT && mode == OpenMode::ExistingOnly) {
-            device.missing = true;
+            device.result = S_FALSE;
             return device;
         }
     } else if (S_ISLNK(status.st_mode)) {
@@ -109,40 +114,42 @@ DeviceStore Store::OpenDevice(OpenMode mode) {
         return device;
     }
     const std::string name = "/proc/self/fd/" + std::to_string(folder) + "/" + entry.name;
-    device.store = OpenNamed(name, device.shown.string(), FolderVfsName(), &device.error, mode);
+    OpenNamed(name, FolderVfsName(), mode, device);
     return device;
 }
 
-std::shared_ptr<Store> Store::OpenNamed(const std::string& name, const std::string& shown, const char* vfs,
-                                        std::string* error, OpenMode mode) {
+void Store::OpenNamed(const std::string& name, const char* vfs, OpenMode mode, OpenedStore& opened) {
+    const std::string shown = opened.shown.string();
     sqlite3* connection = nullptr;
     const int create = mode == OpenMode::CreateWhenMissing ? SQLITE_OPEN_CREATE : 0;
     // The host file system opens every file without following a link at its
     // name; SQLITE_OPEN_NOFOLLOW refuses a link anywhere in the name of one
     // given by its path.
-    const int opened = sqlite3_open_v2(name.c_str(), &connection,
-                                       SQLITE_OPEN_READWRITE | create | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
-                                       vfs);
-    std::string failure;
-    if (opened == SQLITE_OK) {
+    const int code = sqlite3_open_v2(name.c_str(), &connection,
+                                     SQLITE_OPEN_READWRITE | create | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW, vfs);
+    if (code == SQLITE_OK) {
         std::shared_ptr<Store> store(new Store(connection));
-        if (store->Prepare(&failure)) {
+        opened.result = store->Prepare(opened.error);
+        if (SUCCEEDED(opened.result)) {
             // The host gave only reading: the file is read-only, its folder not.
             store->readOnly_ = sqlite3_db_readonly(connection, "main") == 1;
-            return store;
+            opened.store = std::move(store);
+            return;
         }
     } else {
-        failure = OpenFailure(shown, connection, opened);
+        opened.result = FailureOfSqlite(code);
+        opened.error = OpenFailure(shown, connection, code);
         sqlite3_close_v2(connection);
     }
     if (Exists(name) && (MayNotWrite(name) || MayNotWrite(FolderOf(name)))) {
-        return OpenForReading(name, shown, vfs, error);
+        opened.error.clear();
+        OpenForReading(name, vfs, opened);
+        return;
     }
     if (!Exists(name) && create != 0 && MayNotWrite(FolderOf(name))) {
-        failure = "cannot make the store " + shown + ": its folder is read-only";
+        opened.result = E_POOM_READONLY;
+        opened.error = "cannot make the store " + shown + ": its folder is read-only";
     }
-    if (error != nullptr) *error = failure;
-    return nullptr;
 }
 
 // A store that may not be written is read. With its "-wal" and "-shm" there,
@@ -150,42 +157,47 @@ std::shared_ptr<Store> Store::OpenNamed(const std::string& name, const std::stri
 // may not write it. Without a "-wal", the file holds every change, and no
 // other program can make one without writing in the folder: it is read as
 // unchanging ("immutable"), as SQLite reads a store on read-only media.
-std::shared_ptr<Store> Store::OpenForReading(const std::string& name, const std::string& shown, const char* vfs,
-                                             std::string* error) {
+void Store::OpenForReading(const std::string& name, const char* vfs, OpenedStore& opened) {
+    const std::string shown = opened.shown.string();
     constexpr int kFlags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW;
     sqlite3* connection = nullptr;
-    int opened = sqlite3_open_v2(name.c_str(), &connection, kFlags, vfs);
-    std::shared_ptr<Store> store;
-    if (opened == SQLITE_OK) {
-        store.reset(new Store(connection));
+    int code = sqlite3_open_v2(name.c_str(), &connection, kFlags, vfs);
+    std::string unused;
+    if (code == SQLITE_OK) {
+        std::shared_ptr<Store> store(new Store(connection));
         store->readOnly_ = true;
-        if (store->PrepareForReading(shown, nullptr)) return store;
-        store.reset();
+        if (SUCCEEDED(store->PrepareForReading(shown, unused))) {
+            opened.result = S_OK;
+            opened.store = std::move(store);
+            return;
+        }
     } else {
         sqlite3_close_v2(connection);
     }
     if (Exists(name + "-wal")) {
-        if (error != nullptr) {
-            *error = "cannot read the read-only store " + shown + ": its changes in " + shown +
-                     "-wal cannot be read without writing " + shown + "-shm";
-        }
-        return nullptr;
+        opened.result = E_POOM_READONLY;
+        opened.error = "cannot read the read-only store " + shown + ": its changes in " + shown +
+                       "-wal cannot be read without writing " + shown + "-shm";
+        return;
     }
     connection = nullptr;
     const std::string uri = "file:" + UriPath(name) + "?immutable=1";
-    opened = sqlite3_open_v2(uri.c_str(), &connection, kFlags | SQLITE_OPEN_URI, vfs);
-    if (opened != SQLITE_OK) {
-        if (error != nullptr) *error = OpenFailure(shown, connection, opened);
+    code = sqlite3_open_v2(uri.c_str(), &connection, kFlags | SQLITE_OPEN_URI, vfs);
+    if (code != SQLITE_OK) {
+        opened.result = FailureOfSqlite(code);
+        opened.error = OpenFailure(shown, connection, code);
         sqlite3_close_v2(connection);
-        return nullptr;
+        return;
     }
-    store.reset(new Store(connection));
+    std::shared_ptr<Store> store(new Store(connection));
     store->readOnly_ = true;
-    if (!store->PrepareForReading(shown, error)) return nullptr;
-    return store;
+    opened.result = store->PrepareForReading(shown, opened.error);
+    if (SUCCEEDED(opened.result)) {
+        opened.store = std::move(store);
+    }
 }
 
-bool Store::PrepareForReading(const std::string& shown, std::string* error) {
+HRESULT Store::PrepareForReading(const std::string& shown, std::string& error) {
     sqlite3_busy_timeout(connection_, BusyTimeoutMilliseconds);
     sqlite3_extended_result_codes(connection_, 1);
     const bool schema = HasSchema(connection_);
@@ -193,23 +205,20 @@ bool Store::PrepareForReading(const std::string& shown, std::string* error) {
     keptPropertiesTable_ = version >= KeptPropertiesVersion;
     appointmentTimesTable_ = version >= AppointmentTimesVersion;
     if (!schema || version < OldestReadableVersion) {
-        if (error != nullptr) {
-            const int code = sqlite3_errcode(connection_);
-            if (code != SQLITE_OK && code != SQLITE_DONE && code != SQLITE_ROW) {
-                *error = "cannot read the read-only store " + shown + ": " + sqlite3_errmsg(connection_);
-            } else if (!schema) {
-                *error = "the store " + shown + " is read-only and holds no PIM store";
-            } else {
-                *error = "the store " + shown + " is read-only and was made by an older version: it cannot be "
-                                                "brought up to date";
-            }
+        const int code = sqlite3_errcode(connection_);
+        if (code != SQLITE_OK && code != SQLITE_DONE && code != SQLITE_ROW) {
+            error = "cannot read the read-only store " + shown + ": " + sqlite3_errmsg(connection_);
+            return FailureOfSqlite(code);
         }
-        return false;
+        error = !schema ? "the store " + shown + " is read-only and holds no PIM store"
+                        : "the store " + shown + " is read-only and was made by an older version: it cannot be "
+                                                 "brought up to date";
+        return E_POOM_READONLY;
     }
-    return Execute(connection_, "PRAGMA foreign_keys = ON");
+    return Execute(connection_, "PRAGMA foreign_keys = ON") ? S_OK : FailureOfSqlite(sqlite3_errcode(connection_));
 }
 
-bool Store::Prepare(std::string* error) {
+HRESULT Store::Prepare(std::string& error) {
     sqlite3_busy_timeout(connection_, BusyTimeoutMilliseconds);
     sqlite3_extended_result_codes(connection_, 1);
     // UTF-16 text, as the object model hands it out, for a new file; WAL so
@@ -219,20 +228,21 @@ bool Store::Prepare(std::string* error) {
                        Execute(connection_, "PRAGMA journal_mode = WAL") &&
                        Execute(connection_, "PRAGMA synchronous = FULL") &&
                        Execute(connection_, "PRAGMA foreign_keys = ON");
-    bool created = false;
     if (ready && HasSchema(connection_) && StoredVersion(connection_) >= SchemaVersion) {
-        return true;  // the usual case: no write, so opening costs no sync
+        return S_OK;  // the usual case: no write, so opening costs no sync
     }
+    HRESULT result = FailureOfSqlite(sqlite3_errcode(connection_));
     if (ready) {
         // Checked again inside the transaction: another program may have
         // created or migrated the file meanwhile.
-        created = SUCCEEDED(
-            InTransaction(connection_, [&] { return MakeOrMigrateSchema(connection_) ? S_OK : E_FAIL; }));
+        result = InTransaction(connection_, [&] {
+            return MakeOrMigrateSchema(connection_) ? S_OK : FailureOfSqlite(sqlite3_errcode(connection_));
+        });
     }
-    if (!created && error != nullptr) {
-        *error = std::string("cannot prepare the store: ") + sqlite3_errmsg(connection_);
+    if (FAILED(result)) {
+        error = std::string("cannot prepare the store: ") + sqlite3_errmsg(connection_);
     }
-    return created;
+    return result;
 }
 
 Store::~Store() {

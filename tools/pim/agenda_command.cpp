@@ -52,7 +52,6 @@ int Agenda(const std::vector<std::string>& arguments) {
     }
     std::vector<Entry> entries;
     auto walk = store->WalkWhole(ItemKind::Appointment);
-    if (!walk) throw StoreError("the store cannot be read");
     ItemRecord appointment;
     HRESULT walked;
     while ((walked = walk->Next(appointment)) == S_OK) {
@@ -107,7 +106,6 @@ int Agenda(const std::vector<std::string>& arguments) {
     }
     Check(walked, "reading the store");
     auto tasks = store->WalkWhole(ItemKind::Task);
-    if (!tasks) throw StoreError("the store cannot be read");
     ItemRecord task;
     while ((walked = tasks->Next(task)) == S_OK) {
         if (task.due && *task.due >= from && *task.due <= to) {

@@ -145,7 +145,6 @@ int Export(const std::vector<std::string>& arguments) {
     auto eachItem = [&](const std::function<void(const ItemRecord&)>& each) {
         for (ItemKind kind : kinds) {
             auto walk = store->WalkWhole(kind);
-            if (!walk) throw StoreError("the store cannot be read");
             ItemRecord record;
             HRESULT result;
             while ((result = walk->Next(record)) == S_OK) each(record);

@@ -177,7 +177,6 @@ int Add(const std::vector<std::string>& arguments) {
 
 void ListFolder(pimstore::Store& store, ItemKind kind, const pimstore::SqlCondition& condition) {
     auto walk = store.Walk(kind, condition);
-    if (!walk) throw StoreError("the store cannot be read");
     ItemRecord record;
     HRESULT result;
     while ((result = walk->Next(record)) == S_OK) {
@@ -225,10 +224,14 @@ int Delete(const std::vector<std::string>& arguments) {
 
 int SetNextOid(const std::vector<std::string>& arguments) {
     const uint64_t next = ReadOid(arguments, 1);
-    std::string error;
-    const HRESULT result = OpenStore()->SetNextOid(next, &error);
-    if (result == E_POOM_READONLY) Check(result, "setting the next oid");
-    if (FAILED(result)) throw StoreError(error);
+    auto store = OpenStore();
+    const HRESULT result = store->SetNextOid(next);
+    uint64_t current = 0;
+    if (result == E_INVALIDARG && SUCCEEDED(store->NextOid(current))) {
+        throw StoreError("oids below " + std::to_string(current) +
+                         " have been given out already; they are never reused");
+    }
+    Check(result, "setting the next oid");
     return 0;
 }
 
@@ -254,7 +257,10 @@ int Sample(const std::vector<std::string>& arguments) {
         options.count("seed") ? ReadNumber(options.at("seed"), "--seed", 0, UINT64_MAX / 10) : 1;
     auto store = OpenStore();
     int64_t held = 0;
-    for (ItemKind kind : {ItemKind::Contact, ItemKind::Appointment, ItemKind::Task}) held += store->Count(kind).value_or(0);
+    for (ItemKind kind : {ItemKind::Contact, ItemKind::Appointment, ItemKind::Task}) {
+        int64_t count = 0;
+        if (SUCCEEDED(store->Count(kind, count))) held += count;
+    }
     if (held > 0 && !forced) {
         throw StoreError("the store holds " + std::to_string(held) +
                          " items already; give --force to add the sample to them");

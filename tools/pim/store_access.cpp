@@ -17,8 +17,8 @@ std::filesystem::path openedStore;
 bool openedReadOnly = false;
 
 std::shared_ptr<pimstore::Store> OpenStoreFile(pimstore::OpenMode mode) {
-    pimstore::DeviceStore device = pimstore::Store::OpenDevice(mode);
-    if (device.missing) {
+    pimstore::OpenedStore device = pimstore::Store::OpenDevice(mode);
+    if (device.result == S_FALSE) {
         throw StoreError("there is no PIM store on this device yet (" + device.shown.string() +
                          "); \"pim add\", \"pim import\" or \"pim sample\" makes one");
     }
@@ -59,7 +59,6 @@ void Check(HRESULT result, const std::string& what) {
 
 std::vector<pimstore::ItemRecord> AllItemsOf(pimstore::Store& store, pimstore::ItemKind kind) {
     auto walk = store.WalkWhole(kind);
-    if (!walk) throw StoreError("the store cannot be read");
     std::vector<pimstore::ItemRecord> items;
     pimstore::ItemRecord record;
     HRESULT result;

@@ -45,7 +45,7 @@ void AddSeries(const ItemRecord& series, double from, double to, const std::vect
 
 TodayAgenda ReadTodayAgenda(double today, size_t count) {
     TodayAgenda agenda;
-    pimstore::DeviceStore device = pimstore::Store::OpenDevice(pimstore::OpenMode::ExistingOnly);
+    pimstore::OpenedStore device = pimstore::Store::OpenDevice(pimstore::OpenMode::ExistingOnly);
     if (!device.store) return agenda;
     const double from = std::floor(today);
     const double to = from + DaysAhead;

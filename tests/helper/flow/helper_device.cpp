@@ -51,12 +51,12 @@ LRESULT CALLBACK PlainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
 
 SeededItems SeedStore(const DeviceFolder& device) {
     std::filesystem::create_directories(device.root);
-    std::string error;
-    auto store = pimstore::Store::Open(device.root / "pim.vol", &error);
-    EXPECT_TRUE(store) << error;
+    pimstore::OpenedStore opened = pimstore::Store::Open(device.root / "pim.vol");
+    EXPECT_TRUE(opened.store) << opened.error;
+    const std::shared_ptr<pimstore::Store> store = opened.store;
     if (!store) return {};
     // Oids of three digits, as on a device in use (and commands of 10 characters at least).
-    EXPECT_EQ(store->SetNextOid(101, &error), S_OK) << error;
+    EXPECT_EQ(store->SetNextOid(101), S_OK);
     ItemRecord contact = Item(ItemKind::Contact, u"Adams");
     contact.Text(TextField::FirstName) = u"Zoe";
     contact.Text(TextField::CompanyName) = u"Contoso";
@@ -120,7 +120,7 @@ bool RegistryKeyExists(const DeviceFolder& device, const std::u16string& key) {
 }
 
 std::optional<ItemRecord> StoredItem(const DeviceFolder& device, uint32_t oid) {
-    auto store = pimstore::Store::Open(device.root / "pim.vol");
+    auto store = pimstore::Store::Open(device.root / "pim.vol").store;
     ItemRecord record;
     if (!store || store->Read(oid, record) != S_OK) return std::nullopt;
     return record;
@@ -128,9 +128,10 @@ std::optional<ItemRecord> StoredItem(const DeviceFolder& device, uint32_t oid) {
 
 std::vector<ItemRecord> StoredItems(const DeviceFolder& device) {
     std::vector<ItemRecord> items;
-    auto store = pimstore::Store::Open(device.root / "pim.vol");
-    const std::optional<uint64_t> next = store ? store->NextOid() : std::nullopt;
-    for (uint64_t oid = 1; next && oid < *next; ++oid) {
+    auto store = pimstore::Store::Open(device.root / "pim.vol").store;
+    uint64_t next = 0;
+    if (!store || FAILED(store->NextOid(next))) return items;
+    for (uint64_t oid = 1; oid < next; ++oid) {
         ItemRecord record;
         if (store->Read(uint32_t(oid), record) == S_OK) items.push_back(record);
     }

@@ -20,9 +20,9 @@ using pimstore::TextField;
 
 // A daily series of seven, 08:00 to 08:30 from 14 December 2026, added to the seeded store.
 uint32_t AddDailySeries(const DeviceFolder& device) {
-    std::string error;
-    auto store = pimstore::Store::Open(device.root / "pim.vol", &error);
-    EXPECT_TRUE(store) << error;
+    pimstore::OpenedStore opened = pimstore::Store::Open(device.root / "pim.vol");
+    EXPECT_TRUE(opened.store) << opened.error;
+    const std::shared_ptr<pimstore::Store> store = opened.store;
     if (!store) return 0;
     ItemRecord daily;
     daily.kind = ItemKind::Appointment;

@@ -29,7 +29,7 @@ protected:
     void SetUp() override { items = SeedStore(device); }
     void InstallTools(const std::string& library) { InstallOnDevice(device, library, "\\Windows\\PITools.dll"); }
     void SetSubject(uint32_t oid, const std::u16string& subject) {
-        auto store = pimstore::Store::Open(device.root / "pim.vol");
+        auto store = pimstore::Store::Open(device.root / "pim.vol").store;
         ASSERT_TRUE(store);
         pimstore::ItemRecord record;
         ASSERT_EQ(store->Read(oid, record), S_OK);

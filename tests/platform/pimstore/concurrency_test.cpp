@@ -17,7 +17,7 @@ using Concurrency = StoreFixture;
 
 // Saves `count` contacts one transaction each, writing each saved oid to `pipe`.
 [[noreturn]] void Writer(const std::filesystem::path& file, int pipe, int count) {
-    auto store = Store::Open(file);
+    auto store = Store::Open(file).store;
     if (!store) _exit(3);
     for (int index = 0; index < count; ++index) {
         ItemRecord record = Contact(u"Writer", kernel::ToUtf16(std::to_string(index)));
@@ -70,7 +70,7 @@ TEST_F(Concurrency, OneProcessSavesWhileAnotherWalks) {
         ItemRecord record;
         EXPECT_EQ(store->Read(oid, record), S_OK) << oid;
     }
-    EXPECT_EQ(store->Count(ItemKind::Contact), Count);
+    EXPECT_EQ(CountOf(*store, ItemKind::Contact), Count);
 }
 
 TEST_F(Concurrency, AKilledWriterLosesNothingItSaved) {

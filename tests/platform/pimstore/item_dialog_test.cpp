@@ -35,9 +35,9 @@ protected:
 
     void SetUp() override {
         std::filesystem::create_directories(device.root);
-        store = Store::Open(device.root / "pim.vol");
+        store = Store::Open(device.root / "pim.vol").store;
         ASSERT_TRUE(store);
-        ASSERT_EQ(store->SetNextOid(2147483650u, nullptr), S_OK);  // the top bit set, as on a long-used device
+        ASSERT_EQ(store->SetNextOid(2147483650u), S_OK);  // the top bit set, as on a long-used device
         appointment.kind = ItemKind::Appointment;
         appointment.Text(TextField::Subject) = u"Old";
         appointment.Text(TextField::Location) = u"Room 4";

@@ -90,7 +90,7 @@ TEST_F(ObjectModel, ItemsAreCreatedSavedAndFoundAgain) {
 TEST_F(ObjectModel, HighOidsRoundTripThroughLongs) {
     {
         auto store = OpenStore();
-        ASSERT_EQ(store->SetNextOid(0xFFFFFFF0u, nullptr), S_OK);
+        ASSERT_EQ(store->SetNextOid(0xFFFFFFF0u), S_OK);
         ItemRecord record = Contact(u"Anna");
         ASSERT_EQ(store->Save(record), S_OK);
     }

@@ -103,7 +103,7 @@ TEST_F(StoreDates, APutOutsideTheRangeIsRefusedAndTheItemIsNeitherSavedNorShown)
         EXPECT_EQ(generic->Display(), E_POOM_DATERANGE) << "nothing is shown";
         EXPECT_EQ(generic->Edit(nullptr), E_POOM_DATERANGE);
         const auto kind = test.kind == olTaskItem ? ItemKind::Task : ItemKind::Appointment;
-        EXPECT_EQ(OpenStore()->Count(kind), 0) << "nothing is stored";
+        EXPECT_EQ(CountOf(*OpenStore(), kind), 0) << "nothing is stored";
     }
 }
 
@@ -189,8 +189,8 @@ TEST_F(StoreDates, EverySaveOfTheStoreRefusesADateOutsideTheRange) {
     ASSERT_EQ(store->Read(appointment.oid, kept), S_OK);
     EXPECT_EQ(kept.start, LastMinute - 1.0 / 24) << "the stored item is as it was";
     EXPECT_EQ(kept.recurrence->deletedDays, std::vector<int64_t>{lastDay});
-    EXPECT_EQ(store->Count(ItemKind::Appointment), 1);
-    EXPECT_EQ(store->Count(ItemKind::Task), 0);
+    EXPECT_EQ(CountOf(*store, ItemKind::Appointment), 1);
+    EXPECT_EQ(CountOf(*store, ItemKind::Task), 0);
 }
 
 }  // namespace

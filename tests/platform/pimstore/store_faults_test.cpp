@@ -129,7 +129,7 @@ const Operation Operations[] = {
              },
              &added);
      }},
-    {"move the oid counter", [](Store& store) { return store.SetNextOid(5000, nullptr); }},
+    {"move the oid counter", [](Store& store) { return store.SetNextOid(5000); }},
     {"make the store with its first item", AddContact, Start::WithoutStore},
     {"bring a store of the previous version up to date and add a contact", AddContact, Start::PreviousVersion},
 };
@@ -146,7 +146,7 @@ protected:
     }
 
     void SetUp() override {
-        auto store = Store::Open(folder.path() / "filled.vol");
+        auto store = Store::Open(folder.path() / "filled.vol").store;
         ASSERT_TRUE(store);
         Fill(*store);
         sqlite3* connection = nullptr;
@@ -164,12 +164,11 @@ protected:
         FaultyVfs vfs(fault);
         HRESULT result = E_FAIL;
         {
-            std::string error;
-            auto store = Store::Open(file(), &error);
-            if (store) {
-                result = operation.run(*store);
+            OpenedStore opened = Store::Open(file());
+            if (opened.store) {
+                result = operation.run(*opened.store);
             } else {
-                EXPECT_FALSE(error.empty());
+                EXPECT_FALSE(opened.error.empty());
             }
         }
         if (calls != nullptr) *calls = vfs.Calls();
@@ -179,10 +178,10 @@ protected:
 
     // The store opened again without faults: its content, after the check.
     std::string Reopened(const std::string& where) {
-        std::string error;
-        auto store = Store::Open(file(), &error);
+        OpenedStore opened = Store::Open(file());
+        const std::shared_ptr<Store>& store = opened.store;
         if (!store) {
-            ADD_FAILURE() << where << ": the store does not open: " << error;
+            ADD_FAILURE() << where << ": the store does not open: " << opened.error;
             return "no store";
         }
         EXPECT_EQ(IntegrityCheck(store->Connection()), "ok") << where;

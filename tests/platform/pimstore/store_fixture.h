@@ -16,6 +16,12 @@
 
 namespace ppc::pimstore::testing {
 
+// How many items of `kind` the store holds; -1 when it could not count them.
+inline int64_t CountOf(Store& store, ItemKind kind) {
+    int64_t count = 0;
+    return SUCCEEDED(store.Count(kind, count)) ? count : -1;
+}
+
 class StoreFixture : public ppc::testing::DeviceTest {
 protected:
     void SetUp() override {
@@ -30,10 +36,9 @@ protected:
 
     std::filesystem::path StoreFile() const { return root / "pim.vol"; }
     std::shared_ptr<Store> OpenStore() {
-        std::string error;
-        auto store = Store::Open(StoreFile(), &error);
-        EXPECT_TRUE(store) << error;
-        return store;
+        OpenedStore opened = Store::Open(StoreFile());
+        EXPECT_EQ(opened.result, S_OK) << opened.error;
+        return opened.store;
     }
     // A logged-on application object.
     IPOutlookApp* Logon() {

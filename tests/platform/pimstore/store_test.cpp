@@ -69,10 +69,9 @@ TEST_F(StoreTest, OidsAreNeverReusedAndWorkAboveTwoToTheThirtyOne) {
     ASSERT_EQ(store->Save(second), S_OK);
     EXPECT_EQ(second.oid, 2u) << "a deleted oid is not given out again";
 
-    std::string error;
-    EXPECT_EQ(store->SetNextOid(1, &error), E_INVALIDARG) << "the counter never goes back";
-    EXPECT_EQ(store->SetNextOid(0x100000000ull, &error), E_INVALIDARG);
-    ASSERT_EQ(store->SetNextOid(0x7FFFFFFF, &error), S_OK) << error;
+    EXPECT_EQ(store->SetNextOid(1), E_INVALIDARG) << "the counter never goes back";
+    EXPECT_EQ(store->SetNextOid(0x100000000ull), E_INVALIDARG);
+    ASSERT_EQ(store->SetNextOid(0x7FFFFFFF), S_OK);
     std::vector<uint32_t> saved;
     for (int index = 0; index < 3; ++index) {
         ItemRecord record = Contact(u"high");
@@ -86,14 +85,14 @@ TEST_F(StoreTest, OidsAreNeverReusedAndWorkAboveTwoToTheThirtyOne) {
     EXPECT_EQ(WalkOids(*store, ItemKind::Contact, u"[Oid] <> 0 OR [Oid] = 0"),
               (std::vector<uint32_t>{2u, 0x7FFFFFFFu, 0x80000000u, 0x80000001u}));
 
-    ASSERT_EQ(store->SetNextOid(0xFFFFFFFF, &error), S_OK);
+    ASSERT_EQ(store->SetNextOid(0xFFFFFFFF), S_OK);
     ItemRecord last = Contact(u"last");
     ASSERT_EQ(store->Save(last), S_OK);
     EXPECT_EQ(last.oid, 0xFFFFFFFFu);
     ItemRecord overflow = Contact(u"overflow");
     EXPECT_EQ(store->Save(overflow), E_POOM_FULL);
     EXPECT_EQ(overflow.oid, 0u);
-    EXPECT_EQ(store->Count(ItemKind::Contact), 5);
+    EXPECT_EQ(CountOf(*store, ItemKind::Contact), 5);
 }
 
 TEST_F(StoreTest, WalksFollowInsertsAndDeletesInOidOrder) {
@@ -135,8 +134,10 @@ TEST_F(StoreTest, UidAndDeletedOccurrencesAreKeptAndAWalkedItemSavesWithoutLosin
     ItemRecord read;
     ASSERT_EQ(store->Read(appointment.oid, read), S_OK);
     EXPECT_EQ(read, appointment);
-    EXPECT_EQ(store->FindUid(ItemKind::Appointment, appointment.uid), appointment.oid);
-    EXPECT_EQ(store->FindUid(ItemKind::Task, appointment.uid), std::nullopt) << "a UID belongs to one kind";
+    uint32_t found = 0;
+    EXPECT_EQ(store->FindUid(ItemKind::Appointment, appointment.uid, found), S_OK);
+    EXPECT_EQ(found, appointment.oid);
+    EXPECT_EQ(store->FindUid(ItemKind::Task, appointment.uid, found), S_FALSE) << "a UID belongs to one kind";
 
     // A walk leaves the UID out; saving what it read keeps the stored one.
     auto walk = store->Walk(ItemKind::Appointment, ParseRestriction(ItemKind::Appointment, u"[Oid] <> 0").condition);
@@ -184,7 +185,9 @@ INSERT INTO items(oid, kind, subject, start, end_, recur_type, recur_interval, r
     store.reset();
     // Opened again, the migrated file needs no further change.
     store = OpenStore();
-    EXPECT_EQ(store->FindUid(ItemKind::Contact, u"urn:uuid:1"), 8u);
+    uint32_t found = 0;
+    EXPECT_EQ(store->FindUid(ItemKind::Contact, u"urn:uuid:1", found), S_OK);
+    EXPECT_EQ(found, 8u);
 }
 
 // Every row of every table, as text: what a change must leave as it was.
@@ -260,7 +263,9 @@ TEST_F(StoreTest, AStoreOfTheVersionBeforeChangedOccurrencesKeepsEverythingItHel
     ItemRecord task;
     ASSERT_EQ(store->Read(2147483659u, task), S_OK);
     EXPECT_TRUE(task.complete);
-    EXPECT_EQ(store->NextOid(), 2147483660u);
+    uint64_t next = 0;
+    EXPECT_EQ(store->NextOid(next), S_OK);
+    EXPECT_EQ(next, 2147483660u);
 
     // The migrated store keeps changed occurrences, and they survive it being
     // opened again, which changes nothing more.
@@ -636,18 +641,22 @@ TEST_F(StoreTest, ADamagedFileIsRefusedWithAReason) {
         std::ofstream file(StoreFile(), std::ios::binary);
         file << std::string(8192, 'x');
     }
-    std::string error;
-    EXPECT_FALSE(Store::Open(StoreFile(), &error));
-    EXPECT_NE(error.find("store"), std::string::npos) << error;
+    const OpenedStore opened = Store::Open(StoreFile());
+    EXPECT_FALSE(opened.store);
+    EXPECT_TRUE(FAILED(opened.result));
+    EXPECT_NE(opened.error.find("store"), std::string::npos) << opened.error;
 }
 
 TEST_F(StoreTest, OpeningOnlyAnExistingStoreMakesNoFile) {
-    std::string error;
-    EXPECT_FALSE(Store::Open(StoreFile(), &error, OpenMode::ExistingOnly));
-    EXPECT_FALSE(error.empty());
+    const OpenedStore missing = Store::Open(StoreFile(), OpenMode::ExistingOnly);
+    EXPECT_FALSE(missing.store);
+    EXPECT_TRUE(FAILED(missing.result));
+    EXPECT_FALSE(missing.error.empty());
     EXPECT_FALSE(std::filesystem::exists(StoreFile()));
-    ASSERT_TRUE(Store::Open(StoreFile()));
-    EXPECT_TRUE(Store::Open(StoreFile(), &error, OpenMode::ExistingOnly)) << error;
+    ASSERT_TRUE(Store::Open(StoreFile()).store);
+    const OpenedStore existing = Store::Open(StoreFile(), OpenMode::ExistingOnly);
+    EXPECT_EQ(existing.result, S_OK) << existing.error;
+    EXPECT_TRUE(existing.store);
 }
 
 TEST_F(StoreTest, TheDeviceStoreKeepsToTheFolderItWasOpenedInWhateverTakesThatFolderAfter) {
@@ -657,7 +666,7 @@ TEST_F(StoreTest, TheDeviceStoreKeepsToTheFolderItWasOpenedInWhateverTakesThatFo
     // Files of the same names outside, which a delete by name would take.
     for (const char* end : {"-wal", "-shm"}) std::ofstream(outside / ("pim.vol" + std::string(end))) << "precious";
     {
-        DeviceStore device = Store::OpenDevice();
+        OpenedStore device = Store::OpenDevice();
         ASSERT_TRUE(device.store) << device.error;
         ItemRecord first = Contact(u"Before");
         ASSERT_EQ(device.store->Save(first), S_OK);
@@ -676,7 +685,7 @@ TEST_F(StoreTest, TheDeviceStoreKeepsToTheFolderItWasOpenedInWhateverTakesThatFo
     EXPECT_FALSE(std::filesystem::exists(root / "pim.vol-wal"));
     auto store = OpenStore();
     ASSERT_TRUE(store);
-    EXPECT_EQ(store->Count(ItemKind::Contact), 2);
+    EXPECT_EQ(CountOf(*store, ItemKind::Contact), 2);
     std::filesystem::remove_all(outside);
 }
 
@@ -686,12 +695,13 @@ TEST_F(StoreTest, TheDeviceStoreIsNeverOpenedThroughALinkNotEvenOneThatStaysInsi
     std::filesystem::create_directories(root / "Temp");
     for (const std::filesystem::path& target : targets) {
         SCOPED_TRACE(target.string());
-        ASSERT_TRUE(Store::Open(target));
+        ASSERT_TRUE(Store::Open(target).store);
         std::filesystem::remove(StoreFile());
         std::filesystem::create_symlink(target, StoreFile());
         for (const OpenMode mode : {OpenMode::CreateWhenMissing, OpenMode::ExistingOnly}) {
-            const DeviceStore device = Store::OpenDevice(mode);
+            const OpenedStore device = Store::OpenDevice(mode);
             EXPECT_FALSE(device.store);
+            EXPECT_TRUE(FAILED(device.result));
             EXPECT_NE(device.error.find("symbolic link"), std::string::npos) << device.error;
         }
         for (const char* end : {"", "-wal", "-shm"}) std::filesystem::remove(target.string() + end);

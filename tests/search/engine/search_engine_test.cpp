@@ -87,7 +87,7 @@ protected:
     void SetUp() override {
         PanelDevice::SetUp();
         std::filesystem::create_directories(root);
-        auto store = pimstore::Store::Open(root / "pim.vol");
+        auto store = pimstore::Store::Open(root / "pim.vol").store;
         ASSERT_TRUE(store);
         for (Labelled& item : items) {
             ASSERT_EQ(store->Save(item.record), S_OK) << item.label;
@@ -228,7 +228,7 @@ TEST_F(SearchEngineTest, NoScopeBitWalksNoFolder) {
 
 TEST_F(SearchEngineTest, ALongQueryIsSearchedByItsFirst255Characters) {
     std::u16string name(300, u'Q');
-    auto store = pimstore::Store::Open(root / "pim.vol");
+    auto store = pimstore::Store::Open(root / "pim.vol").store;
     ASSERT_TRUE(store);
     ItemRecord contact = Contact(name, u"Long");
     ASSERT_EQ(store->Save(contact), S_OK);

@@ -55,17 +55,17 @@ ItemRecord TaskAbout(const std::u16string& subject) {
 
 void WriteStore(const DeviceFolder& device, std::vector<ItemRecord>& items, uint64_t firstOid) {
     std::filesystem::create_directories(device.root);
-    std::string error;
-    auto store = pimstore::Store::Open(device.root / "pim.vol", &error);
-    ASSERT_TRUE(store) << error;
+    pimstore::OpenedStore opened = pimstore::Store::Open(device.root / "pim.vol");
+    ASSERT_TRUE(opened.store) << opened.error;
+    const std::shared_ptr<pimstore::Store>& store = opened.store;
     if (firstOid) {
-        ASSERT_EQ(store->SetNextOid(firstOid, &error), S_OK) << error;
+        ASSERT_EQ(store->SetNextOid(firstOid), S_OK);
     }
     ASSERT_EQ(store->SaveAll(items), S_OK);
 }
 
 void DeleteItem(const DeviceFolder& device, uint32_t oid) {
-    auto store = pimstore::Store::Open(device.root / "pim.vol");
+    auto store = pimstore::Store::Open(device.root / "pim.vol").store;
     ASSERT_TRUE(store);
     EXPECT_EQ(store->Delete(oid), S_OK);
 }

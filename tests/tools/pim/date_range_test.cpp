@@ -137,7 +137,7 @@ TEST(DateRange, AnItemStoredOutsideTheRangeIsNotWrittenOut) {
     PimFolder folder;
     ASSERT_EQ(folder.Run({"add", "appointment", "--subject", "Far", "--start", "2026-12-07T09:00"}).exitCode, 0);
     {
-        auto store = pimstore::Store::Open(folder.Device("device") / "pim.vol");
+        auto store = pimstore::Store::Open(folder.Device("device") / "pim.vol").store;
         ASSERT_TRUE(store);
         // 2147483647 minutes, as the helper once saved them: 22 January 5983 02:07.
         ASSERT_EQ(sqlite3_exec(store->Connection(), "UPDATE items SET start = 2147483647 * (1.0 / 1440) WHERE oid = 1",

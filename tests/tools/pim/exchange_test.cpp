@@ -264,7 +264,7 @@ TEST(Exchange, ChangedAndDeletedOccurrencesGoOutAndComeBack) {
                   .output,
               "2\n");
     {
-        auto store = pimstore::Store::Open(folder.Device("device") / "pim.vol");
+        auto store = pimstore::Store::Open(folder.Device("device") / "pim.vol").store;
         ASSERT_TRUE(store);
         ChangeOccurrence(*store, 1, 9, [](ItemRecord& third) { third.Text(TextField::Subject) = u"Stand-up, long"; });
         ChangeOccurrence(*store, 1, 10, [](ItemRecord& fourth) {

@@ -35,7 +35,7 @@ class PimFaultsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::filesystem::create_directories(folder.path() / "filled");
-        auto store = Store::Open(folder.path() / "filled" / "pim.vol");
+        auto store = Store::Open(folder.path() / "filled" / "pim.vol").store;
         ASSERT_TRUE(store);
         for (const char16_t* name : {u"Zoë", u"Bo", u"Ida"}) {
             ItemRecord record;
@@ -88,10 +88,10 @@ protected:
 
     // The store as the next program finds it; UIDs made at random left out.
     std::string Content(const std::string& where) {
-        std::string error;
-        auto store = Store::Open(device() / "pim.vol", &error);
+        ppc::pimstore::OpenedStore opened = Store::Open(device() / "pim.vol");
+        const std::shared_ptr<Store>& store = opened.store;
         if (!store) {
-            ADD_FAILURE() << where << ": the store does not open: " << error;
+            ADD_FAILURE() << where << ": the store does not open: " << opened.error;
             return "no store";
         }
         EXPECT_EQ(ppc::testing::IntegrityCheck(store->Connection()), "ok") << where;

@@ -103,7 +103,7 @@ public:
         std::vector<pimstore::ItemRecord> items;
         const auto file = root / device / "pim.vol";
         if (!std::filesystem::exists(file)) return items;
-        auto store = pimstore::Store::Open(file);
+        auto store = pimstore::Store::Open(file).store;
         EXPECT_TRUE(store);
         if (!store) return items;
         for (auto kind : {pimstore::ItemKind::Contact, pimstore::ItemKind::Appointment, pimstore::ItemKind::Task}) {

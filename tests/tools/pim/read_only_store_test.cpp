@@ -111,7 +111,7 @@ TEST_F(ReadOnlyStore, EveryReadCommandPrintsWhatItPrintedBefore) {
 TEST_F(ReadOnlyStore, ChangesStillInTheJournalOfAnOpenStoreAreRead) {
     // Another program holds the store open, its last save still in the
     // "-wal" file: what the reads print includes it.
-    auto open = ppc::pimstore::Store::Open(device / "pim.vol");
+    auto open = ppc::pimstore::Store::Open(device / "pim.vol").store;
     ASSERT_TRUE(open);
     ppc::pimstore::ItemRecord record;
     record.kind = ppc::pimstore::ItemKind::Contact;

@@ -106,7 +106,7 @@ public:
     SyncModel(ItemKind kind, uint64_t seed) : kind_(kind), random_(seed) {
         folder_ = temporary_.path() / "folder";
         fs::create_directories(folder_);
-        store_ = pimstore::Store::Open(temporary_.path() / "pim.vol");
+        store_ = pimstore::Store::Open(temporary_.path() / "pim.vol").store;
         EXPECT_TRUE(store_);
     }
 
@@ -243,10 +243,10 @@ private:
         inFolder.keepsLine = true;
         touched_.insert(uid);
         WriteFile(FileNameOf(uid), FileOf(uid, inFolder, ++revision_));
-        const auto oid = store_->FindUid(kind_, kernel::ToUtf16(uid));
-        ASSERT_TRUE(oid) << uid;
+        uint32_t oid = 0;
+        ASSERT_EQ(store_->FindUid(kind_, kernel::ToUtf16(uid), oid), S_OK) << uid;
         ItemRecord record;
-        ASSERT_EQ(store_->Read(*oid, record), S_OK);
+        ASSERT_EQ(store_->Read(oid, record), S_OK);
         ModelItem& inStore = store_side_.at(uid);
         inStore.fields[field.field] = field.values[second];
         for (const auto& [name, value] : inStore.fields) record.Text(name) = kernel::ToUtf16(value);
@@ -269,16 +269,16 @@ private:
             return;
         }
         const std::string uid = AnyUid(store_side_);
-        const auto oid = store_->FindUid(kind_, kernel::ToUtf16(uid));
-        ASSERT_TRUE(oid) << uid;
+        uint32_t oid = 0;
+        ASSERT_EQ(store_->FindUid(kind_, kernel::ToUtf16(uid), oid), S_OK) << uid;
         if (what == 1) {
-            ASSERT_EQ(store_->Delete(*oid), S_OK);
+            ASSERT_EQ(store_->Delete(oid), S_OK);
             store_side_.erase(uid);
             log_ += "store deletes " + uid + "; ";
             return;
         }
         ItemRecord record;
-        ASSERT_EQ(store_->Read(*oid, record), S_OK);
+        ASSERT_EQ(store_->Read(oid, record), S_OK);
         ModelItem& item = store_side_.at(uid);
         EditField(item.fields);
         log_ += "store edits " + uid + "; ";
@@ -365,7 +365,7 @@ private:
     Side ReadFolderSide() {
         Side side;
         fileOfUid_.clear();
-        auto store = pimstore::Store::Open(temporary_.path() / "reader.vol");
+        auto store = pimstore::Store::Open(temporary_.path() / "reader.vol").store;
         for (const fs::directory_entry& entry : fs::directory_iterator(folder_)) {
             const std::string name = entry.path().filename().string();
             if (name[0] == '.' || entry.is_directory()) continue;
