@@ -118,6 +118,17 @@ TEST_F(StoreTest, WalksFollowInsertsAndDeletesInOidOrder) {
     EXPECT_EQ(WalkOids(*store, ItemKind::Contact, u"[LastName] <> \"x\" OR [LastName] = \"x\""), std::vector<uint32_t>{});
 }
 
+TEST_F(StoreTest, AWalkThatCannotBePreparedFailsAtItsFirstStepAndNeverLooksFinished) {
+    auto store = OpenStore();
+    ItemRecord contact = Contact(u"Ada");
+    ASSERT_EQ(store->Save(contact), S_OK);
+    const auto walk = store->Walk(ItemKind::Contact, SqlCondition{"no_such_column = 1", {}});
+    ASSERT_TRUE(walk);
+    ItemRecord record;
+    EXPECT_EQ(walk->Next(record), E_FAIL);
+    EXPECT_EQ(walk->Next(record), E_FAIL) << "a failed walk stays failed";
+}
+
 TEST_F(StoreTest, UidAndDeletedOccurrencesAreKeptAndAWalkedItemSavesWithoutLosingThem) {
     auto store = OpenStore();
     ItemRecord appointment = Subjected(ItemKind::Appointment, u"Review");

@@ -62,7 +62,11 @@ TEST_F(PimTool, AddListFindShowDelete) {
     EXPECT_EQ(Run({"set-next-oid", "3000000000"}).exitCode, 0);
     EXPECT_EQ(Run({"add", "task", "--subject", "high"}).output, "3000000000\n");
     EXPECT_EQ(Run({"find", "tasks", "[Oid] > 2147483648"}).output, "3000000000\ttask\thigh\n");
-    EXPECT_NE(Run({"set-next-oid", "5"}).exitCode, 0) << "oids are never reused";
+    const Result reused = Run({"set-next-oid", "5"});
+    EXPECT_NE(reused.exitCode, 0) << "oids are never reused";
+    EXPECT_NE(reused.errors.find("oids below 3000000001 have been given out already; they are never reused"),
+              std::string::npos)
+        << reused.errors;
 }
 
 TEST_F(PimTool, BadInputIsRefusedAndWritesNothing) {
