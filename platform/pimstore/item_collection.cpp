@@ -1,5 +1,6 @@
 // A folder's items: Find prepares one statement for the restriction and
-// FindNext steps it, so a walk reads each row once, in ascending oid order.
+// FindNext steps it, so a walk reads each row once, in ascending oid order,
+// and of each row the columns its items are asked for.
 #include "kernel/diagnostics.h"
 #include "pimstore/folder.h"
 #include "pimstore/pim_item.h"
@@ -33,7 +34,9 @@ public:
             kernel::Warn("Find: " + parsed.error);
             return E_POOM_RESTRICTION;
         }
-        walk_ = session_->store->Walk(kind_, parsed.condition);
+        // Only the oid at first: the walk learns from its items which
+        // properties the caller asks for, and reads those from then on.
+        walk_ = session_->store->Walk(kind_, parsed.condition, ColumnSet{});
         return Step(item);
     }
 

@@ -58,7 +58,8 @@ std::string ColumnList() {
 // each step, so the columns a kind has no use for are left out (contacts stop
 // after their last text) or selected as NULL so that the others keep their
 // place in ItemColumns' order.
-std::string WalkColumnList(ItemKind kind) {
+std::string WalkColumnList(ItemKind kind, ColumnSet wanted) {
+    wanted = ReadableColumns(wanted);
     const auto [firstField, lastField] = TextFieldsOf(kind);
     // The kind as a constant: every row of the walk has it.
     std::string columns = "oid, " + std::to_string(int(kind));
@@ -67,12 +68,17 @@ std::string WalkColumnList(ItemKind kind) {
             return columns;
         }
         columns += ", ";
-        columns += field >= firstField && field <= lastField ? TextColumns[field] : "NULL";
+        const bool read = field >= firstField && field <= lastField && (wanted & TextColumn(TextField(field))) != 0;
+        columns += read ? TextColumns[field] : "NULL";
     }
     // The UID is left out: no walk needs it, and saving never rewrites it.
-    return columns + ", start, end_, due, complete, recur_type, recur_interval, recur_mask, recur_day, recur_month, "
-                     "recur_instance, recur_start, recur_end, recur_count, NULL, recur_deleted, reminder_set, "
-                     "reminder_minutes";
+    columns += (wanted & TimeColumns) != 0 ? ", start, end_, due, complete" : ", NULL, NULL, NULL, NULL";
+    columns += (wanted & RecurrenceColumns) != 0
+                   ? ", recur_type, recur_interval, recur_mask, recur_day, recur_month, recur_instance, recur_start, "
+                     "recur_end, recur_count, NULL, recur_deleted"
+                   : ", NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL";
+    columns += (wanted & ReminderColumns) != 0 ? ", reminder_set, reminder_minutes" : ", NULL, NULL";
+    return columns;
 }
 
 // A contact's kept properties, selected after ItemColumns' columns where an
@@ -117,11 +123,7 @@ const std::string& ItemColumns() {
     return columns;
 }
 
-const std::string& WalkColumns(ItemKind kind) {
-    static const std::string columns[] = {WalkColumnList(ItemKind::Appointment), WalkColumnList(ItemKind::Contact),
-                                          WalkColumnList(ItemKind::Task)};
-    return columns[int(kind) - 1];
-}
+std::string WalkColumns(ItemKind kind, ColumnSet columns) { return WalkColumnList(kind, columns); }
 
 std::string KeptColumns(bool keptPropertiesTable, bool appointmentTimesTable) {
     return std::string(keptPropertiesTable ? KeptPropertiesColumn : "NULL") + ", " +
@@ -222,7 +224,8 @@ ItemRecord RecordOfRow(const Statement& statement) {
     return record;
 }
 
-void ReadRow(const Statement& statement, ItemRecord& record, ItemTexts& texts) {
+void ReadRow(const Statement& statement, ItemRecord& record, ItemTexts& texts, ColumnSet columns) {
+    columns = ReadableColumns(columns);
     // Field by field (every field of ItemRecord): assigning a new record
     // costs fifteen string moves a row.
     for (std::u16string& text : record.texts) {
@@ -242,20 +245,24 @@ void ReadRow(const Statement& statement, ItemRecord& record, ItemTexts& texts) {
     // column read costs a call into SQLite.
     const auto [firstField, lastField] = TextFieldsOf(record.kind);
     texts.Read(statement.Handle(), FirstTextColumn, firstField, lastField);
-    const int columns = sqlite3_column_count(statement.Handle());
-    if (columns > UidColumn && !statement.IsNull(UidColumn)) {
+    const int count = sqlite3_column_count(statement.Handle());
+    if (count > UidColumn && !statement.IsNull(UidColumn)) {
         record.uid = statement.Text(UidColumn);
     }
     if (record.kind == ItemKind::Contact) {
         return;
     }
-    record.start = statement.OptionalReal(StartColumn);
-    record.end = statement.OptionalReal(StartColumn + 1);
-    record.due = statement.OptionalReal(StartColumn + 2);
-    record.complete = statement.Integer(StartColumn + 3) != 0;
-    record.reminderSet = statement.Integer(ReminderColumn) != 0;
-    record.reminderMinutes = int32_t(statement.Integer(ReminderColumn + 1));
-    if (!statement.IsNull(RecurrenceColumn)) {
+    if ((columns & TimeColumns) != 0) {
+        record.start = statement.OptionalReal(StartColumn);
+        record.end = statement.OptionalReal(StartColumn + 1);
+        record.due = statement.OptionalReal(StartColumn + 2);
+        record.complete = statement.Integer(StartColumn + 3) != 0;
+    }
+    if ((columns & ReminderColumns) != 0) {
+        record.reminderSet = statement.Integer(ReminderColumn) != 0;
+        record.reminderMinutes = int32_t(statement.Integer(ReminderColumn + 1));
+    }
+    if ((columns & RecurrenceColumns) != 0 && !statement.IsNull(RecurrenceColumn)) {
         Recurrence pattern;
         pattern.type = RecurrenceType(statement.Integer(RecurrenceColumn));
         pattern.interval = int32_t(statement.Integer(RecurrenceColumn + 1));

@@ -19,11 +19,25 @@ struct sqlite3;
 
 namespace ppc::pimstore {
 
+// Which of an item's columns a read holds: one bit per text field (1 <<
+// TextField), and one for each group of the other columns.
+using ColumnSet = uint32_t;
+constexpr ColumnSet TextColumn(TextField field) { return ColumnSet(1) << int(field); }
+inline constexpr ColumnSet TimeColumns = ColumnSet(1) << TextFieldCount;  // start, end, due, complete
+inline constexpr ColumnSet ReminderColumns = TimeColumns << 1;
+inline constexpr ColumnSet RecurrenceColumns = TimeColumns << 2;  // the pattern and its deleted days
+inline constexpr ColumnSet EveryColumn = (TimeColumns << 3) - 1;
+// The columns with those reading them needs: a pattern's start defaults to the item's.
+constexpr ColumnSet ReadableColumns(ColumnSet columns) {
+    return (columns & RecurrenceColumns) != 0 ? columns | TimeColumns : columns;
+}
+
 // The columns every item query selects, in the order ReadRow reads them.
 const std::string& ItemColumns();
 // What a walk over one kind selects, in ItemColumns' order: the columns the
-// kind has no use for left out at the end or selected as NULL.
-const std::string& WalkColumns(ItemKind kind);
+// kind has no use for, and those not in `columns`, left out at the end or
+// selected as NULL.
+std::string WalkColumns(ItemKind kind, ColumnSet columns = EveryColumn);
 // What selects an item's kept properties, its zone and all-day flag, after
 // ItemColumns' columns where an item is read whole: NULL for a table that a
 // store opened for reading is older than.
@@ -35,8 +49,9 @@ const std::string& UpdateItemSql();
 
 // Binds everything but the oid, from parameter 2 on, in ItemColumns' order.
 void BindRecord(Statement& statement, const ItemRecord& record);
-// Everything but the texts into `record` (which it resets), the texts into `texts`.
-void ReadRow(const Statement& statement, ItemRecord& record, ItemTexts& texts);
+// Everything but the texts into `record` (which it resets), the texts into
+// `texts`; of the columns after the texts only those in `columns`.
+void ReadRow(const Statement& statement, ItemRecord& record, ItemTexts& texts, ColumnSet columns = EveryColumn);
 ItemRecord RecordOfRow(const Statement& statement);
 // A contact's kept properties, an appointment's zone and all-day flag, from
 // the columns after ItemColumns' ones when the statement selects them

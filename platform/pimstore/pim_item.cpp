@@ -81,11 +81,34 @@ HRESULT PimItem::MakeNext(const std::shared_ptr<Session>& session, ItemWalk& wal
         object->Release();
         return result;
     }
+    object->read_ = walk.Selected();
+    if (object->read_ != EveryColumn) {
+        object->demand_ = walk.Demand();
+    }
     *item = object->Dispatch();
     return S_OK;
 }
 
+HRESULT PimItem::Read(ColumnSet columns) {
+    if (!demand_) {
+        return S_OK;  // read whole
+    }
+    demand_->Ask(columns);
+    if ((read_ & columns) == columns) {
+        return S_OK;
+    }
+    if (FAILED(readFailure_)) {
+        return readFailure_;
+    }
+    readFailure_ = demand_->FetchWhole(record_.oid, record_, rowTexts_);
+    if (SUCCEEDED(readFailure_)) {
+        read_ = EveryColumn;
+    }
+    return readFailure_;
+}
+
 ItemRecord& PimItem::Record() {
+    Read(EveryColumn);  // a failure leaves read_ short, which refuses a save
     if (rowTexts_.Holds()) {
         rowTexts_.MoveInto(record_);
     }
@@ -145,6 +168,10 @@ HRESULT PimItem::GetText(TextField field, BSTR* value) {
     if (value == nullptr) {
         return E_POINTER;
     }
+    if (const HRESULT read = Read(TextColumn(field)); FAILED(read)) {
+        *value = nullptr;
+        return read;
+    }
     const std::u16string_view text = rowTexts_.Holds() ? rowTexts_.Text(field) : record_.Text(field);
     *value = SysAllocStringLen(text.data(), UINT(text.size()));
     return *value != nullptr ? S_OK : E_OUTOFMEMORY;
@@ -156,6 +183,9 @@ HRESULT PimItem::PutText(TextField field, BSTR value) {
         // would be kept nowhere, so it fails rather than seem to succeed.
         return E_INVALIDARG;
     }
+    if (const HRESULT read = Read(EveryColumn); FAILED(read)) {
+        return read;
+    }
     // Texts end at their first zero: the store keeps no embedded zeros.
     Record().Text(field) = value != nullptr ? std::u16string(value) : std::u16string();
     return S_OK;
@@ -165,11 +195,17 @@ HRESULT PimItem::GetDate(const std::optional<double>& date, DATE* value) {
     if (value == nullptr) {
         return E_POINTER;
     }
+    if (const HRESULT read = Read(TimeColumns); FAILED(read)) {
+        return read;
+    }
     *value = date.value_or(POOM_NO_DATE);
     return S_OK;
 }
 
 HRESULT PimItem::PutDate(std::optional<double>& date, RefusedDate which, DATE value, bool noDateAllowed) {
+    if (const HRESULT read = Read(EveryColumn); FAILED(read)) {
+        return read;
+    }
     if (value == POOM_NO_DATE && noDateAllowed) {
         date.reset();
     } else if (IsStoreDate(value)) {
@@ -186,11 +222,17 @@ HRESULT PimItem::get_Complete(VARIANT_BOOL* complete) {
     if (complete == nullptr) {
         return E_POINTER;
     }
+    if (const HRESULT read = Read(TimeColumns); FAILED(read)) {
+        return read;
+    }
     *complete = record_.complete ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;
 }
 
 HRESULT PimItem::put_Complete(VARIANT_BOOL complete) {
+    if (const HRESULT read = Read(EveryColumn); FAILED(read)) {
+        return read;
+    }
     record_.complete = complete != VARIANT_FALSE;
     return S_OK;
 }
@@ -199,11 +241,17 @@ HRESULT PimItem::get_ReminderSet(VARIANT_BOOL* set) {
     if (set == nullptr) {
         return E_POINTER;
     }
+    if (const HRESULT read = Read(ReminderColumns); FAILED(read)) {
+        return read;
+    }
     *set = record_.reminderSet ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;
 }
 
 HRESULT PimItem::put_ReminderSet(VARIANT_BOOL set) {
+    if (const HRESULT read = Read(EveryColumn); FAILED(read)) {
+        return read;
+    }
     record_.reminderSet = set != VARIANT_FALSE;
     return S_OK;
 }
@@ -211,6 +259,9 @@ HRESULT PimItem::put_ReminderSet(VARIANT_BOOL set) {
 HRESULT PimItem::get_ReminderMinutesBeforeStart(long* minutes) {
     if (minutes == nullptr) {
         return E_POINTER;
+    }
+    if (const HRESULT read = Read(ReminderColumns); FAILED(read)) {
+        return read;
     }
     *minutes = record_.reminderMinutes;
     return S_OK;
@@ -220,6 +271,9 @@ HRESULT PimItem::put_ReminderMinutesBeforeStart(long minutes) {
     if (minutes < 0 || minutes > MostReminderMinutes) {
         return E_INVALIDARG;
     }
+    if (const HRESULT read = Read(EveryColumn); FAILED(read)) {
+        return read;
+    }
     record_.reminderMinutes = int32_t(minutes);
     return S_OK;
 }
@@ -227,6 +281,9 @@ HRESULT PimItem::put_ReminderMinutesBeforeStart(long minutes) {
 HRESULT PimItem::get_IsRecurring(VARIANT_BOOL* recurring) {
     if (recurring == nullptr) {
         return E_POINTER;
+    }
+    if (const HRESULT read = Read(RecurrenceColumns); FAILED(read)) {
+        return read;
     }
     *recurring = record_.recurrence ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;
@@ -240,11 +297,17 @@ HRESULT PimItem::GetRecurrencePattern(IRecurrencePattern** pattern) {
     if (record_.kind != ItemKind::Appointment) {
         return E_NOINTERFACE;
     }
+    if (const HRESULT read = Read(EveryColumn); FAILED(read)) {
+        return read;
+    }
     *pattern = MakeRecurrencePattern(*this);
     return S_OK;
 }
 
 HRESULT PimItem::ClearRecurrencePattern() {
+    if (const HRESULT read = Read(EveryColumn); FAILED(read)) {
+        return read;
+    }
     record_.recurrence.reset();
     MarkRefused(RefusedPatternStart | RefusedPatternEnd, false);
     return S_OK;
@@ -274,6 +337,10 @@ HRESULT PimItem::SaveRecord() {
     }
     if (refusedDates_ != 0) {
         return E_POOM_DATERANGE;
+    }
+    // A record that holds only some columns would write the others empty.
+    if (const HRESULT read = Read(EveryColumn); FAILED(read)) {
+        return read;
     }
     if (occurrenceDay_) {
         return SaveOccurrence();

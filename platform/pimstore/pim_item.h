@@ -29,7 +29,8 @@ public:
     static HRESULT MakeNext(const std::shared_ptr<Session>& session, ItemWalk& walk, IDispatch** item);
     IDispatch* Dispatch();
 
-    // The whole record, texts included.
+    // The whole record, texts included: a walked item reads what its walk
+    // left out first.
     ItemRecord& Record();
     const std::shared_ptr<Session>& SessionOf() const { return session_; }
     // Saves the record; traces "poom save KIND OID".
@@ -122,6 +123,10 @@ private:
     void TraceItem(std::string_view event) const;
     HRESULT SaveOccurrence();
     HRESULT DeleteOccurrence();
+    // Makes sure the record holds `columns`: a walked item asked for a
+    // column its walk left out reads its row whole (once; a failed read
+    // leaves it as it was, and it then refuses every change and save).
+    HRESULT Read(ColumnSet columns);
 
     std::atomic<ULONG> references_{1};
     std::shared_ptr<Session> session_;
@@ -129,6 +134,11 @@ private:
     // something needs the whole record; the getters read either.
     ItemRecord record_;
     ItemTexts rowTexts_;
+    // The columns record_ and rowTexts_ hold; with the walk's demand (none
+    // for an item read whole) told what the item is asked for.
+    ColumnSet read_ = EveryColumn;
+    std::shared_ptr<WalkDemand> demand_;
+    HRESULT readFailure_ = S_OK;
     // An occurrence's original day and its series (one reference held);
     // nothing and none for an item of its own.
     std::optional<int64_t> occurrenceDay_;

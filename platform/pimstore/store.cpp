@@ -19,7 +19,56 @@
 
 namespace ppc::pimstore {
 
+WalkDemand::WalkDemand(sqlite3* connection, ItemKind kind)
+    : fetch_(connection, "SELECT " + WalkColumns(kind) + " FROM items WHERE oid = ?1") {}
+
+HRESULT WalkDemand::FetchWhole(uint32_t oid, ItemRecord& record, ItemTexts& texts) {
+    if (!fetch_.Valid()) {
+        return E_FAIL;
+    }
+    fetch_.BindInteger(1, oid);
+    const int result = fetch_.Step();
+    if (result == SQLITE_ROW) {
+        ReadRow(fetch_, record, texts);
+    }
+    fetch_.Reset();
+    return result == SQLITE_ROW ? S_OK : result == SQLITE_DONE ? E_POOM_NOITEM : FailureOfSqlite(result);
+}
+
+ItemWalk::ItemWalk(sqlite3* connection, ItemKind kind, SqlCondition condition, ColumnSet columns,
+                   std::shared_ptr<WalkDemand> demand)
+    : connection_(connection),
+      kind_(kind),
+      condition_(std::move(condition)),
+      selected_(ReadableColumns(columns)),
+      demand_(std::move(demand)) {
+    failure_ = Prepare();
+}
+
+HRESULT ItemWalk::Prepare() {
+    std::string sql = "SELECT " + WalkColumns(kind_, selected_) + " FROM items WHERE kind = ?1";
+    if (!condition_.sql.empty()) {
+        sql += " AND (" + condition_.sql + ")";
+    }
+    const int after = 2 + int(condition_.values.size());
+    sql += " AND oid > ?" + std::to_string(after) + " ORDER BY oid";
+    statement_ = Statement(connection_, sql);
+    if (!statement_.Valid()) {
+        return FailureOfSqlite(sqlite3_errcode(connection_));
+    }
+    statement_.BindInteger(1, int(kind_));
+    int parameter = 2;
+    for (const BoundValue& value : condition_.values) {
+        statement_.Bind(parameter++, value);
+    }
+    statement_.BindInteger(after, lastOid_);
+    return S_OK;
+}
+
 HRESULT ItemWalk::Next(ItemRecord& record) {
+    if (demand_) {
+        demand_->Ask(EveryColumn);
+    }
     ItemTexts texts;
     const HRESULT result = Next(record, texts);
     if (result == S_OK) {
@@ -35,10 +84,19 @@ HRESULT ItemWalk::Next(ItemRecord& record, ItemTexts& texts) {
     if (finished_) {
         return S_FALSE;
     }
+    if (demand_ && (demand_->Asked() & ~selected_) != 0) {
+        // Its items were asked for more than it reads: the rest of the walk
+        // reads that too, from where it is.
+        selected_ = ReadableColumns(selected_ | demand_->Asked());
+        if (failure_ = Prepare(); FAILED(failure_)) {
+            return failure_;
+        }
+    }
     const int result = statement_.Step();
     if (result == SQLITE_ROW) {
-        ReadRow(statement_, record, texts);
+        ReadRow(statement_, record, texts, selected_);
         ReadKeptColumns(statement_, record);
+        lastOid_ = record.oid;
         if (exceptions_.Valid() && record.recurrence) {
             return ReadExceptionsInto(exceptions_, record.oid, record.recurrence->exceptions);
         }
@@ -508,22 +566,12 @@ std::unique_ptr<ItemWalk> Store::WalkWhole(ItemKind kind) {
     return std::make_unique<ItemWalk>(std::move(statement), std::move(exceptions));
 }
 
-std::unique_ptr<ItemWalk> Store::Walk(ItemKind kind, const SqlCondition& condition) {
-    std::string sql = "SELECT " + WalkColumns(kind) + " FROM items WHERE kind = ?1";
-    if (!condition.sql.empty()) {
-        sql += " AND (" + condition.sql + ")";
+std::unique_ptr<ItemWalk> Store::Walk(ItemKind kind, const SqlCondition& condition, ColumnSet columns) {
+    std::shared_ptr<WalkDemand> demand;
+    if (ReadableColumns(columns) != EveryColumn) {
+        demand = std::make_shared<WalkDemand>(connection_, kind);
     }
-    sql += " ORDER BY oid";
-    Statement statement(connection_, sql);
-    if (!statement.Valid()) {
-        return std::make_unique<ItemWalk>(FailureOfSqlite(sqlite3_errcode(connection_)));
-    }
-    statement.BindInteger(1, int(kind));
-    int parameter = 2;
-    for (const BoundValue& value : condition.values) {
-        statement.Bind(parameter++, value);
-    }
-    return std::make_unique<ItemWalk>(std::move(statement));
+    return std::make_unique<ItemWalk>(connection_, kind, condition, columns, std::move(demand));
 }
 
 }  // namespace ppc::pimstore

@@ -28,6 +28,26 @@ inline constexpr char16_t StoreDevicePath[] = u"\\pim.vol";
 inline constexpr int BusyTimeoutMilliseconds = 5000;
 inline constexpr uint64_t HighestOid = 0xFFFFFFFF;
 
+// What the items of one walk that reads only some columns were asked for,
+// shared by the walk and its items: the walk selects those columns from the
+// next item on, and an item asked for a column its row was read without
+// fetches its row whole.
+class WalkDemand {
+public:
+    WalkDemand(sqlite3* connection, ItemKind kind);
+    void Ask(ColumnSet columns) { asked_ |= columns; }
+    ColumnSet Asked() const { return asked_; }
+    // The item's row with every column a walk reads, by its oid, into
+    // `record` and `texts` in place of what they held.
+    HRESULT FetchWhole(uint32_t oid, ItemRecord& record, ItemTexts& texts);
+
+private:
+    ColumnSet asked_ = 0;
+    // Prepared with the walk, and once: the store may be closed by the time
+    // an item needs it, and a walk may fetch many rows.
+    Statement fetch_;
+};
+
 // A walk over one kind's items matching a condition, in ascending oid order:
 // one prepared statement stepped once per item.
 class ItemWalk {
@@ -38,17 +58,37 @@ public:
         : statement_(std::move(statement)), exceptions_(std::move(exceptions)) {}
     // A walk whose statement could not be prepared: its first step fails.
     explicit ItemWalk(HRESULT failure) : failure_(failure) {}
-    // S_OK with the next item, S_FALSE at the end, or a failure.
+    // A walk that reads `columns` of each row and then, from the next row
+    // on, those its items were asked for as well (`demand`).
+    ItemWalk(sqlite3* connection, ItemKind kind, SqlCondition condition, ColumnSet columns,
+             std::shared_ptr<WalkDemand> demand);
+    // S_OK with the next item (every column a walk reads), S_FALSE at the
+    // end, or a failure.
     HRESULT Next(ItemRecord& record);
     // The same, with the item's texts left in one block rather than in the
-    // record: what the object model's FindNext uses.
+    // record, and only the columns Selected() names: what the object
+    // model's FindNext uses.
     HRESULT Next(ItemRecord& record, ItemTexts& texts);
+    ColumnSet Selected() const { return selected_; }
+    // What the walk's items report what they were asked for to; none for a
+    // walk that reads every column.
+    const std::shared_ptr<WalkDemand>& Demand() const { return demand_; }
 
 private:
+    // Prepares the statement for the selected columns, from the row after
+    // the last one read.
+    HRESULT Prepare();
+
     Statement statement_;
     Statement exceptions_;
     HRESULT failure_ = S_OK;
     bool finished_ = false;
+    sqlite3* connection_ = nullptr;
+    ItemKind kind_ = ItemKind::Contact;
+    SqlCondition condition_;
+    ColumnSet selected_ = EveryColumn;
+    uint32_t lastOid_ = 0;
+    std::shared_ptr<WalkDemand> demand_;
 };
 
 // Whether opening a missing store file makes a new, empty one.
@@ -144,8 +184,10 @@ public:
     HRESULT SetNextOid(uint64_t next);
     HRESULT Count(ItemKind kind, int64_t& count);
     // A walk over the items of `kind` that match `condition`. When the
-    // statement cannot be prepared, the walk's first step says why.
-    std::unique_ptr<ItemWalk> Walk(ItemKind kind, const SqlCondition& condition);
+    // statement cannot be prepared, the walk's first step says why. With
+    // fewer `columns`, it reads those of each row, and those its items were
+    // asked for (they fetch the rest when asked).
+    std::unique_ptr<ItemWalk> Walk(ItemKind kind, const SqlCondition& condition, ColumnSet columns = EveryColumn);
     // A walk over every item of `kind` with every column, the UID included.
     std::unique_ptr<ItemWalk> WalkWhole(ItemKind kind);
     // S_OK and the item of `kind` that was given this UID, S_FALSE when

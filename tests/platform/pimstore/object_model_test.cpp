@@ -284,6 +284,127 @@ TEST_F(ObjectModel, WalkedItemsGiveTheirRowsTextsAndSaveThemWhole) {
     EXPECT_EQ(Text(location), u"Room 4") << "an occurrence copies the series' texts";
 }
 
+// Three walked items of one folder, through the kind's interface: the first
+// saved as it was walked, untouched; the second saved after one text
+// changed; the third asked for a text and a date (but a contact) of its own
+// that the walk had no reason to read yet.
+template <typename Interface>
+struct LazyWalkCase {
+    int folderNumber;
+    HRESULT (Interface::*getChanged)(BSTR*);
+    HRESULT (Interface::*putChanged)(BSTR);
+    TextField changed;
+    HRESULT (Interface::*getOther)(BSTR*);
+    TextField other;
+    HRESULT (Interface::*getDate)(DATE*);
+    std::optional<double> ItemRecord::*date;
+};
+
+template <typename Interface>
+void WalkSaveAndAsk(Store& store, IPOutlookApp* application, const LazyWalkCase<Interface>& test,
+                    const std::vector<ItemRecord>& stored) {
+    Released<IFolder> folder;
+    ASSERT_EQ(application->GetDefaultFolder(test.folderNumber, folder.Out()), S_OK);
+    Released<IPOutlookItemCollection> items;
+    ASSERT_EQ(folder->get_Items(items.Out()), S_OK);
+    BSTR all = SysAllocString(u"[Oid] <> 0 OR [Oid] = 0");
+    Released<Interface> untouched, changed, asked;
+    ASSERT_EQ(items->Find(all, untouched.Dispatch()), S_OK);
+    SysFreeString(all);
+    ASSERT_NE(untouched.object, nullptr);
+    Released<IItem> generic;
+    ASSERT_EQ(untouched->QueryInterface(IID_IItem, reinterpret_cast<void**>(generic.Out())), S_OK);
+    ASSERT_EQ(generic->Save(), S_OK);
+
+    ASSERT_EQ(items->FindNext(changed.Dispatch()), S_OK);
+    ASSERT_NE(changed.object, nullptr);
+    BSTR text = nullptr;
+    ASSERT_EQ((changed.object->*test.getChanged)(&text), S_OK);
+    EXPECT_EQ(Text(text), stored[1].Text(test.changed));
+    BSTR replacement = SysAllocString(u"Changed");
+    ASSERT_EQ((changed.object->*test.putChanged)(replacement), S_OK);
+    SysFreeString(replacement);
+    ASSERT_EQ(changed->Save(), S_OK);
+
+    ASSERT_EQ(items->FindNext(asked.Dispatch()), S_OK);
+    ASSERT_NE(asked.object, nullptr);
+    ASSERT_EQ((asked.object->*test.getOther)(&text), S_OK);
+    EXPECT_EQ(Text(text), stored[2].Text(test.other));
+    if (test.getDate != nullptr) {  // a contact has no date
+        DATE date = 0;
+        ASSERT_EQ((asked.object->*test.getDate)(&date), S_OK);
+        EXPECT_EQ(date, (stored[2].*test.date).value_or(POOM_NO_DATE));
+    }
+    ASSERT_EQ((asked.object->*test.getChanged)(&text), S_OK) << "what the walk reads by now";
+    EXPECT_EQ(Text(text), stored[2].Text(test.changed));
+
+    ItemRecord expected = stored[1];
+    expected.Text(test.changed) = u"Changed";
+    for (const auto& [index, wanted] : {std::pair{0, stored[0]}, std::pair{1, expected}, std::pair{2, stored[2]}}) {
+        ItemRecord saved;
+        ASSERT_EQ(store.Read(wanted.oid, saved), S_OK);
+        EXPECT_EQ(saved, wanted) << "item " << index << " of folder " << test.folderNumber;
+    }
+}
+
+TEST_F(ObjectModel, AWalkedItemReadsWhatItsWalkLeftOutWhenAskedAndSavesWithoutLosingIt) {
+    std::vector<ItemRecord> records;
+    for (int index = 0; index < 3; ++index) {
+        const std::u16string number = kernel::ToUtf16(std::to_string(index));
+        ItemRecord contact = Contact(u"First " + number, u"Last " + number);
+        for (int field = int(TextField::CompanyName); field <= int(TextField::Categories); ++field) {
+            contact.Text(TextField(field)) = u"Field " + kernel::ToUtf16(std::to_string(field)) + u" " + number;
+        }
+        contact.keptProperties = u"BDAY:1985-04-1" + number;
+        records.push_back(contact);
+        ItemRecord appointment = Subjected(ItemKind::Appointment, u"Meeting " + number);
+        appointment.Text(TextField::Location) = u"Room " + number;
+        appointment.Text(TextField::Body) = u"Notes " + number;
+        appointment.Text(TextField::Categories) = u"Work";
+        appointment.start = com::AutomationDate(2026, 3, 2 + index, 9, 0);
+        appointment.end = com::AutomationDate(2026, 3, 2 + index, 10, 0);
+        appointment.reminderSet = true;
+        appointment.reminderMinutes = 15 + index;
+        Recurrence weekly;
+        weekly.type = RecurrenceType::Weekly;
+        weekly.dayOfWeekMask = 1 << ((1 + index) % 7);
+        weekly.patternStart = *appointment.start;
+        weekly.occurrences = 5;
+        weekly.deletedDays = {com::DayNumber(2026, 3, 9 + index)};
+        appointment.recurrence = weekly;
+        records.push_back(appointment);
+        ItemRecord task = Subjected(ItemKind::Task, u"Task " + number);
+        task.Text(TextField::Categories) = u"Home " + number;
+        task.start = com::AutomationDate(2026, 4, 1 + index);
+        task.due = com::AutomationDate(2026, 4, 10 + index);
+        task.complete = index == 2;
+        records.push_back(task);
+    }
+    auto store = OpenStore();
+    ASSERT_EQ(store->SaveAll(records), S_OK);
+    std::vector<ItemRecord> contacts, appointments, tasks;
+    for (const ItemRecord& record : records) {
+        ItemRecord stored;
+        ASSERT_EQ(store->Read(record.oid, stored), S_OK);
+        (record.kind == ItemKind::Contact ? contacts : record.kind == ItemKind::Appointment ? appointments : tasks)
+            .push_back(stored);
+    }
+    Released<IPOutlookApp> application{Logon()};
+    WalkSaveAndAsk<IContact>(*store, application.object,
+                             {olFolderContacts, &IContact::get_LastName, &IContact::put_LastName, TextField::LastName,
+                              &IContact::get_Email2Address, TextField::Email2Address, nullptr, nullptr},
+                             contacts);
+    WalkSaveAndAsk<IAppointment>(*store, application.object,
+                                 {olFolderCalendar, &IAppointment::get_Subject, &IAppointment::put_Subject,
+                                  TextField::Subject, &IAppointment::get_Location, TextField::Location,
+                                  &IAppointment::get_End, &ItemRecord::end},
+                                 appointments);
+    WalkSaveAndAsk<ITask>(*store, application.object,
+                          {olFolderTasks, &ITask::get_Subject, &ITask::put_Subject, TextField::Subject,
+                           &ITask::get_Categories, TextField::Categories, &ITask::get_DueDate, &ItemRecord::due},
+                          tasks);
+}
+
 // A walked item keeps short texts within itself and longer ones in a block
 // of their own: around that length, every text comes back whole, each item's
 // own, whatever the item walked before it held.
