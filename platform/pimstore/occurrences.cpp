@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "pimstore/occurrence_times.h"
 #include "pimstore/recurrence.h"
 
 namespace ppc::pimstore {
@@ -66,8 +67,13 @@ std::optional<OccurrenceException> Simplified(const ItemRecord& series, Occurren
     if (ownValues || !series.recurrence || !series.start) {
         return exception;
     }
-    const auto plain = PatternOccurrenceOn(*series.recurrence, *series.start, exception.originalDay);
-    if (plain && SameTime(exception.start, *plain) && SameTime(exception.end, *plain + LengthOf(series))) {
+    if (!PatternOccurrenceOn(*series.recurrence, *series.start, exception.originalDay)) {
+        return exception;
+    }
+    // As the pattern makes it in the series' zone: a series read without
+    // its zone (by a walk) is taken as floating here.
+    const double plain = OccurrenceTimes(series).StartOn(exception.originalDay);
+    if (SameTime(exception.start, plain) && SameTime(exception.end, plain + LengthOf(series))) {
         return std::nullopt;
     }
     return exception;

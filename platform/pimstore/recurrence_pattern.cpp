@@ -2,6 +2,7 @@
 // appointment that does not recur gives the defaults; the first change makes
 // it recur from its start.
 #include "com/automation_date.h"
+#include "pimstore/occurrence_times.h"
 #include "pimstore/occurrences.h"
 #include "pimstore/pim_item.h"
 #include "pimstore/recurrence.h"
@@ -95,15 +96,26 @@ public:
         if (!series.recurrence || !series.start) {
             return E_FAIL;
         }
-        const auto start = OccurrenceOn(*series.recurrence, *series.start, date);
-        if (!start) {
+        const auto& store = appointment_.SessionOf()->store;
+        // The occurrence that starts on the date's calendar day, in the
+        // device's zone; a changed one is found by the day its pattern
+        // gave it.
+        std::optional<DayOccurrence> found;
+        ItemRecord stored;
+        if (!series.timeZone && series.oid != 0 && store && SUCCEEDED(store->Read(series.oid, stored))) {
+            // Read by a walk, which leaves the zone out: the store's.
+            ItemRecord zoned = series;
+            zoned.timeZone = std::move(stored.timeZone);
+            found = OccurrenceFallingOn(zoned, date);
+        } else {
+            found = OccurrenceFallingOn(series, date);
+        }
+        if (!found) {
             return E_FAIL;
         }
-        // A changed occurrence is found by the day it originally fell on.
-        const int64_t day = com::DayOfDate(date);
+        const int64_t day = found->day;
         std::optional<OccurrenceException> exception;
         if (series.oid != 0) {
-            const auto& store = appointment_.SessionOf()->store;
             if (!store) {
                 return E_UNEXPECTED;  // logged off
             }
@@ -111,7 +123,7 @@ public:
                 return read;
             }
         }
-        ItemRecord record = OccurrenceRecord(series, day, *start, exception ? &*exception : nullptr);
+        ItemRecord record = OccurrenceRecord(series, day, found->start, exception ? &*exception : nullptr);
         auto* item = new PimItem(appointment_, day, std::move(record));
         *occurrence = static_cast<IAppointment*>(item);
         return S_OK;

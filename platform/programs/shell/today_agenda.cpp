@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "com/automation_date.h"
+#include "pimstore/occurrence_times.h"
 #include "pimstore/recurrence.h"
 #include "pimstore/store.h"
 
@@ -25,13 +26,13 @@ void AddSeries(const ItemRecord& series, double from, double to, const std::vect
                std::vector<AgendaLine>& lines) {
     const pimstore::Recurrence& pattern = *series.recurrence;
     if (!com::CivilTimeOfDate(*series.start)) return;
-    const int seconds = com::SecondsOfDay(*series.start);
+    const pimstore::OccurrenceTimes times(series);
     auto deleted = [&](int64_t day) { return std::binary_search(pattern.deletedDays.begin(), pattern.deletedDays.end(), day); };
     const auto& changed = pattern.exceptions;
     for (int64_t day : pimstore::PatternDaysAmong(pattern, days)) {
         if (deleted(day)) continue;
         auto exception = std::find_if(changed.begin(), changed.end(), [day](const auto& each) { return each.originalDay == day; });
-        AgendaLine line{series.oid, com::DateOfDay(day, seconds), series.Text(TextField::Subject), true};
+        AgendaLine line{series.oid, times.StartOn(day), series.Text(TextField::Subject), true};
         if (exception != changed.end()) {
             // A changed occurrence shows where it was moved to, with its own subject.
             line.date = exception->start;
@@ -50,8 +51,9 @@ TodayAgenda ReadTodayAgenda(double today, size_t count) {
     const double from = std::floor(today);
     const double to = from + DaysAhead;
     std::vector<int64_t> days;
-    // A series may have moved an occurrence of an earlier day into the range.
-    for (double day = from - 7; day < to; ++day) days.push_back(com::DayOfDate(day));
+    // A series may have moved an occurrence of an earlier day into the range,
+    // and one in a zone of its own may fall a day after its pattern's.
+    for (double day = from - 7; day < to + double(pimstore::MostDaysAway); ++day) days.push_back(com::DayOfDate(day));
     if (auto walk = device.store->WalkWhole(ItemKind::Appointment)) {
         ItemRecord appointment;
         while (walk->Next(appointment) == S_OK) {
