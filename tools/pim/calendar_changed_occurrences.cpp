@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "com/automation_date.h"
+#include "pimstore/occurrence_times.h"
 #include "pimstore/occurrences.h"
 #include "pimstore/recurrence.h"
 
@@ -27,11 +27,12 @@ void ApplyChangedOccurrences(std::vector<ChangedOccurrence>& changes, std::vecto
             continue;
         }
         ItemRecord& master = found->record;
-        const int64_t day = com::DayOfDate(change.recurrenceId);
         if (!master.recurrence || !master.start) {
             notes.Add(change.line, "a changed occurrence of an event kept without its rule is not kept");
             continue;
         }
+        // The day its pattern gave it, on the series' own clock.
+        const int64_t day = pimstore::OccurrenceTimes(master).DayOfStart(change.recurrenceId);
         pimstore::Recurrence& pattern = *master.recurrence;
         auto& deleted = pattern.deletedDays;
         if (std::binary_search(deleted.begin(), deleted.end(), day) ||

@@ -10,6 +10,7 @@
 #include "com/automation_date.h"
 #include "content_lines.h"
 #include "kernel/unicode_text.h"
+#include "pimstore/occurrence_times.h"
 #include "pimstore/recurrence.h"
 #include "pimstore/store_dates.h"
 #include "recurrence_rule.h"
@@ -328,11 +329,18 @@ void ItemReader::ReadRule() {
     record_.recurrence = std::move(outcome.pattern);
 }
 
-// The EXDATEs as the pattern's deleted days, in order, each once.
+// The EXDATEs as the pattern's deleted days, in order, each once: the days
+// their occurrences have on the series' own clock, as the pattern keeps them.
 void ItemReader::ReadExceptions(pimstore::Recurrence& pattern) {
+    pimstore::ItemRecord timed;
+    timed.start = record_.start;
+    if (event_ && startZone_ != nullptr && !allDay_) {
+        timed.timeZone = ZoneDefinition(startZone_, icalcomponent_get_first_property(item_, ICAL_DTSTART_PROPERTY));
+    }
+    const pimstore::OccurrenceTimes times(timed);
     for (icalproperty* exception : exceptions_) {
         const auto day = TimeOf(exception, "EXDATE", nullptr);
-        pattern.deletedDays.push_back(com::DayOfDate(*day));
+        pattern.deletedDays.push_back(times.DayOfStart(*day));
     }
     auto& days = pattern.deletedDays;
     std::sort(days.begin(), days.end());
