@@ -9,6 +9,7 @@
 #include "com/automation_date.h"
 #include "command_line.h"
 #include "item_text.h"
+#include "pimstore/occurrence_times.h"
 #include "pimstore/recurrence.h"
 #include "store_access.h"
 
@@ -43,12 +44,12 @@ int Agenda(const std::vector<std::string>& arguments) {
     // held. The range's days, each as the day of the date and as its number:
     // a series is walked once over all of them, not from its start again
     // for each day.
-    std::vector<double> dates;
+    // A series' days reach a day further each way: an occurrence in a zone
+    // of its own may fall on the day before or after its pattern's.
     std::vector<int64_t> days;
-    for (double day = std::floor(from); day <= to; ++day) {
-        if (!com::CivilTimeOfDate(day)) continue;
-        dates.push_back(day);
-        days.push_back(com::DayOfDate(day));
+    const double firstDay = std::floor(from) - double(pimstore::MostDaysAway);
+    for (double day = firstDay; day <= std::floor(to) + double(pimstore::MostDaysAway); ++day) {
+        if (com::CivilTimeOfDate(day)) days.push_back(com::DayOfDate(day));
     }
     std::vector<Entry> entries;
     auto walk = store->WalkWhole(ItemKind::Appointment);
@@ -66,10 +67,7 @@ int Agenda(const std::vector<std::string>& arguments) {
         const pimstore::Recurrence& pattern = *appointment.recurrence;
         // A series whose own start cannot be a date has no occurrences.
         if (!com::CivilTimeOfDate(*appointment.start)) continue;
-        const int seconds = com::SecondsOfDay(*appointment.start);
-        auto startOn = [&](int64_t day) {
-            return day >= 0 ? double(day) + seconds / 86400.0 : double(day) - seconds / 86400.0;
-        };
+        const pimstore::OccurrenceTimes times(appointment);
         auto deleted = [&](int64_t day) {
             return std::binary_search(pattern.deletedDays.begin(), pattern.deletedDays.end(), day);
         };
@@ -77,7 +75,7 @@ int Agenda(const std::vector<std::string>& arguments) {
         size_t nextChanged = 0;  // both in ascending order of days
         for (int64_t day : pimstore::PatternDaysAmong(pattern, days)) {
             while (nextChanged < changed.size() && changed[nextChanged].originalDay < day) ++nextChanged;
-            const double start = startOn(day);
+            const double start = times.StartOn(day);
             if (deleted(day) || start < from || start > to ||
                 (nextChanged < changed.size() && changed[nextChanged].originalDay == day)) {
                 continue;

@@ -86,15 +86,17 @@ public:
 
     std::filesystem::path Device(const std::string& name) const { return root / name; }
 
-    PimResult Run(std::vector<std::string> arguments, const std::string& device = "device") const {
+    PimResult Run(std::vector<std::string> arguments, const std::string& device = "device",
+                  const char* zone = DeviceZone) const {
         std::filesystem::create_directories(root / device);
-        return RunAt(root / device, std::move(arguments));
+        return RunAt(root / device, std::move(arguments), zone);
     }
 
     // With a device root that may not exist.
-    PimResult RunAt(const std::filesystem::path& deviceRoot, std::vector<std::string> arguments) const {
+    PimResult RunAt(const std::filesystem::path& deviceRoot, std::vector<std::string> arguments,
+                    const char* zone = DeviceZone) const {
         arguments.insert(arguments.begin(), {"--root", deviceRoot.string()});
-        return ppc::testing::RunProgram(PIM_PATH, arguments, {{"TZ", DeviceZone}});
+        return ppc::testing::RunProgram(PIM_PATH, arguments, {{"TZ", zone}});
     }
 
     // Every item of the device's store with every field, in oid order; none
