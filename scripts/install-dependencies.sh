@@ -9,8 +9,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libical-dev
   llvm clang
   fonts-wine fonts-dejavu-core fonts-wqy-microhei
+  tzdata
   xvfb xdotool libx11-dev
-  radicale vdirsyncer
+  radicale vdirsyncer khal
 )
 
 missing=()
