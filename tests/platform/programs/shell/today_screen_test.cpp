@@ -144,6 +144,28 @@ TEST(TodayScreen, ASeriesShowsEachOccurrenceAsChanged) {
                                         "poom display appointment 81 occurrence 2027-01-04"}));
 }
 
+TEST(TodayScreen, ASeriesInAZoneOfItsOwnShowsAndOpensAtItsTimeInTheDevicesZone) {
+    // Berlin's monthly lunch at 12:00, on a device in UTC on 1 June 2027:
+    // the next one is on the 15th at 10:00, Berlin in summer time.
+    DeviceFolder device;
+    Variables variables = device.Environment();
+    variables["TZ"] = "UTC";
+    const ProgramRun imported =
+        RunProgram(PIM_PATH, {"--root", device.root.string(), "import", FIXTURES "/berlin-lunch.ics"}, variables);
+    ASSERT_EQ(imported.exitCode, 0) << imported.errors;
+    Prepare(device);  // the store holds an item: no sample
+    variables = device.Environment("tap 100 80\nbutton yes\nbutton ok\n");
+    variables["TZ"] = "UTC";
+    variables["PPC_CLOCK"] = "2027-06-01T09:00";
+    const ProgramRun run = RunProgram(ShellPath(device), {"--stay"}, variables);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(Lines(device, {"shellexecute"}),
+              (std::vector<std::string>{
+                  R"(shellexecute "\\Program Files\\Brannik\\Lanterra\\tessaly.exe" "PO O A 1|67036920" ok)"}));
+    EXPECT_EQ(Lines(device, {"poom display"}),
+              (std::vector<std::string>{"poom display appointment 1 occurrence 2027-06-15"}));
+}
+
 TEST(TodayScreen, AnItemAddedWithPimWhileTheDeviceRunsAppears) {
     const std::vector<std::string> add{"add", "task", "--subject", "Water the plants", "--due", "2026-12-16"};
     // What the Today screen shows of a store that held the task from the start.
