@@ -4,6 +4,10 @@
 
 #include <time.h>
 
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include "ce/kernel.h"
 #include "kernel/clock.h"
 
@@ -22,11 +26,41 @@ TEST(ClockTest, AdvancingCrossesDaysAndYears) {
     EXPECT_EQ(now.wMinute, 0);
     EXPECT_EQ(now.wDayOfWeek, 1);  // Monday
     EXPECT_GE(GetTickCount() - ticks, 60u * 1000);
+}
 
-    SYSTEMTIME system{};
-    GetSystemTime(&system);
-    EXPECT_EQ(system.wYear, 2024);  // no time zone: system time is local time
-    EXPECT_EQ(system.wDay, 1);
+// The system time is universal time: the local time taken back through the device's zone, the host's.
+TEST(ClockTest, SystemTimeIsTheLocalTimeInUniversalTime) {
+    struct Case {
+        const char* zone;
+        SYSTEMTIME expected;  // year, month, day of week, day, hour, minute
+    };
+    const Case cases[] = {
+        {"UTC", {2024, 1, 1, 1, 0, 30, 0, 0}},
+        {"Europe/Berlin", {2023, 12, 0, 31, 23, 30, 0, 0}},
+        {"America/New_York", {2024, 1, 1, 1, 5, 30, 0, 0}},
+        {"Asia/Kolkata", {2023, 12, 0, 31, 19, 0, 0, 0}},
+    };
+    const char* before = std::getenv("TZ");
+    const std::string saved = before ? before : "";
+    for (const Case& test : cases) {
+        setenv("TZ", test.zone, 1);
+        tzset();
+        ppc::kernel::UseVirtualClock(true);
+        ppc::kernel::SetLocalNow({2024, 1, 1, 0, 30, 0, 0, 0});
+        SYSTEMTIME system{};
+        GetSystemTime(&system);
+        ppc::kernel::UseVirtualClock(false);
+        const SYSTEMTIME& expected = test.expected;
+        EXPECT_EQ(std::vector<int>({system.wYear, system.wMonth, system.wDayOfWeek, system.wDay, system.wHour, system.wMinute}),
+                  std::vector<int>({expected.wYear, expected.wMonth, expected.wDayOfWeek, expected.wDay, expected.wHour,
+                                    expected.wMinute}))
+            << test.zone;
+    }
+    if (before)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }
 
 TEST(ClockTest, LeapDayAndDayOfWeek) {

@@ -55,6 +55,8 @@ void PumpFor(std::chrono::milliseconds span, const std::function<bool()>& done) 
     }
 }
 
+constexpr const char* ZoneOfBoth = "Asia/Kolkata";
+
 // What the program's clock says: the tick count, local and system time.
 std::string ClockReading() {
     SYSTEMTIME local{}, system{};
@@ -93,7 +95,8 @@ protected:
         const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
         return StartedProgram(self, {"--gtest_also_run_disabled_tests", std::string("--gtest_filter=") + test},
                               Variables{{"PPC_ROOT", root.string()}, {"PPC_DISPLAY", "headless"},
-                                        {"PPC_CLOCK", OtherStartTime}, {"PPC_SECOND_PROGRAM_LOG", log.string()}});
+                                        {"PPC_CLOCK", OtherStartTime}, {"PPC_SECOND_PROGRAM_LOG", log.string()},
+                                        {"TZ", ZoneOfBoth}});
     }
     // One run: a script of this program waits while the started ticker's
     // timer draws, then writes the device's screen; the PNG file's bytes.
@@ -101,6 +104,11 @@ protected:
 };
 
 TEST_F(DeviceClock, TwoProgramsOfADeviceReadOneClock) {
+    // Both programs in a zone half an hour off the hour, so that the system time shows it.
+    const char* zoneBefore = std::getenv("TZ");
+    const std::string savedZone = zoneBefore ? zoneBefore : "";
+    setenv("TZ", ZoneOfBoth, 1);
+    tzset();
     std::string error;
     ASSERT_TRUE(JoinSharedScreen(error)) << error;
     PumpFor(std::chrono::milliseconds(50), [] { return false; });
@@ -112,8 +120,13 @@ TEST_F(DeviceClock, TwoProgramsOfADeviceReadOneClock) {
     StartedProgram second = StartSecond(ReaderTest, log);
     ASSERT_EQ(second.Wait(), std::optional<int>(0)) << second.Output() << second.Errors();
     EXPECT_EQ(Contents(log), ClockReading()) << "the second program's clock";
-    EXPECT_EQ(ClockReading().substr(ClockReading().find(" local")), " local 2031-02-03 04:05:19.134 system 04:05:19.134\n");
+    EXPECT_EQ(ClockReading().substr(ClockReading().find(" local")), " local 2031-02-03 04:05:19.134 system 22:35:19.134\n");
     std::filesystem::remove(log);
+    if (zoneBefore)
+        setenv("TZ", savedZone.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }
 
 std::string DeviceClock::TickerRun() {
