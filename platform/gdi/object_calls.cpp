@@ -38,7 +38,7 @@ HGDIOBJ SelectObject(HDC context, HGDIOBJ object) {
     if (auto* bitmap = std::get_if<std::shared_ptr<Bitmap>>(found)) {
         // Only memory contexts draw on bitmaps, and a bitmap is in one context
         // at a time (the shared default bitmap excepted).
-        if (!target->memory || (!IsStockObject(object) && IsBitmapSelectedElsewhere(object, target.get()))) {
+        if (!target->memory || (!IsStockObject(object) && IsBitmapSelectedElsewhere(object, target))) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return nullptr;
         }
