@@ -48,19 +48,46 @@ void PaintLine(Canvas& canvas, LinkedFace& face, const Context& context, const L
     }
 }
 
-// The width of `text` when LayoutText would make it one line, the text
-// whole: no line breaks, no prefix marks to strip, no tabs to expand, and
-// either no wrapping and no ellipsis or room for the whole text. Nothing
-// otherwise.
-std::optional<int> OneLineWidth(LinkedFace& face, std::u16string_view text, UINT format, int maxWidth) {
+// The advances of a text's characters added up, or nothing when it holds a
+// line break or (with `prefixes`) a prefix mark. With `Terminated` the text
+// ends at its terminator, else after `end` units: one pass finds the end,
+// looks for what would need the layout and measures.
+template <bool Terminated>
+std::optional<int> PlainWidth(LinkedFace& face, const char16_t* text, size_t end, bool prefixes) {
+    int width = 0;
+    for (size_t index = 0; Terminated || index < end; ++index) {
+        char32_t character = text[index];
+        if (character <= u'&') {
+            // Line breaks, the prefix mark and the terminator lie at or below
+            // u'&': one comparison passes most units.
+            if (Terminated && character == 0) break;
+            if (character == u'\r' || character == u'\n' || (prefixes && character == u'&')) return std::nullopt;
+        } else if (character >= 0xD800 && character < 0xDC00 && (Terminated || index + 1 < end)) {
+            // A low surrogate is never the terminator.
+            const char16_t low = text[index + 1];
+            if (low >= 0xDC00 && low < 0xE000) {
+                ++index;
+                character = 0x10000 + ((character - 0xD800) << 10) + (char32_t(low) - 0xDC00);
+            }
+        }
+        width += face.Advance(character);
+    }
+    return width;
+}
+
+// The width of a text that LayoutText would make one line, the text whole
+// (no line breaks, no prefix marks to strip, no tabs to expand, and either no
+// wrapping and no ellipsis or room for the whole text); nothing otherwise.
+// The text ends after `count` units, or at its terminator when `count` is
+// negative (a list measures each entry as it comes).
+std::optional<int> OneLineWidth(LinkedFace& face, LPCWSTR text, int count, UINT format, int maxWidth) {
     if (format & DT_EXPANDTABS) return std::nullopt;
     const bool prefixes = !(format & DT_NOPREFIX);
-    for (char16_t unit : text) {
-        if (unit == u'\r' || unit == u'\n' || (prefixes && unit == u'&')) return std::nullopt;
-    }
-    const int width = MeasureText(face, text);
+    const std::optional<int> width =
+        count < 0 ? PlainWidth<true>(face, text, 0, prefixes) : PlainWidth<false>(face, text, size_t(count), prefixes);
+    if (!width) return std::nullopt;
     const bool wraps = (format & DT_WORDBREAK) && !(format & DT_SINGLELINE);
-    if ((wraps || (format & DT_END_ELLIPSIS)) && width > maxWidth) return std::nullopt;
+    if ((wraps || (format & DT_END_ELLIPSIS)) && *width > maxWidth) return std::nullopt;
     return width;
 }
 
@@ -89,7 +116,7 @@ int DrawText(HDC context, LPCWSTR text, int count, LPRECT rectangle, UINT format
     if (format & DT_CALCRECT) {
         // Measuring a text that is one line as it stands (a list measures
         // each entry): its width, without laying it out.
-        if (const auto width = OneLineWidth(*face, Characters(text, count), format, bounds.right - bounds.left)) {
+        if (const auto width = OneLineWidth(*face, text, count, format, bounds.right - bounds.left)) {
             bool placed = (format & DT_SINGLELINE) && (format & (DT_VCENTER | DT_BOTTOM));
             int top = !placed ? bounds.top
                       : (format & DT_VCENTER) ? bounds.top + (bounds.bottom - bounds.top - lineHeight) / 2
