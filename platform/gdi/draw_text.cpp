@@ -50,25 +50,32 @@ void PaintLine(Canvas& canvas, LinkedFace& face, const Context& context, const L
 
 // The advances of a text's characters added up, or nothing when it holds a
 // line break or (with `prefixes`) a prefix mark. With `Terminated` the text
-// ends at its terminator, else after `end` units: one pass finds the end,
-// looks for what would need the layout and measures.
+// ends at its terminator, else at `end`: one pass finds the end, looks for
+// what would need the layout and measures.
 template <bool Terminated>
-std::optional<int> PlainWidth(LinkedFace& face, const char16_t* text, size_t end, bool prefixes) {
+std::optional<int> PlainWidth(LinkedFace& face, const char16_t* text, const char16_t* end, bool prefixes) {
     int width = 0;
-    for (size_t index = 0; Terminated || index < end; ++index) {
-        char32_t character = text[index];
-        if (character <= u'&') {
-            // Line breaks, the prefix mark and the terminator lie at or below
-            // u'&': one comparison passes most units.
-            if (Terminated && character == 0) break;
-            if (character == u'\r' || character == u'\n' || (prefixes && character == u'&')) return std::nullopt;
-        } else if (character >= 0xD800 && character < 0xDC00 && (Terminated || index + 1 < end)) {
-            // A low surrogate is never the terminator.
-            const char16_t low = text[index + 1];
-            if (low >= 0xDC00 && low < 0xE000) {
-                ++index;
-                character = 0x10000 + ((character - 0xD800) << 10) + (char32_t(low) - 0xDC00);
+    while (Terminated || text < end) {
+        const char16_t unit = *text;
+        // Most units are Latin characters measured before, one load each.
+        // Line breaks, the prefix mark and the terminator lie at or below
+        // u'&', where no letter is.
+        if (unit > u'&' && unit < LinkedFace::LatinCount) {
+            const int advance = face.LatinAdvances()[unit];
+            if (advance != LinkedFace::UnknownAdvance) {
+                width += advance;
+                ++text;
+                continue;
             }
+        }
+        if (Terminated && unit == 0) break;
+        if (unit == u'\r' || unit == u'\n' || (prefixes && unit == u'&')) return std::nullopt;
+        ++text;
+        char32_t character = unit;
+        // A low surrogate is never the terminator.
+        if ((unit & 0xFC00) == 0xD800 && (Terminated || text < end) && (*text & 0xFC00) == 0xDC00) {
+            character = 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(*text) - 0xDC00);
+            ++text;
         }
         width += face.Advance(character);
     }
@@ -84,7 +91,7 @@ std::optional<int> OneLineWidth(LinkedFace& face, LPCWSTR text, int count, UINT 
     if (format & DT_EXPANDTABS) return std::nullopt;
     const bool prefixes = !(format & DT_NOPREFIX);
     const std::optional<int> width =
-        count < 0 ? PlainWidth<true>(face, text, 0, prefixes) : PlainWidth<false>(face, text, size_t(count), prefixes);
+        count < 0 ? PlainWidth<true>(face, text, nullptr, prefixes) : PlainWidth<false>(face, text, text + count, prefixes);
     if (!width) return std::nullopt;
     const bool wraps = (format & DT_WORDBREAK) && !(format & DT_SINGLELINE);
     if ((wraps || (format & DT_END_ELLIPSIS)) && *width > maxWidth) return std::nullopt;
