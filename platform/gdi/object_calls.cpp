@@ -53,13 +53,14 @@ HGDIOBJ SelectObject(HDC context, HGDIOBJ object) {
 
 BOOL DeleteObject(HGDIOBJ object) {
     auto lock = LockDrawing();
-    const Object* found = FindAnyObject(object);
+    bool stock = false;
+    const Object* found = FindAnyObject(object, &stock);
     if (!found || std::holds_alternative<std::shared_ptr<Context>>(*found) ||
         std::holds_alternative<std::shared_ptr<Icon>>(*found)) {
         SetInvalidHandleError();
         return FALSE;
     }
-    if (IsStockObject(object)) return TRUE;  // stock objects stay
+    if (stock) return TRUE;  // stock objects stay
     // As on the platform, an object still selected into a context is not deleted.
     // A context holds what it selects, so an object that only the table holds
     // is in none: programs that make and delete an object per drawing call

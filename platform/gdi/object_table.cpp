@@ -11,29 +11,6 @@
 namespace ppc::gdi {
 namespace {
 
-// The drawing lock's mutex: one atomic exchange to take and one to give back
-// while no other thread wants it (a list draws each entry with half a dozen
-// calls, each taking it), asleep in the kernel while another holds it.
-class DrawingMutex {
-public:
-    void lock() {
-        int seen = 0;
-        if (state_.compare_exchange_strong(seen, Held, std::memory_order_acquire)) return;
-        if (seen != HeldAndAwaited) seen = state_.exchange(HeldAndAwaited, std::memory_order_acquire);
-        while (seen != Free) {
-            state_.wait(HeldAndAwaited, std::memory_order_relaxed);
-            seen = state_.exchange(HeldAndAwaited, std::memory_order_acquire);
-        }
-    }
-    void unlock() {
-        if (state_.exchange(Free, std::memory_order_release) == HeldAndAwaited) state_.notify_one();
-    }
-
-private:
-    enum : int { Free, Held, HeldAndAwaited };
-    std::atomic<int> state_{Free};
-};
-
 // A handle's place in the table: the object, and whether it is a stock
 // object (never deleted).
 struct Entry {
@@ -72,7 +49,6 @@ private:
 };
 
 struct Table {
-    DrawingMutex mutex;
     Entries objects;
     RecentHandles recent;
     // The entry of the object deleted last, kept for the next object made: a
@@ -141,9 +117,18 @@ std::optional<Object> MakeStock(int index) {
 
 constinit thread_local int drawingLocksHeld = 0;
 
-void TakeDrawingMutex() { TheTable().mutex.lock(); }
+constinit DrawingMutex drawingMutex;
 
-void GiveDrawingMutex() { TheTable().mutex.unlock(); }
+void DrawingMutex::WaitForIt() {
+    int seen = state_.load(std::memory_order_relaxed);
+    if (seen != HeldAndAwaited) seen = state_.exchange(HeldAndAwaited, std::memory_order_acquire);
+    while (seen != Free) {
+        state_.wait(HeldAndAwaited, std::memory_order_relaxed);
+        seen = state_.exchange(HeldAndAwaited, std::memory_order_acquire);
+    }
+}
+
+void DrawingMutex::WakeOne() { state_.notify_one(); }
 
 void* AddObject(Object object) {
     Table& table = TheTable();
@@ -192,6 +177,13 @@ Entry* FindEntry(Table& table, uintptr_t key) {
 const Object* FindAnyObject(const void* handle) {
     Table& table = TheTable();
     const Entry* entry = FindEntry(table, Key(handle));
+    return entry ? &entry->object : nullptr;
+}
+
+const Object* FindAnyObject(const void* handle, bool* stock) {
+    Table& table = TheTable();
+    const Entry* entry = FindEntry(table, Key(handle));
+    *stock = entry && entry->stock;
     return entry ? &entry->object : nullptr;
 }
 

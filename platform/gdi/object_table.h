@@ -3,6 +3,7 @@
 // deleted handle stays invalid instead of naming a newer object.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <variant>
@@ -14,10 +15,29 @@ namespace ppc::gdi {
 using Object = std::variant<std::shared_ptr<Context>, std::shared_ptr<Bitmap>, std::shared_ptr<Brush>,
                             std::shared_ptr<Pen>, std::shared_ptr<Font>, std::shared_ptr<Icon>>;
 
+// The drawing lock's mutex: one atomic exchange to take and one to give back
+// while no other thread wants it (a list draws each entry with half a dozen
+// calls, each taking it), asleep in the kernel while another holds it.
+class DrawingMutex {
+public:
+    void lock() {
+        int free = Free;
+        if (!state_.compare_exchange_strong(free, Held, std::memory_order_acquire)) WaitForIt();
+    }
+    void unlock() {
+        if (state_.exchange(Free, std::memory_order_release) == HeldAndAwaited) WakeOne();
+    }
+
+private:
+    void WaitForIt();
+    void WakeOne();
+    enum : int { Free, Held, HeldAndAwaited };
+    std::atomic<int> state_{Free};
+};
+extern constinit DrawingMutex drawingMutex;
+
 // How many drawing locks this thread holds: the mutex is taken by the first.
 extern constinit thread_local int drawingLocksHeld;
-void TakeDrawingMutex();
-void GiveDrawingMutex();
 
 // Every public drawing call holds this lock for its whole run: programs may
 // draw from several threads, and FreeType faces are not shared safely. A
@@ -27,10 +47,10 @@ void GiveDrawingMutex();
 class DrawingLock {
 public:
     DrawingLock() {
-        if (drawingLocksHeld++ == 0) TakeDrawingMutex();
+        if (drawingLocksHeld++ == 0) drawingMutex.lock();
     }
     ~DrawingLock() {
-        if (--drawingLocksHeld == 0) GiveDrawingMutex();
+        if (--drawingLocksHeld == 0) drawingMutex.unlock();
     }
     DrawingLock(const DrawingLock&) = delete;
     DrawingLock& operator=(const DrawingLock&) = delete;
@@ -43,6 +63,8 @@ void* AddObject(Object object);
 // never made). Callers hold the drawing lock (this does not take it) while
 // they use the pointer.
 const Object* FindAnyObject(const void* handle);
+// The same, with whether it is a stock object.
+const Object* FindAnyObject(const void* handle, bool* stock);
 // The same, null also when the handle names another kind of object. The
 // table holds the object: the pointer is good while the caller holds the
 // drawing lock and the handle is not deleted (a call that keeps the object
