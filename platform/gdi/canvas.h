@@ -40,7 +40,7 @@ public:
     const RECT& front() const { return *begin(); }
 
 private:
-    std::array<RECT, 4> few_;
+    std::array<RECT, 4> few_{};
     size_t count_ = 0;
     std::vector<RECT> more_;
 };

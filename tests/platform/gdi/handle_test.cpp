@@ -32,6 +32,28 @@ TEST(HandleTest, HandlesAreNonNullMultiplesOfFour) {
     EXPECT_TRUE(DeleteDC(context));
 }
 
+// A handle used just before it is deleted is invalid after, also where the
+// table keeps the deleted font for the next one made alike and where the
+// font was made again from one deleted.
+TEST(HandleTest, AFontUsedAndDeletedIsInvalidAfter) {
+    MemoryCanvas canvas(1, 1);
+    LOGFONT description{};
+    description.lfHeight = -11;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        HFONT font = CreateFontIndirect(&description);
+        HGDIOBJ previous = SelectObject(canvas.context(), font);
+        ASSERT_NE(previous, nullptr);
+        SelectObject(canvas.context(), previous);
+        ASSERT_TRUE(DeleteObject(font));
+        SetLastError(0);
+        EXPECT_EQ(SelectObject(canvas.context(), font), nullptr);
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
+        LOGFONT kept{};
+        EXPECT_EQ(GetObject(font, sizeof kept, &kept), 0);
+    }
+}
+
 struct InvalidCall {
     const char* name;
     std::function<bool(HDC context, HGDIOBJ object)> fails;
