@@ -145,6 +145,7 @@ HBITMAP CreateCompatibleBitmap(HDC context, int width, int height) {
 
 HBRUSH CreateSolidBrush(COLORREF colour) {
     auto lock = LockDrawing();
+    if (void* again = AddDeletedBrushAgain(colour & 0xFFFFFF)) return static_cast<HBRUSH>(again);
     return static_cast<HBRUSH>(AddObject(std::make_shared<Brush>(Brush{colour & 0xFFFFFF, false})));
 }
 

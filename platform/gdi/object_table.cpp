@@ -20,6 +20,9 @@ struct Entry {
 
 using Entries = std::unordered_map<uintptr_t, Entry>;
 
+// Stock object indexes run from WHITE_BRUSH (0) to DEFAULT_GUI_FONT (17).
+constexpr size_t StockIndexes = 18;
+
 // The handles looked up last, each with its entry (entries stay where they
 // are while they are in the table): a list draws each entry with half a
 // dozen calls on the same two contexts, each call looking up its handles.
@@ -52,9 +55,10 @@ struct Table {
     Entries objects;
     RecentHandles recent;
     // The entry of the object deleted last, kept for the next object made: a
-    // list makes and deletes a font for every entry. A font that only the
-    // table held stays in it, for a font made again with the same
-    // description; any other object is let go.
+    // list makes and deletes a font for every entry, and a brush for every
+    // rectangle it fills. A font or brush that only the table held stays in
+    // it, for a font made again with the same description or a brush of any
+    // colour; any other object is let go.
     Entries::node_type spare;
     // A font made again from the spare entry lives here, outside the map,
     // while it is the only one: making, finding and deleting it then never
@@ -63,7 +67,8 @@ struct Table {
     // Starts away from 0 so that small integers (system colour numbers passed
     // as brushes) never look like handles.
     uintptr_t next = 0x10000;
-    std::unordered_map<int, uintptr_t> stock;
+    // The stock objects' handles by their index (0 until made).
+    std::array<uintptr_t, StockIndexes> stock{};
     uintptr_t stockBitmap = 0;
 };
 
@@ -161,6 +166,20 @@ void* AddDeletedFontAgain(const LOGFONT& description) {
     return reinterpret_cast<void*>(handle);
 }
 
+void* AddDeletedBrushAgain(COLORREF colour) {
+    Table& table = TheTable();
+    const DrawingLock lock;
+    if (table.spare.empty()) return nullptr;
+    auto* brush = std::get_if<std::shared_ptr<Brush>>(&table.spare.mapped().object);
+    if (!brush || !*brush) return nullptr;
+    **brush = Brush{colour, false};
+    const uintptr_t handle = table.next;
+    table.next += 4;
+    table.spare.key() = handle;
+    table.objects.insert(std::move(table.spare));
+    return reinterpret_cast<void*>(handle);
+}
+
 namespace {
 
 Entry* FindEntry(Table& table, uintptr_t key) {
@@ -195,8 +214,11 @@ bool RemoveObject(const void* handle) {
                                                                              : table.objects.extract(Key(handle));
     if (entry.empty()) return false;
     if (table.spare.empty()) {
-        auto* font = std::get_if<std::shared_ptr<Font>>(&entry.mapped().object);
-        if (!font || font->use_count() != 1) entry.mapped().object = Object{};
+        const Object& object = entry.mapped().object;
+        auto* font = std::get_if<std::shared_ptr<Font>>(&object);
+        auto* brush = std::get_if<std::shared_ptr<Brush>>(&object);
+        const bool kept = font ? font->use_count() == 1 : brush && brush->use_count() == 1;
+        if (!kept) entry.mapped().object = Object{};
         table.spare = std::move(entry);
     }
     return true;
@@ -207,11 +229,12 @@ void SetInvalidHandleError() { SetLastError(ERROR_INVALID_HANDLE); }
 void* StockObject(int index) {
     Table& table = TheTable();
     const DrawingLock lock;
-    if (auto found = table.stock.find(index); found != table.stock.end()) return reinterpret_cast<void*>(found->second);
+    if (index < 0 || size_t(index) >= StockIndexes) return nullptr;
+    if (uintptr_t known = table.stock[size_t(index)]) return reinterpret_cast<void*>(known);
     auto object = MakeStock(index);
     if (!object) return nullptr;
     void* handle = AddObject(std::move(*object));
-    table.stock.emplace(index, Key(handle));
+    table.stock[size_t(index)] = Key(handle);
     FindEntry(table, Key(handle))->stock = true;
     return handle;
 }

@@ -80,6 +80,10 @@ Kind* FindObject(const void* handle) {
 // deleted last when that was one and only the table held it (as if made
 // anew); null otherwise.
 void* AddDeletedFontAgain(const LOGFONT& description);
+// A new handle for a solid brush of this colour, made of the brush deleted
+// last when that was one and only the table held it (its colour set anew);
+// null otherwise.
+void* AddDeletedBrushAgain(COLORREF colour);
 // Removes a handle; false if it was not in the table.
 bool RemoveObject(const void* handle);
 
