@@ -100,6 +100,53 @@ std::optional<int> OneLineWidth(LinkedFace& face, LPCWSTR text, int count, UINT 
 
 }  // namespace
 
+namespace {
+
+// The text laid out in lines, and drawn or measured. Out of line: its lines,
+// measure and canvas are a large frame that measuring one line does without.
+[[gnu::noinline]] int LayOut(Context& target, LinkedFace& face, LPCWSTR text, int count, RECT* rectangle, UINT format,
+                             int tabCharacters, int lineHeight) {
+    const FontMetrics& metrics = face.Metrics();
+    const RECT bounds = *rectangle;
+    TextMeasure measure;
+    measure.runWidth = [&](std::u16string_view run) { return MeasureText(face, run); };
+    measure.tabStop = (format & DT_EXPANDTABS) ? tabCharacters * metrics.averageWidth : 0;
+    std::vector<LayoutLine> lines = LayoutText(Characters(text, count), format, bounds.right - bounds.left, measure);
+
+    int textHeight = lineHeight * int(lines.size());
+    // DT_VCENTER and DT_BOTTOM act only on a single line.
+    int top = bounds.top;
+    bool placed = (format & DT_SINGLELINE) && (format & (DT_VCENTER | DT_BOTTOM));
+    if (placed && (format & DT_VCENTER))
+        top = bounds.top + (bounds.bottom - bounds.top - lineHeight) / 2;
+    else if (placed)
+        top = bounds.bottom - lineHeight;
+    int result = placed ? top + textHeight - bounds.top : textHeight;
+
+    if (format & DT_CALCRECT) {
+        // One line: the rectangle shrinks or grows to the text; several: the
+        // width stays and the bottom moves.
+        if (lines.size() == 1) rectangle->right = bounds.left + lines.front().width;
+        rectangle->bottom = bounds.top + textHeight;
+        return result;
+    }
+
+    Canvas canvas(target);
+    if (!(format & DT_NOCLIP)) canvas.Restrict(bounds);
+    for (const LayoutLine& line : lines) {
+        int x = bounds.left;
+        if (format & DT_CENTER)
+            x = bounds.left + (bounds.right - bounds.left - line.width) / 2;
+        else if (format & DT_RIGHT)
+            x = bounds.right - line.width;
+        PaintLine(canvas, face, target, line, x, top, measure);
+        top += lineHeight;
+    }
+    return result;
+}
+
+}  // namespace
+
 int DrawText(HDC context, LPCWSTR text, int count, LPRECT rectangle, UINT format) {
     auto lock = LockDrawing();
     auto target = Require<Context>(context);
@@ -133,40 +180,5 @@ int DrawText(HDC context, LPCWSTR text, int count, LPRECT rectangle, UINT format
             return placed ? top + lineHeight - bounds.top : lineHeight;
         }
     }
-
-    TextMeasure measure;
-    measure.runWidth = [&](std::u16string_view run) { return MeasureText(*face, run); };
-    measure.tabStop = (format & DT_EXPANDTABS) ? tabCharacters * metrics.averageWidth : 0;
-    std::vector<LayoutLine> lines = LayoutText(Characters(text, count), format, bounds.right - bounds.left, measure);
-
-    int textHeight = lineHeight * int(lines.size());
-    // DT_VCENTER and DT_BOTTOM act only on a single line.
-    int top = bounds.top;
-    bool placed = (format & DT_SINGLELINE) && (format & (DT_VCENTER | DT_BOTTOM));
-    if (placed && (format & DT_VCENTER))
-        top = bounds.top + (bounds.bottom - bounds.top - lineHeight) / 2;
-    else if (placed)
-        top = bounds.bottom - lineHeight;
-    int result = placed ? top + textHeight - bounds.top : textHeight;
-
-    if (format & DT_CALCRECT) {
-        // One line: the rectangle shrinks or grows to the text; several: the
-        // width stays and the bottom moves.
-        if (lines.size() == 1) rectangle->right = bounds.left + lines.front().width;
-        rectangle->bottom = bounds.top + textHeight;
-        return result;
-    }
-
-    Canvas canvas(*target);
-    if (!(format & DT_NOCLIP)) canvas.Restrict(bounds);
-    for (const LayoutLine& line : lines) {
-        int x = bounds.left;
-        if (format & DT_CENTER)
-            x = bounds.left + (bounds.right - bounds.left - line.width) / 2;
-        else if (format & DT_RIGHT)
-            x = bounds.right - line.width;
-        PaintLine(canvas, *face, *target, line, x, top, measure);
-        top += lineHeight;
-    }
-    return result;
+    return LayOut(*target, *face, text, count, rectangle, format, tabCharacters, lineHeight);
 }
