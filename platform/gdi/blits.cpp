@@ -15,8 +15,9 @@ using namespace ppc::gdi;
 
 namespace {
 
+// The surface stays while the call holds the drawing lock.
 struct Source {
-    std::shared_ptr<Surface> surface;
+    const Surface* surface = nullptr;
     POINT origin{};  // where the source's logical (0, 0) is on its surface
 };
 
@@ -82,7 +83,7 @@ void CopyPixels(Canvas& canvas, Placement to, const Source& source, Placement fr
 std::optional<Source> ContextSource(HDC context) {
     auto found = Require<Context>(context);
     if (!found) return std::nullopt;
-    return Source{found->surface(), found->origin};
+    return Source{found->surface().get(), found->origin};
 }
 
 std::string Arguments(int x, int y, int width, int height, int sourceX, int sourceY, DWORD operation) {
@@ -138,9 +139,9 @@ BOOL TransparentImage(HDC destination, int x, int y, int width, int height, HAND
     // The handheld takes either a context or a bitmap as the source.
     std::optional<Source> input;
     if (auto context = FindObject<Context>(source))
-        input = Source{context->surface(), context->origin};
+        input = Source{context->surface().get(), context->origin};
     else if (auto bitmap = FindObject<Bitmap>(source))
-        input = Source{bitmap->surface, {0, 0}};
+        input = Source{bitmap->surface.get(), {0, 0}};
     if (!input) {
         SetInvalidHandleError();
         return FALSE;

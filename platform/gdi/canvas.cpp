@@ -25,12 +25,12 @@ RECT Offset(const RECT& rectangle, int dx, int dy) {
 Canvas::Canvas(Surface& surface, POINT origin, std::span<const RECT> clip) : surface_(surface), origin_(origin) {
     RECT bounds{0, 0, surface.width, surface.height};
     if (clip.empty()) {
-        if (!IsEmpty(bounds)) clips_.push_back(bounds);
+        if (!IsEmpty(bounds)) clips_.Add(bounds);
         return;
     }
     for (const RECT& rectangle : clip) {
         RECT part = Intersection(rectangle, bounds);
-        if (!IsEmpty(part)) clips_.push_back(part);
+        if (!IsEmpty(part)) clips_.Add(part);
     }
 }
 
@@ -38,12 +38,13 @@ Canvas::Canvas(const Context& context) : Canvas(*context.surface(), context.orig
 
 void Canvas::Restrict(const RECT& logical) {
     RECT onSurface = Offset(logical, origin_.x, origin_.y);
-    std::vector<RECT> narrowed;
-    for (const RECT& clip : clips_) {
+    // Each rectangle narrows to at most one, so they are narrowed in place.
+    size_t kept = 0;
+    for (RECT& clip : clips_) {
         RECT part = Intersection(clip, onSurface);
-        if (!IsEmpty(part)) narrowed.push_back(part);
+        if (!IsEmpty(part)) clips_.begin()[kept++] = part;
     }
-    clips_ = std::move(narrowed);
+    clips_.Keep(kept);
 }
 
 bool Canvas::Visible(int x, int y) const {

@@ -1,6 +1,7 @@
 // Clipped drawing on a surface in a context's logical coordinates.
 #pragma once
 
+#include <array>
 #include <span>
 #include <vector>
 
@@ -12,6 +13,37 @@ namespace ppc::gdi {
 bool IsEmpty(const RECT& rectangle);
 RECT Intersection(const RECT& a, const RECT& b);
 RECT Offset(const RECT& rectangle, int dx, int dy);
+
+// The rectangles drawing is clipped to: a few kept in place, more on the
+// heap (every drawing call makes a canvas, and most clip to one rectangle).
+class ClipRectangles {
+public:
+    void Add(const RECT& rectangle) {
+        if (!more_.empty() || count_ == few_.size()) {
+            if (more_.empty()) more_.assign(few_.begin(), few_.end());
+            more_.push_back(rectangle);
+        } else {
+            few_[count_] = rectangle;
+        }
+        ++count_;
+    }
+    // Keeps the first `count` rectangles.
+    void Keep(size_t count) {
+        count_ = count;
+        if (!more_.empty()) more_.resize(count);
+    }
+    RECT* begin() { return more_.empty() ? few_.data() : more_.data(); }
+    RECT* end() { return begin() + count_; }
+    const RECT* begin() const { return more_.empty() ? few_.data() : more_.data(); }
+    const RECT* end() const { return begin() + count_; }
+    bool empty() const { return count_ == 0; }
+    const RECT& front() const { return *begin(); }
+
+private:
+    std::array<RECT, 4> few_{};
+    size_t count_ = 0;
+    std::vector<RECT> more_;
+};
 
 class Canvas {
 public:
@@ -46,7 +78,7 @@ public:
 private:
     Surface& surface_;
     POINT origin_;
-    std::vector<RECT> clips_;  // surface coordinates, inside the surface, none empty
+    ClipRectangles clips_;  // surface coordinates, inside the surface, none empty
 };
 
 }  // namespace ppc::gdi

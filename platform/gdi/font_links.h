@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -28,10 +29,24 @@ public:
     const Glyph& GlyphFor(char32_t character) {
         if (character >= latin_.size()) return Find(character);
         const Glyph*& known = latin_[character];
-        if (!known) known = &Find(character);
+        if (!known) {
+            known = &Find(character);
+            if (known->advance > UnknownAdvance && known->advance <= INT16_MAX)
+                latinAdvances_[character] = int16_t(known->advance);
+        }
         return *known;
     }
-    int Advance(char32_t character) { return GlyphFor(character).advance; }
+    int Advance(char32_t character) {
+        if (character < latinAdvances_.size() && latinAdvances_[character] != UnknownAdvance)
+            return latinAdvances_[character];
+        return GlyphFor(character).advance;
+    }
+    // Measuring adds up advances character by character: the advances of the
+    // Latin characters found so far, UnknownAdvance for the others, one load
+    // each (LatinCount of them).
+    static constexpr int16_t UnknownAdvance = INT16_MIN;
+    static constexpr char16_t LatinCount = 0x250;
+    const int16_t* LatinAdvances() const { return latinAdvances_.data(); }
 
 private:
     const Glyph& Find(char32_t character);
@@ -47,7 +62,14 @@ private:
     std::unordered_map<char32_t, const Glyph*> linked_;
     // Latin, with its supplements and extensions, found once: measuring and
     // drawing ask for them character by character. Null until asked for.
-    std::array<const Glyph*, 0x250> latin_{};
+    std::array<const Glyph*, LatinCount> latin_{};
+    // Their advances, where they fit 16 bits; UnknownAdvance until found
+    // (or when they do not fit).
+    std::array<int16_t, LatinCount> latinAdvances_ = [] {
+        std::array<int16_t, LatinCount> unknown;
+        unknown.fill(UnknownAdvance);
+        return unknown;
+    }();
 };
 
 // The face that draws a logical font, with its links: its file found by face

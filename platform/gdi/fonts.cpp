@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ce/kernel.h"
+#include "gdi/font_finder.h"
 #include "gdi/object_table.h"
 #include "gdi/text_painter.h"
 #include "kernel/diagnostics.h"
@@ -20,10 +21,15 @@ constexpr LONG MaximumHeight = 1000;
 
 namespace ppc::gdi {
 
-std::shared_ptr<LinkedFace> SelectedFace(const Context& context) {
-    auto face = FaceForFont(context.font.object->description);
-    if (!face) SetLastError(ERROR_FILE_NOT_FOUND);
-    return face;
+LinkedFace* SelectedFace(const Context& context) {
+    Font& font = *context.font.object;
+    const uint64_t generation = FontFindingsGeneration();
+    if (!font.face || font.faceGeneration != generation) {
+        font.face = FaceForFont(font.description);
+        font.faceGeneration = generation;
+    }
+    if (!font.face) SetLastError(ERROR_FILE_NOT_FOUND);
+    return font.face.get();
 }
 
 }  // namespace ppc::gdi
@@ -48,7 +54,9 @@ HFONT CreateFontIndirect(const LOGFONT* description) {
     }
     auto lock = LockDrawing();
     if (void* again = AddDeletedFontAgain(font)) return static_cast<HFONT>(again);
-    return static_cast<HFONT>(AddObject(std::make_shared<Font>(Font{font})));
+    auto made = std::make_shared<Font>();
+    made->description = font;
+    return static_cast<HFONT>(AddObject(std::move(made)));
 }
 
 BOOL GetTextMetrics(HDC context, LPTEXTMETRIC metrics) {

@@ -10,6 +10,7 @@ namespace ppc::gdi {
 
 // The face of the context's selected font; null (with ERROR_FILE_NOT_FOUND
 // set, and the missing files reported once) when no font file can be used.
-std::shared_ptr<LinkedFace> SelectedFace(const Context& context);
+// The font object holds it: good while the font is selected.
+LinkedFace* SelectedFace(const Context& context);
 
 }  // namespace ppc::gdi

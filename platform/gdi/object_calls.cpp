@@ -38,7 +38,7 @@ HGDIOBJ SelectObject(HDC context, HGDIOBJ object) {
     if (auto* bitmap = std::get_if<std::shared_ptr<Bitmap>>(found)) {
         // Only memory contexts draw on bitmaps, and a bitmap is in one context
         // at a time (the shared default bitmap excepted).
-        if (!target->memory || (!IsStockObject(object) && IsBitmapSelectedElsewhere(object, target.get()))) {
+        if (!target->memory || (!IsStockObject(object) && IsBitmapSelectedElsewhere(object, target))) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return nullptr;
         }
@@ -53,13 +53,14 @@ HGDIOBJ SelectObject(HDC context, HGDIOBJ object) {
 
 BOOL DeleteObject(HGDIOBJ object) {
     auto lock = LockDrawing();
-    const Object* found = FindAnyObject(object);
+    bool stock = false;
+    const Object* found = FindAnyObject(object, &stock);
     if (!found || std::holds_alternative<std::shared_ptr<Context>>(*found) ||
         std::holds_alternative<std::shared_ptr<Icon>>(*found)) {
         SetInvalidHandleError();
         return FALSE;
     }
-    if (IsStockObject(object)) return TRUE;  // stock objects stay
+    if (stock) return TRUE;  // stock objects stay
     // As on the platform, an object still selected into a context is not deleted.
     // A context holds what it selects, so an object that only the table holds
     // is in none: programs that make and delete an object per drawing call
@@ -144,6 +145,7 @@ HBITMAP CreateCompatibleBitmap(HDC context, int width, int height) {
 
 HBRUSH CreateSolidBrush(COLORREF colour) {
     auto lock = LockDrawing();
+    if (void* again = AddDeletedBrushAgain(colour & 0xFFFFFF)) return static_cast<HBRUSH>(again);
     return static_cast<HBRUSH>(AddObject(std::make_shared<Brush>(Brush{colour & 0xFFFFFF, false})));
 }
 

@@ -1,59 +1,90 @@
 #include "gdi/object_table.h"
 
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <optional>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "ce/kernel.h"
 
 namespace ppc::gdi {
 namespace {
 
-// The drawing lock's mutex: one atomic exchange to take and one to give back
-// while no other thread wants it (a list draws each entry with half a dozen
-// calls, each taking it), asleep in the kernel while another holds it.
-class DrawingMutex {
+// A handle's place in the table: the object, and whether it is a stock
+// object (never deleted).
+struct Entry {
+    Object object;
+    bool stock = false;
+};
+
+using Entries = std::unordered_map<uintptr_t, Entry>;
+
+// Stock object indexes run from WHITE_BRUSH (0) to DEFAULT_GUI_FONT (17).
+constexpr size_t StockIndexes = 18;
+
+// The handles looked up last, each with its entry (entries stay where they
+// are while they are in the table): a list draws each entry with half a
+// dozen calls on the same two contexts, each call looking up its handles.
+// A removed handle leaves it; handles are never reused, so no other handle
+// can find a removed handle's entry.
+class RecentHandles {
 public:
-    void lock() {
-        int seen = 0;
-        if (state_.compare_exchange_strong(seen, Held, std::memory_order_acquire)) return;
-        if (seen != HeldAndAwaited) seen = state_.exchange(HeldAndAwaited, std::memory_order_acquire);
-        while (seen != Free) {
-            state_.wait(HeldAndAwaited, std::memory_order_relaxed);
-            seen = state_.exchange(HeldAndAwaited, std::memory_order_acquire);
-        }
+    Entry* Find(uintptr_t key) const {
+        const Slot& slot = slots_[SlotOf(key)];
+        return slot.key == key ? slot.entry : nullptr;
     }
-    void unlock() {
-        if (state_.exchange(Free, std::memory_order_release) == HeldAndAwaited) state_.notify_one();
+    void Remember(uintptr_t key, Entry* entry) { slots_[SlotOf(key)] = {key, entry}; }
+    void Forget(uintptr_t key) {
+        Slot& slot = slots_[SlotOf(key)];
+        if (slot.key == key) slot = {};
     }
 
 private:
-    enum : int { Free, Held, HeldAndAwaited };
-    std::atomic<int> state_{Free};
+    static constexpr size_t Count = 16;
+    // Handles go up by 4, so consecutive handles take consecutive slots.
+    static size_t SlotOf(uintptr_t key) { return (key >> 2) % Count; }
+    struct Slot {
+        uintptr_t key = 0;
+        Entry* entry = nullptr;
+    };
+    std::array<Slot, Count> slots_{};
 };
 
 struct Table {
-    DrawingMutex mutex;
-    std::unordered_map<uintptr_t, Object> objects;
+    Entries objects;
+    RecentHandles recent;
     // The entry of the object deleted last, kept for the next object made: a
-    // list makes and deletes a font for every entry. A font that only the
-    // table held stays in it, for a font made again with the same
-    // description; any other object is let go.
-    std::unordered_map<uintptr_t, Object>::node_type spare;
+    // list makes and deletes a font for every entry, and a brush for every
+    // rectangle it fills. A font or brush that only the table held stays in
+    // it, for a font made again with the same description or a brush of any
+    // colour; any other object is let go.
+    Entries::node_type spare;
+    // A font made again from the spare entry lives here, outside the map,
+    // while it is the only one: making, finding and deleting it then never
+    // hashes (its key is its handle).
+    Entries::node_type remade;
     // Starts away from 0 so that small integers (system colour numbers passed
     // as brushes) never look like handles.
     uintptr_t next = 0x10000;
-    std::unordered_map<int, uintptr_t> stock;
-    std::unordered_set<uintptr_t> stockHandles;
+    // The stock objects' handles by their index (0 until made).
+    std::array<uintptr_t, StockIndexes> stock{};
     uintptr_t stockBitmap = 0;
 };
 
-Table& TheTable() {
+Table* MakeTable() {
     // Never destroyed: programs' static objects may still call in while the process exits.
-    static Table& table = *new Table;
-    return table;
+    static Table* const made = new Table;
+    return made;
+}
+
+// Made before main; a program's static object that draws before that makes
+// it through MakeTable, as the first caller does.
+Table* madeTable = MakeTable();
+
+Table& TheTable() {
+    Table* table = madeTable;
+    return table ? *table : *MakeTable();
 }
 
 uintptr_t Key(const void* handle) { return reinterpret_cast<uintptr_t>(handle); }
@@ -87,20 +118,22 @@ std::optional<Object> MakeStock(int index) {
     }
 }
 
-// How many drawing locks this thread holds: the mutex is taken by the first.
-thread_local int locksHeld = 0;
-
 }  // namespace
 
-DrawingLock::DrawingLock() {
-    if (locksHeld++ == 0) TheTable().mutex.lock();
+constinit thread_local int drawingLocksHeld = 0;
+
+constinit DrawingMutex drawingMutex;
+
+void DrawingMutex::WaitForIt() {
+    int seen = state_.load(std::memory_order_relaxed);
+    if (seen != HeldAndAwaited) seen = state_.exchange(HeldAndAwaited, std::memory_order_acquire);
+    while (seen != Free) {
+        state_.wait(HeldAndAwaited, std::memory_order_relaxed);
+        seen = state_.exchange(HeldAndAwaited, std::memory_order_acquire);
+    }
 }
 
-DrawingLock::~DrawingLock() {
-    if (--locksHeld == 0) TheTable().mutex.unlock();
-}
-
-DrawingLock LockDrawing() { return {}; }
+void DrawingMutex::WakeOne() { state_.notify_one(); }
 
 void* AddObject(Object object) {
     Table& table = TheTable();
@@ -108,10 +141,10 @@ void* AddObject(Object object) {
     uintptr_t handle = table.next;
     table.next += 4;
     if (table.spare.empty()) {
-        table.objects.emplace(handle, std::move(object));
+        table.objects.emplace(handle, Entry{std::move(object)});
     } else {
         table.spare.key() = handle;
-        table.spare.mapped() = std::move(object);
+        table.spare.mapped() = Entry{std::move(object)};
         table.objects.insert(std::move(table.spare));
     }
     return reinterpret_cast<void*>(handle);
@@ -121,8 +154,25 @@ void* AddDeletedFontAgain(const LOGFONT& description) {
     Table& table = TheTable();
     const DrawingLock lock;
     if (table.spare.empty()) return nullptr;
-    auto* font = std::get_if<std::shared_ptr<Font>>(&table.spare.mapped());
+    auto* font = std::get_if<std::shared_ptr<Font>>(&table.spare.mapped().object);
     if (!font || !*font || std::memcmp(&(*font)->description, &description, sizeof description) != 0) return nullptr;
+    const uintptr_t handle = table.next;
+    table.next += 4;
+    table.spare.key() = handle;
+    if (table.remade.empty())
+        table.remade = std::move(table.spare);
+    else
+        table.objects.insert(std::move(table.spare));
+    return reinterpret_cast<void*>(handle);
+}
+
+void* AddDeletedBrushAgain(COLORREF colour) {
+    Table& table = TheTable();
+    const DrawingLock lock;
+    if (table.spare.empty()) return nullptr;
+    auto* brush = std::get_if<std::shared_ptr<Brush>>(&table.spare.mapped().object);
+    if (!brush || !*brush) return nullptr;
+    **brush = Brush{colour, false};
     const uintptr_t handle = table.next;
     table.next += 4;
     table.spare.key() = handle;
@@ -130,21 +180,45 @@ void* AddDeletedFontAgain(const LOGFONT& description) {
     return reinterpret_cast<void*>(handle);
 }
 
+namespace {
+
+Entry* FindEntry(Table& table, uintptr_t key) {
+    if (Entry* known = table.recent.Find(key)) return known;
+    if (!table.remade.empty() && table.remade.key() == key) return &table.remade.mapped();
+    auto found = table.objects.find(key);
+    if (found == table.objects.end()) return nullptr;
+    table.recent.Remember(key, &found->second);
+    return &found->second;
+}
+
+}  // namespace
+
 const Object* FindAnyObject(const void* handle) {
     Table& table = TheTable();
-    const DrawingLock lock;
-    auto found = table.objects.find(Key(handle));
-    return found == table.objects.end() ? nullptr : &found->second;
+    const Entry* entry = FindEntry(table, Key(handle));
+    return entry ? &entry->object : nullptr;
+}
+
+const Object* FindAnyObject(const void* handle, bool* stock) {
+    Table& table = TheTable();
+    const Entry* entry = FindEntry(table, Key(handle));
+    *stock = entry && entry->stock;
+    return entry ? &entry->object : nullptr;
 }
 
 bool RemoveObject(const void* handle) {
     Table& table = TheTable();
     const DrawingLock lock;
-    auto entry = table.objects.extract(Key(handle));
+    table.recent.Forget(Key(handle));
+    auto entry = !table.remade.empty() && table.remade.key() == Key(handle) ? std::move(table.remade)
+                                                                             : table.objects.extract(Key(handle));
     if (entry.empty()) return false;
     if (table.spare.empty()) {
-        auto* font = std::get_if<std::shared_ptr<Font>>(&entry.mapped());
-        if (!font || font->use_count() != 1) entry.mapped() = Object{};
+        const Object& object = entry.mapped().object;
+        auto* font = std::get_if<std::shared_ptr<Font>>(&object);
+        auto* brush = std::get_if<std::shared_ptr<Brush>>(&object);
+        const bool kept = font ? font->use_count() == 1 : brush && brush->use_count() == 1;
+        if (!kept) entry.mapped().object = Object{};
         table.spare = std::move(entry);
     }
     return true;
@@ -155,19 +229,21 @@ void SetInvalidHandleError() { SetLastError(ERROR_INVALID_HANDLE); }
 void* StockObject(int index) {
     Table& table = TheTable();
     const DrawingLock lock;
-    if (auto found = table.stock.find(index); found != table.stock.end()) return reinterpret_cast<void*>(found->second);
+    if (index < 0 || size_t(index) >= StockIndexes) return nullptr;
+    if (uintptr_t known = table.stock[size_t(index)]) return reinterpret_cast<void*>(known);
     auto object = MakeStock(index);
     if (!object) return nullptr;
     void* handle = AddObject(std::move(*object));
-    table.stock.emplace(index, Key(handle));
-    table.stockHandles.insert(Key(handle));
+    table.stock[size_t(index)] = Key(handle);
+    FindEntry(table, Key(handle))->stock = true;
     return handle;
 }
 
 bool IsStockObject(const void* handle) {
     Table& table = TheTable();
     const DrawingLock lock;
-    return table.stockHandles.contains(Key(handle));
+    const Entry* entry = FindEntry(table, Key(handle));
+    return entry && entry->stock;
 }
 
 void* StockBitmap() {
@@ -178,7 +254,7 @@ void* StockBitmap() {
         // monochrome surfaces, so it is a 24-bit white pixel.
         auto bitmap = std::make_shared<Bitmap>(Bitmap{std::make_shared<Surface>(1, 1, 0xFFFFFF)});
         table.stockBitmap = Key(AddObject(bitmap));
-        table.stockHandles.insert(table.stockBitmap);
+        FindEntry(table, table.stockBitmap)->stock = true;
     }
     return reinterpret_cast<void*>(table.stockBitmap);
 }
@@ -186,8 +262,8 @@ void* StockBitmap() {
 bool IsSelectedAnywhere(const void* handle) {
     Table& table = TheTable();
     const DrawingLock lock;
-    for (const auto& [key, object] : table.objects) {
-        auto* context = std::get_if<std::shared_ptr<Context>>(&object);
+    for (const auto& [key, entry] : table.objects) {
+        auto* context = std::get_if<std::shared_ptr<Context>>(&entry.object);
         if (!context) continue;
         const Context& c = **context;
         if (c.bitmap.handle == handle || c.brush.handle == handle || c.pen.handle == handle || c.font.handle == handle)
@@ -199,17 +275,24 @@ bool IsSelectedAnywhere(const void* handle) {
 bool IsBitmapSelectedElsewhere(const void* bitmap, const Context* except) {
     Table& table = TheTable();
     const DrawingLock lock;
-    for (const auto& [key, object] : table.objects) {
-        auto* context = std::get_if<std::shared_ptr<Context>>(&object);
+    for (const auto& [key, entry] : table.objects) {
+        auto* context = std::get_if<std::shared_ptr<Context>>(&entry.object);
         if (context && context->get() != except && (*context)->bitmap.handle == bitmap) return true;
     }
     return false;
 }
 
 template <class Kind>
+static std::shared_ptr<Kind> SharedObject(const void* handle) {
+    const Object* object = FindAnyObject(handle);
+    auto* typed = object ? std::get_if<std::shared_ptr<Kind>>(object) : nullptr;
+    return typed ? *typed : nullptr;
+}
+
+template <class Kind>
 static Selected<Kind> SelectStock(int index) {
     void* handle = StockObject(index);
-    return {handle, FindObject<Kind>(handle)};
+    return {handle, SharedObject<Kind>(handle)};
 }
 
 std::shared_ptr<Context> NewContext(bool memory) {
@@ -217,7 +300,7 @@ std::shared_ptr<Context> NewContext(bool memory) {
     context->memory = memory;
     if (memory) {
         void* bitmap = StockBitmap();
-        context->bitmap = {bitmap, FindObject<Bitmap>(bitmap)};
+        context->bitmap = {bitmap, SharedObject<Bitmap>(bitmap)};
     }
     context->brush = SelectStock<Brush>(WHITE_BRUSH);
     context->pen = SelectStock<Pen>(BLACK_PEN);

@@ -24,8 +24,15 @@ struct Pen {
     COLORREF colour = 0;
 };
 
+class LinkedFace;
+
 struct Font {
     LOGFONT description{};
+    // The face found for the description, under the font findings of
+    // `faceGeneration`: looked at again only when they changed (a list
+    // measures and draws each entry with the same font object).
+    std::shared_ptr<LinkedFace> face;
+    uint64_t faceGeneration = 0;
 };
 
 struct Icon {

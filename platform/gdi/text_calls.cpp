@@ -77,7 +77,7 @@ BOOL ExtTextOut(HDC context, int x, int y, UINT options, const RECT* rectangle, 
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    std::shared_ptr<LinkedFace> face;
+    LinkedFace* face = nullptr;
     if (count > 0) {
         face = SelectedFace(*target);
         if (!face) return FALSE;

@@ -110,10 +110,12 @@ TEST_F(DrawTextTest, CalcRectOfOneLineFitsTheTextsWidth) {
 
 // Measuring a text that stays one line takes a short way; expanding tabs
 // in a text without tabs changes nothing but always takes the whole layout.
-// Both measure the same, whatever the text, format and width.
+// Both measure the same, whatever the text, its count (to its terminator, or
+// cut, also between the halves of a surrogate pair), format and width.
 TEST_F(DrawTextTest, CalcRectOfATextThatStaysOneLineIsAsTheWholeLayoutMeasuresIt) {
     const std::u16string texts[] = {u"",         u"Hello",     u"Anna Nowak", u"the quick brown fox jumps", u"a&b",
-                                    u"a&&b",     u"one\ntwo",  u"trailing  ", u"\u00E9t\u00E9 \u4E2D"};
+                                    u"a&&b",     u"one\ntwo",  u"trailing  ", u"\u00E9t\u00E9 \u4E2D",
+                                    u"a\U0001D538b", u"lone \xD835", u"\xDD38 low", u"cut \U0001D538"};
     const UINT formats[] = {0,
                             DT_WORDBREAK | DT_CENTER,
                             DT_SINGLELINE,
@@ -123,19 +125,22 @@ TEST_F(DrawTextTest, CalcRectOfATextThatStaysOneLineIsAsTheWholeLayoutMeasuresIt
                             DT_NOPREFIX | DT_WORDBREAK,
                             DT_EXTERNALLEADING | DT_RIGHT};
     for (const std::u16string& text : texts) {
-        for (const UINT format : formats) {
-            for (const int width : {-5, 0, 30, 80, 200}) {
-                RECT shortWay{10, 5, 10 + width, 40}, wholeLayout = shortWay;
-                const int measured = DrawText(context(), text.c_str(), -1, &shortWay, format | DT_CALCRECT);
-                const int laidOut =
-                    DrawText(context(), text.c_str(), -1, &wholeLayout, format | DT_CALCRECT | DT_EXPANDTABS);
-                const std::string where = ppc::kernel::ToUtf8(text) + " format " + std::to_string(format) + " width " +
-                                          std::to_string(width);
-                EXPECT_EQ(measured, laidOut) << where;
-                EXPECT_EQ(shortWay.left, wholeLayout.left) << where;
-                EXPECT_EQ(shortWay.top, wholeLayout.top) << where;
-                EXPECT_EQ(shortWay.right, wholeLayout.right) << where;
-                EXPECT_EQ(shortWay.bottom, wholeLayout.bottom) << where;
+        for (const int count : {-1, int(text.size()), int(text.size()) - 1}) {
+            if (count < -1) continue;
+            for (const UINT format : formats) {
+                for (const int width : {-5, 0, 30, 80, 200}) {
+                    RECT shortWay{10, 5, 10 + width, 40}, wholeLayout = shortWay;
+                    const int measured = DrawText(context(), text.c_str(), count, &shortWay, format | DT_CALCRECT);
+                    const int laidOut =
+                        DrawText(context(), text.c_str(), count, &wholeLayout, format | DT_CALCRECT | DT_EXPANDTABS);
+                    const std::string where = ppc::kernel::ToUtf8(text) + " count " + std::to_string(count) +
+                                              " format " + std::to_string(format) + " width " + std::to_string(width);
+                    EXPECT_EQ(measured, laidOut) << where;
+                    EXPECT_EQ(shortWay.left, wholeLayout.left) << where;
+                    EXPECT_EQ(shortWay.top, wholeLayout.top) << where;
+                    EXPECT_EQ(shortWay.right, wholeLayout.right) << where;
+                    EXPECT_EQ(shortWay.bottom, wholeLayout.bottom) << where;
+                }
             }
         }
     }

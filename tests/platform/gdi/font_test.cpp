@@ -340,5 +340,22 @@ TEST_F(FontTest, FontPathIsSearchedFirst) {
     EXPECT_EQ(FontContext(MakeFont(u"Tahoma", -12)).Width(u"Hello world"), dejaVuWidth);
 }
 
+// A font keeps the face found for it, but only while the font findings stay
+// as they were: a font made before the files change draws with the file
+// found now.
+TEST_F(FontTest, AFontKeptWhileTheFontFilesChangeMeasuresWithTheFileFoundNow) {
+    if (!fs::exists(DejaVuSans)) GTEST_SKIP() << "fonts-dejavu not installed";
+    FontContext tahoma(MakeFont(u"Tahoma", -12));
+    const int tahomaWidth = tahoma.Width(u"Hello world");
+    const int dejaVuWidth = FontContext(MakeFont(u"Verdana", -12)).Width(u"Hello world");
+    ASSERT_NE(dejaVuWidth, tahomaWidth);
+
+    ppc::testing::TemporaryFolder folder;
+    fs::copy_file(DejaVuSans, folder.path() / "Tahoma.ttf");
+    ::setenv("PPC_FONT_PATH", folder.path().c_str(), 1);
+    RestoreDefaultFontFolders();
+    EXPECT_EQ(tahoma.Width(u"Hello world"), dejaVuWidth);
+}
+
 }  // namespace
 }  // namespace ppc::gdi::testing

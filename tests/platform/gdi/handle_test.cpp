@@ -32,6 +32,63 @@ TEST(HandleTest, HandlesAreNonNullMultiplesOfFour) {
     EXPECT_TRUE(DeleteDC(context));
 }
 
+// A handle used just before it is deleted is invalid after, also where the
+// table keeps the deleted font for the next one made alike and where the
+// font was made again from one deleted.
+TEST(HandleTest, AFontUsedAndDeletedIsInvalidAfter) {
+    MemoryCanvas canvas(1, 1);
+    LOGFONT description{};
+    description.lfHeight = -11;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        HFONT font = CreateFontIndirect(&description);
+        HGDIOBJ previous = SelectObject(canvas.context(), font);
+        ASSERT_NE(previous, nullptr);
+        SelectObject(canvas.context(), previous);
+        ASSERT_TRUE(DeleteObject(font));
+        SetLastError(0);
+        EXPECT_EQ(SelectObject(canvas.context(), font), nullptr);
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
+        LOGFONT kept{};
+        EXPECT_EQ(GetObject(font, sizeof kept, &kept), 0);
+    }
+}
+
+// A brush made after one is deleted fills with its own colour, the deleted
+// handle stays invalid, and a brush still selected is neither deleted nor
+// changed by the brushes made after.
+TEST(HandleTest, ABrushMadeAfterADeletionIsItsOwn) {
+    MemoryCanvas canvas(3, 1);
+    MemoryCanvas other(1, 1);
+    const RECT first{0, 0, 1, 1}, second{1, 0, 2, 1};
+    HBRUSH red = CreateSolidBrush(Red);
+    ASSERT_EQ(FillRect(canvas.context(), &first, red), 1);
+    ASSERT_TRUE(DeleteObject(red));
+    HBRUSH blue = CreateSolidBrush(Blue);
+    ASSERT_NE(blue, red);
+    ASSERT_EQ(FillRect(canvas.context(), &second, blue), 1);
+    SetLastError(0);
+    EXPECT_EQ(FillRect(canvas.context(), &second, red), 0);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(canvas.surface().At(0, 0), Red);
+    EXPECT_EQ(canvas.surface().At(1, 0), Blue);
+
+    HGDIOBJ previous = SelectObject(other.context(), blue);
+    EXPECT_FALSE(DeleteObject(blue)) << "still selected";
+    HBRUSH green = CreateSolidBrush(Green);
+    ASSERT_TRUE(DeleteObject(green));
+    HBRUSH black = CreateSolidBrush(Black);
+    SelectObject(other.context(), GetStockObject(NULL_PEN));
+    EXPECT_TRUE(Rectangle(other.context(), 0, 0, 2, 2));
+    EXPECT_EQ(other.surface().At(0, 0), Blue) << "the selected brush kept its colour";
+    const RECT third{2, 0, 3, 1};
+    ASSERT_EQ(FillRect(canvas.context(), &third, black), 1);
+    EXPECT_EQ(canvas.surface().At(2, 0), Black);
+    SelectObject(other.context(), previous);
+    EXPECT_TRUE(DeleteObject(blue));
+    EXPECT_TRUE(DeleteObject(black));
+}
+
 struct InvalidCall {
     const char* name;
     std::function<bool(HDC context, HGDIOBJ object)> fails;
