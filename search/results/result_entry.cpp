@@ -1,93 +1,84 @@
-// The entry list: entries in blocks, texts packed one after another.
 #include "result_entry.h"
 
 #include <new>
 
-struct ResultTextBlock {
-    ResultTextBlock* previous;
-    ULONG used;
-    WCHAR units[RESULT_TEXT_BLOCK];
+// Room for about a thousand entries of a usual text each.
+#define RESULT_BLOCK_BYTES 65536
+
+struct ResultBlock {
+    ResultBlock* previous;
+    size_t used;
+    // Entries and texts one after another, each entry at a place fit for it.
+    alignas(ResultEntry) unsigned char bytes[RESULT_BLOCK_BYTES];
 };
 
-void InitEntries(ResultEntryList* list) {
-    list->count = 0;
-    list->blocks = NULL;
-    list->blockSlots = 0;
-    list->texts = NULL;
-}
-
-void ClearEntries(ResultEntryList* list) {
-    LONG used = (list->count + RESULT_ENTRY_BLOCK - 1) / RESULT_ENTRY_BLOCK;
-    for (LONG index = 0; index < used; index++) delete[] list->blocks[index];
-    delete[] list->blocks;
-    ResultTextBlock* block = list->texts;
-    while (block) {
-        ResultTextBlock* previous = block->previous;
-        delete block;
-        block = previous;
-    }
-    InitEntries(list);
-}
-
-// Room for `units` more units of text, in a new block when the current one
-// lacks it; NULL without memory.
-static WCHAR* TextRoom(ResultEntryList* list, ULONG units) {
-    ResultTextBlock* block = list->texts;
-    if (!block || RESULT_TEXT_BLOCK - block->used < units) {
-        block = new (std::nothrow) ResultTextBlock;
+ResultEntry* NewEntry(ResultEntryList* list, size_t length) {
+    const size_t align = alignof(ResultEntry);
+    const size_t needed = (sizeof(ResultEntry) + (length + 1) * sizeof(WCHAR) + align - 1) / align * align;
+    if (needed > RESULT_BLOCK_BYTES) return NULL;
+    ResultBlock* block = list->blocks;
+    if (!block || RESULT_BLOCK_BYTES - block->used < needed) {
+        block = new (std::nothrow) ResultBlock;
         if (!block) return NULL;
-        block->previous = list->texts;
+        block->previous = list->blocks;
         block->used = 0;
-        list->texts = block;
+        list->blocks = block;
     }
-    return block->units + block->used;
-}
-
-// The place of the entry after the last, with a new block (and a larger
-// list of blocks) when the last block is full; NULL without memory.
-static ResultEntry* EntryRoom(ResultEntryList* list) {
-    LONG block = list->count / RESULT_ENTRY_BLOCK;
-    LONG place = list->count % RESULT_ENTRY_BLOCK;
-    if (place != 0) return &list->blocks[block][place];
-    if (block == list->blockSlots) {
-        LONG slots = list->blockSlots ? list->blockSlots * 2 : 16;
-        ResultEntry** blocks = new (std::nothrow) ResultEntry*[slots];
-        if (!blocks) return NULL;
-        for (LONG index = 0; index < list->blockSlots; index++) blocks[index] = list->blocks[index];
-        delete[] list->blocks;
-        list->blocks = blocks;
-        list->blockSlots = slots;
-    }
-    list->blocks[block] = new (std::nothrow) ResultEntry[RESULT_ENTRY_BLOCK];
-    return list->blocks[block];
-}
-
-ResultEntry* AppendEntry(ResultEntryList* list, ULONG oid, ResultKind kind, LPCWSTR text, size_t length) {
-    if (length > RESULT_TEXT_LENGTH - 1) length = RESULT_TEXT_LENGTH - 1;
-    WCHAR* copy = TextRoom(list, ULONG(length + 1));
-    if (!copy) return NULL;
-    ResultEntry* entry = EntryRoom(list);
-    if (!entry) return NULL;
-    CopyMemory(copy, text, length * sizeof(WCHAR));
-    copy[length] = 0;
-    list->texts->used += ULONG(length + 1);
-    entry->text = copy;
-    entry->oid = oid;
-    entry->bandTop = 0;
-    entry->bandBottom = 0;
-    entry->kind = kind;
-    list->count++;
+    unsigned char* place = block->bytes + block->used;
+    block->used += needed;
+    ResultEntry* entry = new (place) ResultEntry();
+    entry->text = reinterpret_cast<WCHAR*>(place + sizeof(ResultEntry));
+    entry->text[0] = 0;
     return entry;
 }
 
-ResultEntry* EntryAt(const ResultEntryList* list, LONG index) {
-    if (index < 0 || index >= list->count) return NULL;
-    return &list->blocks[index / RESULT_ENTRY_BLOCK][index % RESULT_ENTRY_BLOCK];
+void ClearEntries(ResultEntryList* list) {
+    // The entries and their texts go with the blocks that keep them.
+    ResultBlock* block = list->blocks;
+    while (block) {
+        ResultBlock* previous = block->previous;
+        delete block;
+        block = previous;
+    }
+    list->blocks = NULL;
+    list->head = NULL;
+    list->tail = NULL;
+    list->count = 0;
+}
+
+void PushFrontEntry(ResultEntryList* list, ResultEntry* entry) {
+    entry->prev = NULL;
+    entry->next = list->head;
+    if (list->head) list->head->prev = entry;
+    list->head = entry;
+    if (!list->tail) list->tail = entry;
+    list->count++;
+}
+
+void InsertEntrySorted(ResultEntryList* list, ResultEntry* entry) {
+    double key = (double)entry->sortIndex;
+    if (!list->head || (double)list->head->sortIndex > key) {
+        PushFrontEntry(list, entry);
+        return;
+    }
+    // Keys ascend from the head, so a key above the last one goes at the end,
+    // where the walk from the head would arrive too.
+    ResultEntry* after = list->head;
+    if (list->tail && (double)list->tail->sortIndex < key) {
+        after = list->tail;
+    } else {
+        while (after->next && (double)after->next->sortIndex < key) after = after->next;
+    }
+    entry->prev = after;
+    entry->next = after->next;
+    if (after->next) after->next->prev = entry;
+    after->next = entry;
+    if (after == list->tail) list->tail = entry;
+    list->count++;
 }
 
 BOOL HitTestEntries(const ResultEntryList* list, LONG row, ULONG* oid, ResultKind* kind) {
-    for (LONG index = 0; index < list->count; index++) {
-        const ResultEntry* entry = EntryAt(list, index);
+    for (const ResultEntry* entry = list->head; entry; entry = entry->next) {
         if (entry->bandTop <= row && entry->bandBottom >= row) {
             *oid = entry->oid;
             *kind = entry->kind;

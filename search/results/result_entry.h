@@ -11,43 +11,38 @@ typedef LONG ResultKind;
 // The longest text an entry keeps, its terminator included.
 #define RESULT_TEXT_LENGTH 700
 
-// A search may keep hundreds of thousands of entries, so an entry is small
-// and no heap block of its own: entries are kept in blocks of
-// RESULT_ENTRY_BLOCK, their texts one after another in blocks of
-// RESULT_TEXT_BLOCK units.
-#define RESULT_ENTRY_BLOCK 1024
-#define RESULT_TEXT_BLOCK 16384
-
 struct ResultEntry {
-    // The entry's own copy, terminated, in the list's text blocks; freed
-    // with the list's entries.
-    LPCWSTR text;
+    // The entry's own copy, as long as the text, kept beside the entry.
+    WCHAR* text;
     ULONG oid;
+    LONG sortIndex;
     LONG bandTop;
     LONG bandBottom;
     ResultKind kind;
+    ResultEntry* next;
+    ResultEntry* prev;
 };
 
-struct ResultTextBlock;
+struct ResultBlock;
 
 struct ResultEntryList {
     LONG count;
-    // The entry blocks in order, `blockSlots` places of which the first
-    // (count + RESULT_ENTRY_BLOCK - 1) / RESULT_ENTRY_BLOCK are in use.
-    ResultEntry** blocks;
-    LONG blockSlots;
-    // The text block being filled, which links to the ones filled before.
-    ResultTextBlock* texts;
+    ResultEntry* head;
+    // The last entry: every new hit of a search belongs after it, so keeping
+    // it spares a walk over all earlier hits for each one.
+    ResultEntry* tail;
+    // Where the entries and their texts are kept: a search may keep hundreds
+    // of thousands of entries, and a heap block for each entry and each text
+    // cost more than the entries themselves. The block being filled, linked
+    // to those filled before; all are freed when the list is cleared.
+    ResultBlock* blocks;
 };
 
-// An empty list; ClearEntries makes a list empty again, and frees what it held.
-void InitEntries(ResultEntryList* list);
+// A new entry kept by the list, with room at `text` for `length` units and
+// a terminator; its other fields are the caller's to fill before linking it
+// in. NULL when there is no memory for it: the list stays as it was.
+ResultEntry* NewEntry(ResultEntryList* list, size_t length);
 void ClearEntries(ResultEntryList* list);
-// Adds an entry after the last one, its band empty, with a copy of `length`
-// units of `text` (at most RESULT_TEXT_LENGTH - 1). NULL when there is no
-// memory for it: the list stays as it was.
-ResultEntry* AppendEntry(ResultEntryList* list, ULONG oid, ResultKind kind, LPCWSTR text, size_t length);
-// The entry at `index` in arrival order (from 0), or NULL past the ends.
-ResultEntry* EntryAt(const ResultEntryList* list, LONG index);
-// The first entry whose band holds the row.
+void PushFrontEntry(ResultEntryList* list, ResultEntry* entry);
+void InsertEntrySorted(ResultEntryList* list, ResultEntry* entry);
 BOOL HitTestEntries(const ResultEntryList* list, LONG row, ULONG* oid, ResultKind* kind);

@@ -116,7 +116,11 @@ static void FillListFont(ResultsList* list) {
 ResultsList::ResultsList()
     : scrollOffset(0), contentHeight(0), canvasTop(0), tickCount(0), window(NULL), instance(NULL) {
     ZeroMemory(&listFont, sizeof(listFont));
-    InitEntries(&entries);
+    entries.count = 0;
+    entries.head = NULL;
+    entries.tail = NULL;
+    entries.blocks = NULL;
+    ClearEntries(&entries);
     ForgetPicture(&canvas);
     ForgetPicture(&header);
     for (int index = 0; index < LIST_PICTURE_COUNT; index++) ForgetPicture(&pictures[index]);
@@ -265,14 +269,13 @@ static LONG MeasureEntryText(ResultsList* list, LPCWSTR text) {
 }
 
 // Draws the entry's band, icon and text where its rows fall on the canvas
-// (the canvas clips what lies beyond it); the entry font is selected. Bands
-// alternate in colour by the entry's place in the list.
-static void DrawEntry(ResultsList* list, const ResultEntry* entry, LONG index) {
+// (the canvas clips what lies beyond it); the entry font is selected.
+static void DrawEntry(ResultsList* list, const ResultEntry* entry) {
     HDC canvas = list->canvas.context;
     LONG top = entry->bandTop - HEADER_HEIGHT - list->canvasTop;
     LONG textHeight = entry->bandBottom - entry->bandTop - 1;
     RECT band = {0, top, IMAGE_WIDTH, top + textHeight + 1};
-    FillSolid(canvas, &band, (index % 2) ? ODD_BAND_COLOUR : EVEN_BAND_COLOUR);
+    FillSolid(canvas, &band, (entry->sortIndex % 2) ? ODD_BAND_COLOUR : EVEN_BAND_COLOUR);
     HDC icon = KindIcon(list, entry->kind);
     if (icon) BitBlt(canvas, 4, top + 1, 12, 11, icon, 0, 0, SRCCOPY);
     RECT textArea = {ENTRY_TEXT_LEFT, top, IMAGE_WIDTH, top + textHeight};
@@ -287,9 +290,18 @@ static BOOL EntryOnCanvas(const ResultsList* list, const ResultEntry* entry) {
 
 void AddResult(ResultsList* list, ULONG oid, LPCWSTR text, ResultKind kind) {
     // A hit that cannot be kept is dropped; the list stays as it was.
-    ResultEntry* entry = AppendEntry(&list->entries, oid, kind, text, wcslen(text));
+    size_t length = wcslen(text);
+    if (length > RESULT_TEXT_LENGTH - 1) length = RESULT_TEXT_LENGTH - 1;
+    ResultEntry* entry = NewEntry(&list->entries, length);
     if (!entry) return;
-    LONG index = list->entries.count - 1;
+    CopyMemory(entry->text, text, length * sizeof(WCHAR));
+    entry->text[length] = 0;
+    entry->oid = oid;
+    entry->kind = kind;
+    entry->sortIndex = list->entries.count;
+    entry->next = NULL;
+    entry->prev = NULL;
+    InsertEntrySorted(&list->entries, entry);
 
     // The band is the text's height, measured at the width it is drawn in,
     // and one row more.
@@ -303,7 +315,7 @@ void AddResult(ResultsList* list, ULONG oid, LPCWSTR text, ResultKind kind) {
     if (canvas && EntryOnCanvas(list, entry)) {
         HFONT font;
         HGDIOBJ previous = StartEntryText(list, canvas, &font);
-        DrawEntry(list, entry, index);
+        DrawEntry(list, entry);
         FinishEntryText(canvas, previous, font);
     }
     // Canvas row r shows at window row r + 17 - scrollOffset.
@@ -373,10 +385,9 @@ static void HoldCanvasRows(ResultsList* list, LONG first, LONG count) {
     FillSolid(canvas, &area, GROUND_COLOUR);
     HFONT font;
     HGDIOBJ previous = StartEntryText(list, canvas, &font);
-    for (LONG index = 0; index < list->entries.count; index++) {
-        const ResultEntry* entry = EntryAt(&list->entries, index);
+    for (const ResultEntry* entry = list->entries.head; entry; entry = entry->next) {
         if (entry->bandTop - HEADER_HEIGHT >= list->canvasTop + CANVAS_HEIGHT) break;
-        if (EntryOnCanvas(list, entry)) DrawEntry(list, entry, index);
+        if (EntryOnCanvas(list, entry)) DrawEntry(list, entry);
     }
     FinishEntryText(canvas, previous, font);
 }

@@ -116,8 +116,7 @@ protected:
         RunSearch(panel.get());
         if (ticked) *ticked = int((panel->results.tickCount - before + 30) % 30);
         std::vector<std::string> hits;
-        for (LONG index = 0; index < panel->results.entries.count; ++index) {
-            const ResultEntry* entry = EntryAt(&panel->results.entries, index);
+        for (const ResultEntry* entry = panel->results.entries.head; entry; entry = entry->next) {
             auto label = labels.find(entry->oid);
             std::string name = label == labels.end() ? "?" + std::to_string(entry->oid) : label->second;
             const char kindLetter[] = {'?', 'C', 'A', 'T'};
@@ -254,14 +253,14 @@ TEST_F(SearchEngineTest, ALongQueryIsSearchedByItsFirst255Characters) {
 TEST_F(SearchEngineTest, EachHitCarriesItsItemsIdentifierAndANewSearchStartsAfresh) {
     Search(Everywhere | Contains, AllOptions, u"a");
     ASSERT_GT(panel->results.entries.count, 2);
-    for (LONG index = 0; index < panel->results.entries.count; ++index) {
-        const ResultEntry* entry = EntryAt(&panel->results.entries, index);
+    LONG index = 0;
+    for (const ResultEntry* entry = panel->results.entries.head; entry; entry = entry->next, ++index) {
+        EXPECT_EQ(entry->sortIndex, index);
         EXPECT_TRUE(labels.count(entry->oid)) << entry->oid;
     }
     EXPECT_EQ(Search(Tasks | Begins, 0, u"call"), std::vector<std::string>{"T1 Call Anker"});
     EXPECT_EQ(panel->results.entries.count, 1);
-    EXPECT_EQ(labels[EntryAt(&panel->results.entries, 0)->oid], "T1");
-    EXPECT_EQ(EntryAt(&panel->results.entries, 1), nullptr);
+    EXPECT_EQ(panel->results.entries.head->sortIndex, 0);
 }
 
 }  // namespace

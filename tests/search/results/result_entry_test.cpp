@@ -1,8 +1,7 @@
-// The entry list: order by arrival, each entry's own text, clearing, and
-// turning a list row back into the entry whose band holds it.
+// The entry list: order by arrival, clearing, and turning a list row back
+// into the entry whose band holds it.
 #include <gtest/gtest.h>
 
-#include <string>
 #include <vector>
 
 #include "../../../search/results/result_entry.h"
@@ -10,90 +9,70 @@
 namespace {
 
 struct EntryList {
-    ResultEntryList list{};
-    EntryList() { InitEntries(&list); }
+    ResultEntryList list{0, nullptr, nullptr, nullptr};
     ~EntryList() { ClearEntries(&list); }
-    ResultEntry* Add(ULONG oid, LONG top = 0, LONG bottom = 0, const std::u16string& text = u"") {
-        ResultEntry* entry = AppendEntry(&list, oid, RESULT_CONTACT, text.c_str(), text.size());
-        EXPECT_NE(entry, nullptr);
-        if (!entry) return nullptr;
+    ResultEntry* Add(LONG sortIndex, ULONG oid, LONG top = 0, LONG bottom = 0) {
+        ResultEntry* entry = NewEntry(&list, 0);
+        entry->sortIndex = sortIndex;
+        entry->oid = oid;
+        entry->kind = RESULT_CONTACT;
         entry->bandTop = top;
         entry->bandBottom = bottom;
+        InsertEntrySorted(&list, entry);
         return entry;
+    }
+    std::vector<ULONG> Order() const {
+        std::vector<ULONG> order;
+        const ResultEntry* previous = nullptr;
+        for (const ResultEntry* entry = list.head; entry; entry = entry->next) {
+            EXPECT_EQ(entry->prev, previous) << "links agree";
+            if (!entry->next) {
+                EXPECT_EQ(list.tail, entry) << "the last entry is the tail";
+            }
+            order.push_back(entry->oid);
+            previous = entry;
+        }
+        EXPECT_EQ(LONG(order.size()), list.count);
+        return order;
     }
 };
 
-// A text of `length` units that differs from entry to entry.
-std::u16string TextOf(ULONG oid, size_t length) {
-    std::u16string text;
-    for (size_t index = 0; index < length; ++index) text.push_back(char16_t(u'a' + (oid + index) % 26));
-    return text;
-}
-
-// Entries and texts fill several of their blocks: a text that no longer
-// fits a text block starts the next, whole.
-TEST(ResultEntries, EntriesKeepTheirArrivalOrderAndTheirOwnTextsAcrossBlocks) {
+TEST(ResultEntries, InsertionKeepsAscendingKeys) {
     struct Case {
         const char* name;
-        ULONG entries;
-        size_t length;
+        std::vector<LONG> keys;      // inserted in this order; entry i gets oid i
+        std::vector<ULONG> expected;  // oids from the head
     } cases[] = {
-        {"no entry", 0, 0},
-        {"one entry", 1, 5},
-        {"a block of entries, and one more", RESULT_ENTRY_BLOCK + 1, 3},
-        {"empty texts over several entry blocks", 3 * RESULT_ENTRY_BLOCK + 7, 0},
-        {"the longest texts over many text blocks", 200, RESULT_TEXT_LENGTH - 1},
-        {"texts beyond the limit are cut", 60, 2 * RESULT_TEXT_LENGTH},
+        {"rising keys go to the end", {0, 1, 2}, {0, 1, 2}},
+        {"a smaller key goes in front", {5, 6, 1}, {2, 0, 1}},
+        {"a key equal to the head's goes second", {3, 3}, {0, 1}},
+        {"an equal key goes before the first equal one after the head", {1, 4, 4, 4}, {0, 3, 2, 1}},
+        {"a key in the middle", {0, 10, 5}, {0, 2, 1}},
     };
     for (const Case& test : cases) {
         EntryList entries;
-        std::vector<std::u16string> texts;
-        for (ULONG oid = 0; oid < test.entries; ++oid) {
-            texts.push_back(TextOf(oid, test.length));
-            ResultEntry* entry = AppendEntry(&entries.list, oid, RESULT_TASK - oid % 3, texts.back().c_str(), test.length);
-            ASSERT_NE(entry, nullptr) << test.name;
-            EXPECT_EQ(entry, EntryAt(&entries.list, LONG(oid))) << test.name;
-        }
-        ASSERT_EQ(entries.list.count, LONG(test.entries)) << test.name;
-        for (ULONG oid = 0; oid < test.entries; ++oid) {
-            const ResultEntry* entry = EntryAt(&entries.list, LONG(oid));
-            ASSERT_NE(entry, nullptr) << test.name << ", entry " << oid;
-            EXPECT_EQ(entry->oid, oid) << test.name;
-            EXPECT_EQ(entry->kind, ResultKind(RESULT_TASK - oid % 3)) << test.name;
-            EXPECT_EQ(std::u16string(entry->text), texts[oid].substr(0, RESULT_TEXT_LENGTH - 1))
-                << test.name << ", entry " << oid;
-        }
-        EXPECT_EQ(EntryAt(&entries.list, LONG(test.entries)), nullptr) << test.name;
-        EXPECT_EQ(EntryAt(&entries.list, -1), nullptr) << test.name;
+        for (size_t index = 0; index < test.keys.size(); ++index) entries.Add(test.keys[index], ULONG(index));
+        EXPECT_EQ(entries.Order(), test.expected) << test.name;
     }
-}
-
-TEST(ResultEntries, AnEntryKeepsACopyOfItsText) {
-    EntryList entries;
-    std::u16string text = u"Anna Berg";
-    const ResultEntry* entry = entries.Add(1, 0, 0, text);
-    text.assign(u"Berit Anker");
-    EXPECT_EQ(std::u16string(entry->text), u"Anna Berg");
 }
 
 TEST(ResultEntries, ClearingEmptiesTheListAndRestartsTheCount) {
     EntryList entries;
-    entries.Add(1);
-    entries.Add(2);
+    entries.Add(0, 1);
+    entries.Add(1, 2);
     ClearEntries(&entries.list);
     EXPECT_EQ(entries.list.count, 0);
-    EXPECT_EQ(EntryAt(&entries.list, 0), nullptr);
-    entries.Add(3);
-    EXPECT_EQ(entries.list.count, 1);
-    EXPECT_EQ(EntryAt(&entries.list, 0)->oid, 3u);
+    EXPECT_EQ(entries.list.head, nullptr);
+    entries.Add(entries.list.count, 3);
+    EXPECT_EQ(entries.list.head->sortIndex, 0);
 }
 
 TEST(ResultEntries, HitTestFindsTheBandAndGivesSharedRowsToTheEarlierEntry) {
     EntryList entries;
     // Bands of consecutive entries share their boundary row.
-    entries.Add(100, 16, 30);
-    entries.Add(200, 30, 44);
-    entries.Add(0x80000001u, 44, 58);
+    entries.Add(0, 100, 16, 30);
+    entries.Add(1, 200, 30, 44);
+    entries.Add(2, 0x80000001u, 44, 58);
     struct Case {
         LONG row;
         bool found;

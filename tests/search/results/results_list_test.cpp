@@ -134,7 +134,7 @@ TEST_F(ResultsListWindow, EachEntryKeepsItsTextUpToTheLimit) {
         std::u16string text;
         for (size_t index = 0; index < c.length; ++index) text.push_back(char16_t(u'a' + index % 26));
         Add(oid++, text);
-        const ResultEntry* entry = EntryAt(&list->entries, list->entries.count - 1);
+        const ResultEntry* entry = list->entries.tail;
         ASSERT_NE(entry, nullptr);
         EXPECT_EQ(std::u16string(entry->text), text.substr(0, c.kept)) << "a text of " << c.length << " units";
         EXPECT_EQ(entry->bandBottom - entry->bandTop - 1, TextHeight(text.substr(0, c.kept), 230 - 20))
