@@ -44,6 +44,17 @@ std::string ContentUid(icalcomponent* item) {
     return uid;
 }
 
+// A property's name as libical's icalproperty_get_property_name gives it,
+// without the copy that call makes into its ring of buffers for each.
+std::string_view NameOf(icalproperty* property) {
+    const icalproperty_kind kind = icalproperty_isa(property);
+    if (kind == ICAL_X_PROPERTY) {
+        if (const char* name = icalproperty_get_x_name(property)) return name;
+    }
+    const char* name = icalproperty_kind_to_string(kind);
+    return name != nullptr ? name : "";
+}
+
 }  // namespace
 
 ItemRecord ItemReader::Read() {
@@ -70,11 +81,11 @@ void ItemReader::MatchLines() {
     size_t next = 0;
     for (icalproperty* property = icalcomponent_get_first_property(item_, ICAL_ANY_PROPERTY); property != nullptr;
          property = icalcomponent_get_next_property(item_, ICAL_ANY_PROPERTY)) {
-        const char* name = icalproperty_get_property_name(property);
-        const std::string upper = UpperAscii(name != nullptr ? name : "");
+        const std::string_view name = NameOf(property);
         int line = lines_.begin;
         if (next < lines_.properties.size() &&
-            (upper == lines_.properties[next].first || icalproperty_isa(property) == ICAL_XLICERROR_PROPERTY)) {
+            (EqualsIgnoringCase(name, lines_.properties[next].first) ||
+             icalproperty_isa(property) == ICAL_XLICERROR_PROPERTY)) {
             line = lines_.properties[next++].second;
         } else if (next > 0) {
             line = lines_.properties[next - 1].second;

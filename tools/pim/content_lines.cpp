@@ -19,6 +19,15 @@ std::string TooLong() {
            " pim import reads of one";
 }
 
+// Where the first line of `text` ends: its first "\r" or "\n", looked
+// for byte by byte (find_first_of looks each byte up in the set).
+size_t LineEnd(std::string_view text) {
+    for (size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '\n' || text[at] == '\r') return at;
+    }
+    return std::string_view::npos;
+}
+
 // The text's lines one at a time, each with its number; "\r\n", "\r" and
 // "\n" each end one. A line within one piece of the text is a view of it;
 // one that runs across pieces is gathered, up to the longest property.
@@ -50,7 +59,7 @@ public:
                 newlineOfCarriageReturn_ = false;
                 continue;
             }
-            size_t end = piece_.find_first_of("\r\n");
+            size_t end = LineEnd(piece_);
             if (end == std::string_view::npos) {
                 Gather(piece_);
                 piece_ = {};
@@ -194,10 +203,22 @@ bool ContentLine::HasType(std::string_view type) const {
     for (const ContentParameter& parameter : parameters) {
         if (parameter.name != "TYPE") continue;
         for (const std::string& value : parameter.values) {
-            // 4.0 and some 3.0 writers put several types in one quoted value.
-            for (std::string_view part : SplitUnescaped(value, ',')) {
-                if (EqualsIgnoringCase(part, type)) return true;
+            // 4.0 and some 3.0 writers put several types in one quoted value:
+            // its parts, split at commas that are not escaped, in place.
+            const std::string_view text = value;
+            size_t begin = 0, at = 0;
+            while (at < text.size()) {
+                if (text[at] == '\\') {
+                    at += 2;
+                    continue;
+                }
+                if (text[at] == ',') {
+                    if (EqualsIgnoringCase(text.substr(begin, at - begin), type)) return true;
+                    begin = at + 1;
+                }
+                ++at;
             }
+            if (EqualsIgnoringCase(text.substr(begin), type)) return true;
         }
     }
     return false;
@@ -264,6 +285,7 @@ std::vector<ContentLine> ReadContentLines(std::string_view text, bool quotedPrin
 }
 
 std::string Unescape(std::string_view value) {
+    if (value.find('\\') == std::string_view::npos) return std::string(value);  // most values: one copy
     std::string text;
     text.reserve(value.size());
     for (size_t at = 0; at < value.size(); ++at) {
