@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "calendar_components.h"
 #include "calendar_time_zones.h"
@@ -51,8 +52,16 @@ std::string_view NameOf(icalproperty* property) {
     if (kind == ICAL_X_PROPERTY) {
         if (const char* name = icalproperty_get_x_name(property)) return name;
     }
-    const char* name = icalproperty_kind_to_string(kind);
-    return name != nullptr ? name : "";
+    // libical finds a kind's name by a walk of its table: each is looked
+    // up once.
+    static std::vector<const char*> names;
+    const size_t index = size_t(kind);
+    if (index >= names.size()) names.resize(index + 1, nullptr);
+    if (names[index] == nullptr) {
+        const char* name = icalproperty_kind_to_string(kind);
+        names[index] = name != nullptr ? name : "";
+    }
+    return names[index];
 }
 
 }  // namespace

@@ -137,7 +137,7 @@ private:
     }
     // To `each` at once, or held until the end with the others of its series.
     void HandOver(EndedItem& ended, size_t componentBytes) {
-        const bool series = ended.item.record.kind == ItemKind::Appointment &&
+        const bool series = ended.item.record.kind == ItemKind::Appointment && !outline_.changedSeries.empty() &&
                             outline_.changedSeries.contains(kernel::ToUtf8(ended.item.record.uid));
         if (ended.recurrenceId || series) {
             heldUntilTheEnd_ += componentBytes;

@@ -82,14 +82,14 @@ size_t ValueColon(std::string_view written) {
 // decode (quoted-printable, a character set other than UTF-8) is kept
 // decoded, without those parameters, escaped as 3.0 escapes text: the
 // store keeps text, and the export writes UTF-8.
-std::string KeptLine(const VCard& card, const ContentLine& line, const std::string& written) {
+std::string KeptLine(const VCard& card, const ContentLine& line, std::string_view written) {
     const auto* encoding = line.Parameter("ENCODING");
     const auto* charset = line.Parameter("CHARSET");
     const bool quotedPrintable = encoding != nullptr && !encoding->empty() &&
                                  EqualsIgnoringCase(encoding->front(), "QUOTED-PRINTABLE");
     const bool otherCharset = charset != nullptr && !charset->empty() && !EqualsIgnoringCase(charset->front(), "UTF-8");
-    if (!quotedPrintable && !otherCharset) return written;
-    const std::string_view head = std::string_view(written).substr(0, ValueColon(written));
+    if (!quotedPrintable && !otherCharset) return std::string(written);
+    const std::string_view head = written.substr(0, ValueColon(written));
     std::string kept;
     bool quoted = false;
     size_t part = 0;
@@ -318,7 +318,7 @@ private:
                 continue;
             }
             if (!kept.empty()) kept += u"\r\n";
-            kept += Wide(KeptLine(card_, line, card_.writtenLines[index]));
+            kept += Wide(KeptLine(card_, line, card_.WrittenLine(index)));
         }
         return kept;
     }

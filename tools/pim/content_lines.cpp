@@ -107,6 +107,7 @@ bool NamesQuotedPrintable(std::string_view line) {
 
 // RFC 6868's ^-escapes in parameter values: ^n, ^^ and ^'.
 std::string UnescapeParameter(std::string_view value) {
+    if (value.find('^') == std::string_view::npos) return std::string(value);
     std::string text;
     for (size_t at = 0; at < value.size(); ++at) {
         if (value[at] == '^' && at + 1 < value.size()) {
@@ -144,6 +145,7 @@ ContentLine ParseLine(std::string_view text, int number) {
                                      : "\"" + shown + "\" does not begin with a property name");
     }
     line.name = UpperAscii(name);
+    if (text[at] == ';') line.parameters.reserve(4);  // room for what most lines have, grown once
     while (text[at] == ';') {
         ++at;
         std::string_view parameterName = readName();

@@ -156,6 +156,7 @@ private:
         spare_ = std::move(*card_);
         spare_.version.clear();
         spare_.properties.clear();
+        spare_.writtenText.clear();
         spare_.writtenLines.clear();
         spare_.nestedCardLines.clear();
         card_.reset();
@@ -175,7 +176,7 @@ private:
             return Faulty(error);
         }
         card_->properties.push_back(std::move(line));
-        card_->writtenLines.emplace_back(unfolded);
+        card_->AddWrittenLine(unfolded);
     }
 
     ImportNotes& notes_;
