@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <span>
 
 #include "content_lines.h"
 #include "kernel/unicode_text.h"
@@ -273,20 +274,25 @@ private:
         std::string number = TextOf(card_, line.value);
         if (card_.version == "4.0" && number.rfind("tel:", 0) == 0) number = number.substr(4);
         const std::string labelType = TypeOfLabel(LabelOf(line));
-        std::vector<TextField> places;
+        static constexpr TextField home2[] = {TextField::Home2TelephoneNumber};
+        static constexpr TextField mobile[] = {TextField::MobileTelephoneNumber};
+        static constexpr TextField business[] = {TextField::BusinessTelephoneNumber};
+        static constexpr TextField home[] = {TextField::HomeTelephoneNumber, TextField::Home2TelephoneNumber};
+        static constexpr TextField unnamed[] = {TextField::HomeTelephoneNumber, TextField::Home2TelephoneNumber,
+                                                TextField::BusinessTelephoneNumber};
+        std::span<const TextField> places;
         if (number.empty() || IsOfType(line, labelType, "FAX") || IsOfType(line, labelType, "PAGER")) {
             places = {};  // no field for them: kept as written
         } else if (IsPlaced(line, "HOME2")) {
-            places = {TextField::Home2TelephoneNumber};
+            places = home2;
         } else if (IsOfType(line, labelType, "CELL")) {
-            places = {TextField::MobileTelephoneNumber};
+            places = mobile;
         } else if (IsOfType(line, labelType, "WORK")) {
-            places = {TextField::BusinessTelephoneNumber};
+            places = business;
         } else if (IsOfType(line, labelType, "HOME")) {
-            places = {TextField::HomeTelephoneNumber, TextField::Home2TelephoneNumber};
+            places = home;
         } else {  // no place named: the first free of home, home 2, work
-            places = {TextField::HomeTelephoneNumber, TextField::Home2TelephoneNumber,
-                      TextField::BusinessTelephoneNumber};
+            places = unnamed;
         }
         for (TextField place : places) {
             if (record_.Text(place).empty()) {
