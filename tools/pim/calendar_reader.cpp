@@ -77,7 +77,8 @@ private:
         if (!calendar_) throw InputError(line, "libical cannot read the time zones of this VCALENDAR");
     }
     void BeginComponent(int line) {
-        where_ = {line, {}};
+        where_.begin = line;
+        where_.properties.clear();  // its room kept for the next component's
         skipping_ = outline_.faults.contains(line);
         held_.text.clear();
     }
