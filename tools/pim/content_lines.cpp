@@ -1,5 +1,7 @@
 #include "content_lines.h"
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include "import_notes.h"
@@ -17,15 +19,6 @@ bool IsNameCharacter(char character) {
 std::string TooLong() {
     return "the property that begins here is longer than the " + SizeText(kLongestProperty) +
            " pim import reads of one";
-}
-
-// Where the first line of `text` ends: its first "\r" or "\n", looked
-// for byte by byte (find_first_of looks each byte up in the set).
-size_t LineEnd(std::string_view text) {
-    for (size_t at = 0; at < text.size(); ++at) {
-        if (text[at] == '\n' || text[at] == '\r') return at;
-    }
-    return std::string_view::npos;
 }
 
 // The text's lines one at a time, each with its number; "\r\n", "\r" and
@@ -51,6 +44,7 @@ public:
                 } catch (const TextSourceFault& fault) {
                     throw InputError(number_, fault.what());
                 }
+                nextNewline_ = nextReturn_ = nullptr;  // a new piece, maybe in the room of the last
                 if (piece_.empty()) {
                     ended_ = true;
                     continue;
@@ -59,7 +53,7 @@ public:
                 newlineOfCarriageReturn_ = false;
                 continue;
             }
-            size_t end = LineEnd(piece_);
+            size_t end = LineEnd();
             if (end == std::string_view::npos) {
                 Gather(piece_);
                 piece_ = {};
@@ -86,6 +80,23 @@ public:
     }
 
 private:
+    // Where the piece's first line ends: at its first "\r" or "\n". The
+    // next of each in the piece is looked for with memchr only once the
+    // line before it is read, so that the piece is scanned once for each
+    // (find_first_of looks each byte up in the set).
+    size_t LineEnd() {
+        const char* begin = piece_.data();
+        const char* end = begin + piece_.size();
+        auto next = [&](const char*& found, char wanted) {
+            if (found != nullptr && found >= begin) return;
+            const void* at = std::memchr(begin, wanted, piece_.size());
+            found = at != nullptr ? static_cast<const char*>(at) : end;  // the piece's end: none in it
+        };
+        next(nextNewline_, '\n');
+        next(nextReturn_, '\r');
+        const char* first = std::min(nextNewline_, nextReturn_);
+        return first == end ? std::string_view::npos : size_t(first - begin);
+    }
     void Gather(std::string_view part) {
         if (gathered_.size() + part.size() > kLongestProperty) throw InputError(number_, TooLong());
         gathered_ += part;
@@ -93,6 +104,8 @@ private:
     }
     TextSource& source_;
     std::string_view piece_;
+    const char* nextNewline_ = nullptr;  // in the piece, at or after its start; its end for none
+    const char* nextReturn_ = nullptr;
     std::string gathered_;
     bool partial_ = false, ended_ = false, newlineOfCarriageReturn_ = false;
     int number_ = 1;
