@@ -4,7 +4,8 @@
 // vesperon's start to quit beside a trivial C program; and `pim sample` of
 // 100,000 items, and `pim import` of the same items from vCard and
 // iCalendar files, beside the same items added by one prepared INSERT in one
-// transaction (programs/bulk_insert), each into a new store; `pim import`
+// transaction (programs/bulk_insert), each into a new store, and the text of
+// those files read alone (programs/plain_parse) beside it; `pim import`
 // of one long property and of files beyond the import's limits; `pim
 // agenda` of a year of the sample beside a plain read of its appointments
 // (programs/read_appointments), and `pim export` of the sample into a file.
@@ -221,21 +222,43 @@ void SampleBesideBulkInsert(benchmark::State& state) {
     });
 }
 
+// The sample of `items` items exported into `folder` as one vCard and one
+// iCalendar file; false when it could not be.
+bool ExportSample(int items, const fs::path& folder, fs::path& cards, fs::path& calendar) {
+    const fs::path& sample = SampleDevice(items);
+    cards = folder / "contacts.vcf", calendar = folder / "calendar.ics";
+    fs::create_directories(folder);
+    return !sample.empty() &&
+           RunProcess({PIM_PATH, "--root", sample.string(), "export", "--format", "vcard", cards.string()}, {}).ok &&
+           RunProcess({PIM_PATH, "--root", sample.string(), "export", "--format", "icalendar", calendar.string()}, {}).ok;
+}
+
 // `pim import` of the sample's 100,000 items, exported as one vCard and one
 // iCalendar file, beside the same items added by bulk_insert.
 void ImportBesideBulkInsert(benchmark::State& state) {
-    const fs::path& sample = SampleDevice(int(state.range(0)));
     const fs::path folder = BenchFolder("import");
-    const fs::path cards = folder / "contacts.vcf", calendar = folder / "calendar.ics";
-    fs::create_directories(folder);
-    if (sample.empty() ||
-        !RunProcess({PIM_PATH, "--root", sample.string(), "export", "--format", "vcard", cards.string()}, {}).ok ||
-        !RunProcess({PIM_PATH, "--root", sample.string(), "export", "--format", "icalendar", calendar.string()}, {}).ok) {
+    fs::path cards, calendar;
+    if (!ExportSample(int(state.range(0)), folder, cards, calendar)) {
         state.SkipWithError("the sample could not be exported");
         return;
     }
     BesideBulkInsert(state, folder, "pim_import", [&](const fs::path& root) {
         return std::vector<std::string>{PIM_PATH, "--root", root.string(), "import", cards.string(), calendar.string()};
+    });
+}
+
+// The text of the same two files read alone (programs/plain_parse: our
+// vCard reader, libical's parser), nothing stored, beside bulk_insert: the
+// part of the import's time that reading the text takes at the least.
+void ParseBesideBulkInsert(benchmark::State& state) {
+    const fs::path folder = BenchFolder("parse");
+    fs::path cards, calendar;
+    if (!ExportSample(int(state.range(0)), folder, cards, calendar)) {
+        state.SkipWithError("the sample could not be exported");
+        return;
+    }
+    BesideBulkInsert(state, folder, "plain_parse", [&](const fs::path&) {
+        return std::vector<std::string>{PLAIN_PARSE_PATH, cards.string(), calendar.string()};
     });
 }
 
@@ -386,6 +409,7 @@ BENCHMARK_CAPTURE(SearchBesidePlainSearch, ManyHits1M, 1000000, std::string("e")
     ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(SampleBesideBulkInsert)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(ImportBesideBulkInsert)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(ParseBesideBulkInsert)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(ImportOfALongProperty)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK_CAPTURE(RefusalBeyondALimit, Property, std::string("property"))
     ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);

@@ -25,16 +25,6 @@ void AppendUtf8(std::string& out, char32_t code) {
     }
 }
 
-void AppendUtf16(std::u16string& out, char32_t code) {
-    if (code < 0x10000) {
-        out += static_cast<char16_t>(code);
-    } else {
-        code -= 0x10000;
-        out += static_cast<char16_t>(0xD800 + (code >> 10));
-        out += static_cast<char16_t>(0xDC00 + (code & 0x3FF));
-    }
-}
-
 bool IsHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
@@ -58,8 +48,11 @@ std::string ToUtf8(std::u16string_view text) {
 }
 
 std::u16string ToUtf16(std::string_view text) {
-    std::u16string out;
-    out.reserve(text.size());
+    // No sequence gives more units than it has bytes: the text is written
+    // into room of its own length, unit by unit without a check of the
+    // room for each, and cut to what was written.
+    std::u16string out(text.size(), u'\0');
+    size_t written = 0;
     size_t index = 0;
     while (index < text.size()) {
         const auto lead = static_cast<unsigned char>(text[index]);
@@ -67,7 +60,7 @@ std::u16string ToUtf16(std::string_view text) {
         char32_t code = 0;
         char32_t minimum = 0;
         if (lead < 0x80) {
-            out += static_cast<char16_t>(lead);
+            out[written++] = static_cast<char16_t>(lead);
             ++index;
             continue;
         } else if (lead >= 0xC2 && lead <= 0xDF) {
@@ -77,7 +70,7 @@ std::u16string ToUtf16(std::string_view text) {
         } else if (lead >= 0xF0 && lead <= 0xF4) {
             length = 4, code = lead & 0x07, minimum = 0x10000;
         } else {
-            out += static_cast<char16_t>(kReplacement);
+            out[written++] = static_cast<char16_t>(kReplacement);
             ++index;
             continue;
         }
@@ -99,13 +92,19 @@ std::u16string ToUtf16(std::string_view text) {
             valid = false;
         }
         // One replacement per maximal bad prefix, then resume at the unit that broke it.
-        if (valid) {
-            AppendUtf16(out, code);
+        if (!valid) {
+            out[written++] = static_cast<char16_t>(kReplacement);
+        } else if (code < 0x10000) {
+            out[written++] = static_cast<char16_t>(code);
         } else {
-            out += static_cast<char16_t>(kReplacement);
+            // Four bytes, two units.
+            code -= 0x10000;
+            out[written++] = static_cast<char16_t>(0xD800 + (code >> 10));
+            out[written++] = static_cast<char16_t>(0xDC00 + (code & 0x3FF));
         }
         index += consumed;
     }
+    out.resize(written);
     return out;
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "calendar_components.h"
 #include "calendar_time_zones.h"
@@ -45,6 +46,25 @@ std::string ContentUid(icalcomponent* item) {
     return uid;
 }
 
+// A property's name as libical's icalproperty_get_property_name gives it,
+// without the copy that call makes into its ring of buffers for each.
+std::string_view NameOf(icalproperty* property) {
+    const icalproperty_kind kind = icalproperty_isa(property);
+    if (kind == ICAL_X_PROPERTY) {
+        if (const char* name = icalproperty_get_x_name(property)) return name;
+    }
+    // libical finds a kind's name by a walk of its table: each is looked
+    // up once.
+    static std::vector<const char*> names;
+    const size_t index = size_t(kind);
+    if (index >= names.size()) names.resize(index + 1, nullptr);
+    if (names[index] == nullptr) {
+        const char* name = icalproperty_kind_to_string(kind);
+        names[index] = name != nullptr ? name : "";
+    }
+    return names[index];
+}
+
 }  // namespace
 
 ItemRecord ItemReader::Read() {
@@ -71,11 +91,11 @@ void ItemReader::MatchLines() {
     size_t next = 0;
     for (icalproperty* property = icalcomponent_get_first_property(item_, ICAL_ANY_PROPERTY); property != nullptr;
          property = icalcomponent_get_next_property(item_, ICAL_ANY_PROPERTY)) {
-        const char* name = icalproperty_get_property_name(property);
-        const std::string upper = UpperAscii(name != nullptr ? name : "");
+        const std::string_view name = NameOf(property);
         int line = lines_.begin;
         if (next < lines_.properties.size() &&
-            (upper == lines_.properties[next].first || icalproperty_isa(property) == ICAL_XLICERROR_PROPERTY)) {
+            (EqualsIgnoringCase(name, lines_.properties[next].first) ||
+             icalproperty_isa(property) == ICAL_XLICERROR_PROPERTY)) {
             line = lines_.properties[next++].second;
         } else if (next > 0) {
             line = lines_.properties[next - 1].second;

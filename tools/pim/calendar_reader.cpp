@@ -77,7 +77,8 @@ private:
         if (!calendar_) throw InputError(line, "libical cannot read the time zones of this VCALENDAR");
     }
     void BeginComponent(int line) {
-        where_ = {line, {}};
+        where_.begin = line;
+        where_.properties.clear();  // its room kept for the next component's
         skipping_ = outline_.faults.contains(line);
         held_.text.clear();
     }
@@ -103,7 +104,7 @@ private:
         const size_t componentBytes = held_.text.size();
         std::optional<EndedItem> ended;
         try {
-            ended = ReadComponent(component);
+            ReadComponent(component, ended);
         } catch (const InputError& fault) {
             // The item's own fault: it is left out, the rest of the file read on.
             notes_.Skip(fault, where_.begin, component);
@@ -111,9 +112,10 @@ private:
         }
         if (ended) HandOver(*ended, componentBytes);
     }
-    // The item the held lines are, or nothing for a component that is none
-    // the store keeps, with a note.
-    std::optional<EndedItem> ReadComponent(const std::string& name) {
+    // The item the held lines are into `ended`, or nothing for a component
+    // that is none the store keeps, with a note. The item is made where it
+    // stays: a record is large to move.
+    void ReadComponent(const std::string& name, std::optional<EndedItem>& ended) {
         OwnedComponent component = ParseLines(held_);
         if (!component) throw InputError(where_.begin, "libical cannot read the " + name + " that begins here");
         const icalcomponent_kind kind = icalcomponent_isa(component.get());
@@ -123,21 +125,21 @@ private:
                 notes_.Add(nesting_.FirstLine(),
                            ComponentName(component.get()) + " is not kept (the store has appointments and tasks)");
             }
-            return std::nullopt;
+            return;
         }
         if (kind == ICAL_VTODO_COMPONENT &&
             icalcomponent_get_first_property(component.get(), ICAL_RECURRENCEID_PROPERTY) != nullptr) {
             notes_.Add(where_.begin,
                        "a changed occurrence of a task (RECURRENCE-ID) is not kept (the store's tasks do not repeat)");
-            return std::nullopt;
+            return;
         }
         ItemReader reader(calendar_.get(), component.get(), where_, notes_);
-        ReadItem item{reader.Read(), where_.begin};
-        return EndedItem{std::move(item), reader.RecurrenceId(), reader.Cancelled()};
+        // Braces read in order: the item before what its reading found.
+        ended.emplace(EndedItem{ReadItem{reader.Read(), where_.begin}, reader.RecurrenceId(), reader.Cancelled()});
     }
     // To `each` at once, or held until the end with the others of its series.
     void HandOver(EndedItem& ended, size_t componentBytes) {
-        const bool series = ended.item.record.kind == ItemKind::Appointment &&
+        const bool series = ended.item.record.kind == ItemKind::Appointment && !outline_.changedSeries.empty() &&
                             outline_.changedSeries.contains(kernel::ToUtf8(ended.item.record.uid));
         if (ended.recurrenceId || series) {
             heldUntilTheEnd_ += componentBytes;

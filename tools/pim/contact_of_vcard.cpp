@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <span>
 
 #include "content_lines.h"
 #include "kernel/unicode_text.h"
@@ -82,14 +83,14 @@ size_t ValueColon(std::string_view written) {
 // decode (quoted-printable, a character set other than UTF-8) is kept
 // decoded, without those parameters, escaped as 3.0 escapes text: the
 // store keeps text, and the export writes UTF-8.
-std::string KeptLine(const VCard& card, const ContentLine& line, const std::string& written) {
+std::string KeptLine(const VCard& card, const ContentLine& line, std::string_view written) {
     const auto* encoding = line.Parameter("ENCODING");
     const auto* charset = line.Parameter("CHARSET");
     const bool quotedPrintable = encoding != nullptr && !encoding->empty() &&
                                  EqualsIgnoringCase(encoding->front(), "QUOTED-PRINTABLE");
     const bool otherCharset = charset != nullptr && !charset->empty() && !EqualsIgnoringCase(charset->front(), "UTF-8");
-    if (!quotedPrintable && !otherCharset) return written;
-    const std::string_view head = std::string_view(written).substr(0, ValueColon(written));
+    if (!quotedPrintable && !otherCharset) return std::string(written);
+    const std::string_view head = written.substr(0, ValueColon(written));
     std::string kept;
     bool quoted = false;
     size_t part = 0;
@@ -273,20 +274,25 @@ private:
         std::string number = TextOf(card_, line.value);
         if (card_.version == "4.0" && number.rfind("tel:", 0) == 0) number = number.substr(4);
         const std::string labelType = TypeOfLabel(LabelOf(line));
-        std::vector<TextField> places;
+        static constexpr TextField home2[] = {TextField::Home2TelephoneNumber};
+        static constexpr TextField mobile[] = {TextField::MobileTelephoneNumber};
+        static constexpr TextField business[] = {TextField::BusinessTelephoneNumber};
+        static constexpr TextField home[] = {TextField::HomeTelephoneNumber, TextField::Home2TelephoneNumber};
+        static constexpr TextField unnamed[] = {TextField::HomeTelephoneNumber, TextField::Home2TelephoneNumber,
+                                                TextField::BusinessTelephoneNumber};
+        std::span<const TextField> places;
         if (number.empty() || IsOfType(line, labelType, "FAX") || IsOfType(line, labelType, "PAGER")) {
             places = {};  // no field for them: kept as written
         } else if (IsPlaced(line, "HOME2")) {
-            places = {TextField::Home2TelephoneNumber};
+            places = home2;
         } else if (IsOfType(line, labelType, "CELL")) {
-            places = {TextField::MobileTelephoneNumber};
+            places = mobile;
         } else if (IsOfType(line, labelType, "WORK")) {
-            places = {TextField::BusinessTelephoneNumber};
+            places = business;
         } else if (IsOfType(line, labelType, "HOME")) {
-            places = {TextField::HomeTelephoneNumber, TextField::Home2TelephoneNumber};
+            places = home;
         } else {  // no place named: the first free of home, home 2, work
-            places = {TextField::HomeTelephoneNumber, TextField::Home2TelephoneNumber,
-                      TextField::BusinessTelephoneNumber};
+            places = unnamed;
         }
         for (TextField place : places) {
             if (record_.Text(place).empty()) {
@@ -318,7 +324,7 @@ private:
                 continue;
             }
             if (!kept.empty()) kept += u"\r\n";
-            kept += Wide(KeptLine(card_, line, card_.writtenLines[index]));
+            kept += Wide(KeptLine(card_, line, card_.WrittenLine(index)));
         }
         return kept;
     }

@@ -1,5 +1,7 @@
 #include "content_lines.h"
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include "import_notes.h"
@@ -42,6 +44,7 @@ public:
                 } catch (const TextSourceFault& fault) {
                     throw InputError(number_, fault.what());
                 }
+                nextNewline_ = nextReturn_ = nullptr;  // a new piece, maybe in the room of the last
                 if (piece_.empty()) {
                     ended_ = true;
                     continue;
@@ -50,7 +53,7 @@ public:
                 newlineOfCarriageReturn_ = false;
                 continue;
             }
-            size_t end = piece_.find_first_of("\r\n");
+            size_t end = LineEnd();
             if (end == std::string_view::npos) {
                 Gather(piece_);
                 piece_ = {};
@@ -77,6 +80,23 @@ public:
     }
 
 private:
+    // Where the piece's first line ends: at its first "\r" or "\n". The
+    // next of each in the piece is looked for with memchr only once the
+    // line before it is read, so that the piece is scanned once for each
+    // (find_first_of looks each byte up in the set).
+    size_t LineEnd() {
+        const char* begin = piece_.data();
+        const char* end = begin + piece_.size();
+        auto next = [&](const char*& found, char wanted) {
+            if (found != nullptr && found >= begin) return;
+            const void* at = std::memchr(begin, wanted, piece_.size());
+            found = at != nullptr ? static_cast<const char*>(at) : end;  // the piece's end: none in it
+        };
+        next(nextNewline_, '\n');
+        next(nextReturn_, '\r');
+        const char* first = std::min(nextNewline_, nextReturn_);
+        return first == end ? std::string_view::npos : size_t(first - begin);
+    }
     void Gather(std::string_view part) {
         if (gathered_.size() + part.size() > kLongestProperty) throw InputError(number_, TooLong());
         gathered_ += part;
@@ -84,6 +104,8 @@ private:
     }
     TextSource& source_;
     std::string_view piece_;
+    const char* nextNewline_ = nullptr;  // in the piece, at or after its start; its end for none
+    const char* nextReturn_ = nullptr;
     std::string gathered_;
     bool partial_ = false, ended_ = false, newlineOfCarriageReturn_ = false;
     int number_ = 1;
@@ -98,6 +120,7 @@ bool NamesQuotedPrintable(std::string_view line) {
 
 // RFC 6868's ^-escapes in parameter values: ^n, ^^ and ^'.
 std::string UnescapeParameter(std::string_view value) {
+    if (value.find('^') == std::string_view::npos) return std::string(value);
     std::string text;
     for (size_t at = 0; at < value.size(); ++at) {
         if (value[at] == '^' && at + 1 < value.size()) {
@@ -135,6 +158,7 @@ ContentLine ParseLine(std::string_view text, int number) {
                                      : "\"" + shown + "\" does not begin with a property name");
     }
     line.name = UpperAscii(name);
+    if (text[at] == ';') line.parameters.reserve(4);  // room for what most lines have, grown once
     while (text[at] == ';') {
         ++at;
         std::string_view parameterName = readName();
@@ -194,10 +218,22 @@ bool ContentLine::HasType(std::string_view type) const {
     for (const ContentParameter& parameter : parameters) {
         if (parameter.name != "TYPE") continue;
         for (const std::string& value : parameter.values) {
-            // 4.0 and some 3.0 writers put several types in one quoted value.
-            for (std::string_view part : SplitUnescaped(value, ',')) {
-                if (EqualsIgnoringCase(part, type)) return true;
+            // 4.0 and some 3.0 writers put several types in one quoted value:
+            // its parts, split at commas that are not escaped, in place.
+            const std::string_view text = value;
+            size_t begin = 0, at = 0;
+            while (at < text.size()) {
+                if (text[at] == '\\') {
+                    at += 2;
+                    continue;
+                }
+                if (text[at] == ',') {
+                    if (EqualsIgnoringCase(text.substr(begin, at - begin), type)) return true;
+                    begin = at + 1;
+                }
+                ++at;
             }
+            if (EqualsIgnoringCase(text.substr(begin), type)) return true;
         }
     }
     return false;
@@ -264,6 +300,7 @@ std::vector<ContentLine> ReadContentLines(std::string_view text, bool quotedPrin
 }
 
 std::string Unescape(std::string_view value) {
+    if (value.find('\\') == std::string_view::npos) return std::string(value);  // most values: one copy
     std::string text;
     text.reserve(value.size());
     for (size_t at = 0; at < value.size(); ++at) {

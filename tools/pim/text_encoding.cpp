@@ -139,7 +139,13 @@ std::string UpperAscii(std::string_view text) {
 }
 
 bool EqualsIgnoringCase(std::string_view left, std::string_view right) {
-    return left.size() == right.size() && UpperAscii(left) == UpperAscii(right);
+    if (left.size() != right.size()) return false;
+    // Compared in place: the readers ask this of every line they read.
+    auto upper = [](char character) { return character >= 'a' && character <= 'z' ? char(character - 'a' + 'A') : character; };
+    for (size_t at = 0; at < left.size(); ++at) {
+        if (upper(left[at]) != upper(right[at])) return false;
+    }
+    return true;
 }
 
 }  // namespace ppc::pim

@@ -37,6 +37,18 @@ std::string DecodeQuotedPrintable(std::string_view value, const ContentLine& lin
 }
 
 void DecodeValue(ContentLine& line) {
+    if (line.parameters.empty() || (!line.Parameter("ENCODING") && !line.Parameter("CHARSET"))) {
+        // Most values: UTF-8 as written, checked where they stand instead of
+        // copied through the conversion of another set.
+        if (InvalidUtf8At(line.value)) {
+            throw InputError(line.line, "the value of " + line.name +
+                                            " is not valid UTF-8 (and no CHARSET parameter names another set)");
+        }
+        if (line.value.find('\0') != std::string::npos) {
+            throw InputError(line.line, "the value of " + line.name + " holds a NUL character, which the store cannot keep");
+        }
+        return;
+    }
     std::string encoding;
     if (const auto* values = line.Parameter("ENCODING"); values != nullptr && !values->empty()) {
         encoding = UpperAscii(values->front());
@@ -113,7 +125,7 @@ private:
             return Faulty(InputError(line.line, line.name + " outside a vCard (after its END:VCARD)"));
         }
         ++cardsBegun_;
-        card_.emplace();
+        card_.emplace(std::move(spare_));
         card_->line = line.line;
         cardBytes_ = unfolded.size();
     }
@@ -140,6 +152,13 @@ private:
         } else {
             each_(*card_);
         }
+        // The next card takes this one's room for its lines.
+        spare_ = std::move(*card_);
+        spare_.version.clear();
+        spare_.properties.clear();
+        spare_.writtenText.clear();
+        spare_.writtenLines.clear();
+        spare_.nestedCardLines.clear();
         card_.reset();
         fault_.reset();
     }
@@ -157,7 +176,7 @@ private:
             return Faulty(error);
         }
         card_->properties.push_back(std::move(line));
-        card_->writtenLines.emplace_back(unfolded);
+        card_->AddWrittenLine(unfolded);
     }
 
     ImportNotes& notes_;
@@ -165,6 +184,7 @@ private:
     bool anyLine_ = false;
     size_t cardsBegun_ = 0;
     std::optional<VCard> card_;
+    VCard spare_;  // empty, with the room the last card's lines took
     std::optional<InputError> fault_;  // the first of the current card, which is then skipped
     size_t depth_ = 0;                 // cards nested in the current one
     size_t cardBytes_ = 0;             // of the current card's lines, unfolded

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "content_lines.h"
@@ -20,8 +21,18 @@ struct VCard {
     // UTF-8, except those in base64, which stay as written.
     std::vector<ContentLine> properties;
     // Each property's line as the file has it, unfolded: what a contact
-    // keeps of a property the store has no field for.
-    std::vector<std::string> writtenLines;
+    // keeps of a property the store has no field for. The lines stand one
+    // after the other in one text, whose room the next card reuses.
+    std::string_view WrittenLine(size_t property) const {
+        const auto [begin, length] = writtenLines[property];
+        return std::string_view(writtenText).substr(begin, length);
+    }
+    void AddWrittenLine(std::string_view line) {
+        writtenLines.emplace_back(writtenText.size(), line.size());
+        writtenText += line;
+    }
+    std::string writtenText;
+    std::vector<std::pair<size_t, size_t>> writtenLines;  // where each property's line begins in writtenText, its length
     // Lines of cards nested inside this one (2.1's AGENT), passed over.
     std::vector<int> nestedCardLines;
 };
