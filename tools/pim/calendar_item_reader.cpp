@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "calendar_components.h"
@@ -26,6 +28,58 @@ using pimstore::TextField;
 
 // libical's texts, which are NULL when a property has no value.
 std::u16string Wide(const char* text) { return text != nullptr ? kernel::ToUtf16(text) : std::u16string(); }
+
+// libical's text of a property (folded, ending in CRLF) with `value` in
+// place of its value, folded again at 75 octets, never inside a UTF-8
+// sequence; nothing when libical's value is not `value` with "\," and "\;"
+// unescaped, as it reads an X- property's.
+std::optional<std::string> WithValueAsWritten(std::string_view written, std::string_view value) {
+    std::string line;
+    for (size_t at = 0; at < written.size(); ++at) {
+        if (written.compare(at, 2, "\r\n") == 0) {
+            if (at + 2 < written.size() && (written[at + 2] == ' ' || written[at + 2] == '\t')) ++at;
+            ++at;
+            continue;
+        }
+        line += written[at];
+    }
+    bool quoted = false;
+    size_t colon = 0;
+    while (colon < line.size() && (quoted || line[colon] != ':')) {
+        if (line[colon] == '"') quoted = !quoted;
+        ++colon;
+    }
+    if (colon == line.size()) return std::nullopt;
+    std::string unescaped;
+    for (size_t at = 0; at < value.size(); ++at) {
+        if (value[at] == '\\' && at + 1 < value.size() && (value[at + 1] == ',' || value[at + 1] == ';')) ++at;
+        unescaped += value[at];
+    }
+    if (line.compare(colon + 1, std::string::npos, unescaped) != 0) return std::nullopt;
+    line.replace(colon + 1, std::string::npos, value);
+    std::string folded;
+    size_t width = 0;
+    for (size_t at = 0; at < line.size();) {
+        size_t length = 1;
+        const auto lead = static_cast<unsigned char>(line[at]);
+        if (lead >= 0xF0) {
+            length = 4;
+        } else if (lead >= 0xE0) {
+            length = 3;
+        } else if (lead >= 0xC0) {
+            length = 2;
+        }
+        length = std::min(length, line.size() - at);
+        if (width + length > 75) {
+            folded += "\r\n ";
+            width = 1;
+        }
+        folded.append(line, at, length);
+        width += length;
+        at += length;
+    }
+    return folded + "\r\n";
+}
 
 std::string TextOf(icalproperty* property) {
     const char* text = icalproperty_get_value_as_string(property);
@@ -431,7 +485,14 @@ void ItemReader::Keep(icalproperty* property, const std::string& note) {
         return;
     }
     char* text = icalproperty_as_ical_string_r(property);
-    if (text != nullptr) kept_ += text;
+    if (text == nullptr) return;
+    std::optional<std::string> asWritten;
+    if (icalproperty_isa(property) == ICAL_X_PROPERTY) {
+        if (const auto value = lines_.extensionValues.find(LineOf(property)); value != lines_.extensionValues.end()) {
+            asWritten = WithValueAsWritten(text, value->second);
+        }
+    }
+    kept_ += asWritten ? *asWritten : std::string(text);
     icalmemory_free_buffer(text);
 }
 

@@ -3,6 +3,7 @@
 
 #include <libical/ical.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -18,6 +19,9 @@ namespace ppc::pim {
 struct ItemLines {
     int begin = 0;
     std::vector<std::pair<std::string, int>> properties;  // name, line
+    // The values of its X- properties as written, escapes and all, by line:
+    // libical's text of one drops the backslash of "\," and "\;".
+    std::map<int, std::string> extensionValues;
 };
 
 // Reads one item of `calendar`, whose time zones its times may name. A

@@ -79,6 +79,7 @@ private:
     void BeginComponent(int line) {
         where_.begin = line;
         where_.properties.clear();  // its room kept for the next component's
+        where_.extensionValues.clear();
         skipping_ = outline_.faults.contains(line);
         held_.text.clear();
     }
@@ -93,6 +94,7 @@ private:
         if (line.name != "BEGIN" && line.name != "END" && nesting_.Depth() == 2 &&
             IsItem(nesting_.Innermost().component)) {
             where_.properties.emplace_back(line.name, line.line);
+            if (line.name.rfind("X-", 0) == 0) where_.extensionValues[line.line] = line.value;
         }
     }
     // A component of the VCALENDAR ended: read, and handed on if an item.

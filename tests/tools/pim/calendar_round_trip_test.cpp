@@ -23,6 +23,19 @@ std::string FileText(const std::filesystem::path& file) {
     return text.str();
 }
 
+// The text with its folded lines joined again.
+std::string Unfolded(const std::string& text) {
+    std::string joined;
+    for (size_t at = 0; at < text.size(); ++at) {
+        if (text.compare(at, 3, "\r\n ") == 0) {
+            at += 2;
+        } else {
+            joined += text[at];
+        }
+    }
+    return joined;
+}
+
 // The text without its DTSTAMP lines, which say when it was written.
 std::string WithoutStamps(const std::string& text) {
     std::string kept;
@@ -54,12 +67,22 @@ TEST(CalendarRoundTrip, EveryPropertyWithoutAFieldIsWrittenBackAndASecondRoundCh
     const std::filesystem::path first = folder.root / "first.ics", second = folder.root / "second.ics";
     ASSERT_EQ(folder.Run({"export", "--format", "icalendar", first.string()}).exitCode, 0);
     const std::string written = FileText(first);
+    // X- values with their escapes as written (libical's own text of them
+    // drops the backslash of "\," and "\;"), a long one folded.
     for (const char* line : {"STATUS:TENTATIVE\r\n", "SEQUENCE:4\r\n", "CLASS:PRIVATE\r\n", "X-MOZ-GENERATION:7\r\n",
-                             "X-EXAMPLE-NOTE;X-PARAM=one:kept as it came\r\n", "ORGANIZER;CN=Ana:mailto:ana@example.com\r\n",
-                             "TRIGGER;RELATED=END:-PT5M\r\n", "PRIORITY:1\r\n",
+                             "X-EXAMPLE-NOTE;X-PARAM=one:kept as it came\r\n", "X-EXAMPLE-LIST:one\\,two\\;three\\\\four\r\n",
+                             "ORGANIZER;CN=Ana:mailto:ana@example.com\r\n", "TRIGGER;RELATED=END:-PT5M\r\n", "PRIORITY:1\r\n",
                              "DESCRIPTION:Receipts are in the blue folder\r\n", "LOCATION:Study\r\n", "SEQUENCE:2\r\n",
-                             "X-TASK-COLOR:red\r\n", "TRIGGER:-P1D\r\n"}) {
-        EXPECT_NE(written.find(line), std::string::npos) << line << written;
+                             "X-TASK-COLOR:red\r\n",
+                             "X-EXAMPLE-PLACES;X-PARAM=\"a,b\":Berlin\\, Germany\\; Paris\\, France\\; a list of places long "
+                             "enough to be folded when written\r\n",
+                             "TRIGGER:-P1D\r\n"}) {
+        EXPECT_NE(Unfolded(written).find(line), std::string::npos) << line << written;
+    }
+    for (size_t at = 0, end; at < written.size(); at = end + 2) {
+        end = written.find("\r\n", at);
+        if (end == std::string::npos) break;
+        EXPECT_LE(end - at, 75u) << written.substr(at, end - at);
     }
     ASSERT_EQ(folder.Run({"import", first.string()}, "second").exitCode, 0);
     ASSERT_EQ(folder.Run({"export", "--format", "icalendar", second.string()}, "second").exitCode, 0);
