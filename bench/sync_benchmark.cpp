@@ -1,16 +1,22 @@
-// `pim sync` of the 100,000-item sample with 1% of it changed (half in the
+// `pim sync` of the sample of 10,000 and 100,000 items (and of 1,000,000
+// with PPC_SYNC_BENCHMARK_MILLION=1) with 1% of it changed (half in the
 // store, half in the folders) beside a full `pim export` of the same items
 // into folders: each a process of its own, with its wall-clock time and
 // peak memory.
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -38,6 +44,9 @@ Run RunPim(const std::vector<std::string>& arguments) {
     for (std::string& argument : all) argv.push_back(argument.data());
     argv.push_back(nullptr);
     Run run;
+    // A child's peak counts what it was forked with before its exec: the
+    // benchmark's own memory given back first, so that the figure is pim's.
+    malloc_trim(0);
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = fork();
     if (child == 0) {
@@ -54,29 +63,34 @@ Run RunPim(const std::vector<std::string>& arguments) {
     return run;
 }
 
-// A device with the sample, synced once with its folders.
+// A device with the sample of `items` items, synced once with its folders.
 struct Synced {
+    explicit Synced(int64_t items) : items(items) {
+        ok = RunPim({"--root", root.string(), "sample", "--contacts", std::to_string(items * 2 / 5), "--appointments",
+                     std::to_string(items * 2 / 5), "--tasks", std::to_string(items / 5)})
+                 .ok;
+        if (ok) first = RunPim(sync);
+        ok = ok && first.ok;
+    }
+
+    int64_t items;
+    Run first;  // the first sync, into empty folders
     ppc::testing::TemporaryFolder temporary;
     fs::path root = temporary.path() / "device", contacts = temporary.path() / "contacts",
              calendar = temporary.path() / "calendar";
     std::vector<std::string> sync = {"--root", root.string(), "sync", "--contacts", contacts.string(), "--calendar",
                                      calendar.string(), "--tasks", calendar.string()};
     bool ok = false;
-
-    Synced() {
-        ok = RunPim({"--root", root.string(), "sample", "--contacts", "40000", "--appointments", "40000", "--tasks",
-                     "20000"})
-                 .ok &&
-             RunPim(sync).ok;
-    }
 };
 
-// 500 items changed in the store and 500 files changed in the folders.
+// Half of 1% of the items changed in the store, and as many files changed
+// in the folders.
 void ChangeOnePercent(const Synced& synced, std::mt19937& random) {
+    const int64_t changes = synced.items / 200;
     auto store = ppc::pimstore::Store::Open(synced.root / "pim.vol").store;
-    for (int change = 0; change < 500; ++change) {
+    for (int64_t change = 0; change < changes; ++change) {
         ppc::pimstore::ItemRecord record;
-        const uint32_t oid = 1 + random() % 100000;
+        const uint32_t oid = 1 + random() % uint32_t(synced.items);
         if (store->Read(oid, record) != S_OK) continue;
         const TextField field = record.kind == ItemKind::Contact ? TextField::CompanyName : TextField::Subject;
         record.Text(field) += u" changed";
@@ -88,7 +102,7 @@ void ChangeOnePercent(const Synced& synced, std::mt19937& random) {
             if (entry.is_regular_file()) files.push_back(entry.path());
         }
     }
-    for (int change = 0; change < 500; ++change) {
+    for (int64_t change = 0; change < changes; ++change) {
         const fs::path& file = files[random() % files.size()];
         std::ifstream in(file, std::ios::binary);
         std::string text((std::istreambuf_iterator<char>(in)), {});
@@ -102,7 +116,11 @@ void ChangeOnePercent(const Synced& synced, std::mt19937& random) {
 }
 
 void SyncOfOnePercentBesideAFullExport(benchmark::State& state) {
-    static Synced synced;
+    // One device a size, kept for the repetitions.
+    static std::map<int64_t, std::unique_ptr<Synced>> devices;
+    auto& device = devices[state.range(0)];
+    if (!device) device = std::make_unique<Synced>(state.range(0));
+    const Synced& synced = *device;
     if (!synced.ok) {
         state.SkipWithError("the sample or its first sync failed");
         return;
@@ -137,8 +155,29 @@ void SyncOfOnePercentBesideAFullExport(benchmark::State& state) {
     state.counters["export_ms"] = exported.wallMs / runs;
     state.counters["export_peak_MB"] = double(exported.peakKb) / 1024;
     state.counters["ratio"] = sync.wallMs / exported.wallMs;
+    state.counters["first_sync_ms"] = synced.first.wallMs;
+    state.counters["first_sync_peak_MB"] = double(synced.first.peakKb) / 1024;
 }
-BENCHMARK(SyncOfOnePercentBesideAFullExport)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SyncOfOnePercentBesideAFullExport)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// A million items take some minutes to make and sync first, and about 20 GB
+// of disk for the folders, their synced copies and the exports: on demand.
+const bool million = [] {
+    const char* wanted = std::getenv("PPC_SYNC_BENCHMARK_MILLION");
+    if (wanted != nullptr && std::string(wanted) == "1") {
+        benchmark::RegisterBenchmark("SyncOfOnePercentBesideAFullExport/1000000", SyncOfOnePercentBesideAFullExport)
+            ->Arg(1000000)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+    return true;
+}();
 
 }  // namespace
 

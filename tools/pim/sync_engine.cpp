@@ -1,8 +1,10 @@
-// The sync of one folder with the store: both sides read, each item's
-// course decided against the last state, then the steps taken in an order
-// that a sync killed anywhere leaves for the next one to finish: the losing
-// versions of conflicts first, then the store, the files, the synced copies
-// and last the state. Every step is safe to repeat, and the next sync finds
+// The sync of one folder with the store: the state, the store and the
+// folder walked together in key order, each item's course decided and taken
+// as it comes, so that neither side is held whole. A killed sync leaves the
+// next one to finish: for each item the losing version of a conflict is
+// kept first, then the other steps; the store's changes are committed a
+// stretch of keys at a time, and the next state replaces the last one only
+// after everything else. Every step is safe to repeat, and the next sync finds
 // what a killed one did as equal on both sides.
 #include "sync_engine.h"
 
@@ -23,6 +25,7 @@
 #include "sync_merge.h"
 #include "sync_patch.h"
 #include "sync_state.h"
+#include "sync_store_walk.h"
 
 namespace ppc::pim::sync {
 
@@ -38,6 +41,13 @@ std::string Hex(uint64_t value) {
 }
 
 std::string BaseName(uint64_t contentHash) { return "base-" + Hex(contentHash); }
+
+std::optional<uint64_t> HashOfBaseName(const std::string& name) {
+    if (name.size() <= 5 || name.size() > 21 || name.find_first_not_of("0123456789abcdef", 5) != std::string::npos) {
+        return std::nullopt;
+    }
+    return std::stoull(name.substr(5), nullptr, 16);
+}
 
 // The record as its own file reads back: what a comparison with a file's
 // record goes by, so that what the writer cannot say is not taken for a change.
@@ -65,22 +75,55 @@ std::string FileStemOf(const std::string& uid) {
 }
 
 // A file of the folder: its text and item are read when needed and let go
-// once its course is decided, so that a large folder is never held whole.
+// once its course is decided.
 struct FolderItem {
     std::string name;
     FileIdentity identity;
     uint64_t hash = 0;
     bool hashed = false;
     std::optional<std::string> text;
-    // Held apart: a record is large beside an entry, and most entries never
-    // need theirs.
     std::unique_ptr<ItemRecord> record;
 };
 
-// An item of the store, by its hash: the record itself is read when needed.
-struct StoreItem {
-    uint32_t oid = 0;
-    uint64_t hash = 0;
+// The synced copies the next state names, by their hashes, in a filter of
+// fixed size: a copy it does not hold is named by none and goes; of the few
+// it holds by chance (about 3 in 100 at a million items) each stays until a
+// later sync.
+class CopyFilter {
+public:
+    void Add(uint64_t hash) {
+        for (int index = 0; index < Probes; ++index) {
+            const uint64_t bit = Bit(hash, index);
+            bits_[bit / 64] |= uint64_t(1) << (bit % 64);
+        }
+    }
+    bool MayHold(uint64_t hash) const {
+        for (int index = 0; index < Probes; ++index) {
+            const uint64_t bit = Bit(hash, index);
+            if ((bits_[bit / 64] & (uint64_t(1) << (bit % 64))) == 0) return false;
+        }
+        return true;
+    }
+
+private:
+    static constexpr uint64_t Bits = uint64_t(1) << 23;  // 1 MB
+    static constexpr int Probes = 3;
+    static uint64_t Bit(uint64_t hash, int index) {
+        uint64_t mixed = (hash ^ (0x9E3779B97F4A7C15ull * uint64_t(index + 1))) * 0xBF58476D1CE4E5B9ull;
+        mixed ^= mixed >> 31;
+        return mixed & (Bits - 1);
+    }
+    std::vector<uint64_t> bits_ = std::vector<uint64_t>(Bits / 64);
+};
+
+// Keys walked in one transaction of the store.
+constexpr size_t KeysATransaction = 1000;
+
+// A kept conflict's copy, written to the folder where its conflict was met,
+// saved to the store when the walk reaches its key.
+struct PendingCopy {
+    StateEntry entry;
+    ItemRecord record;
 };
 
 class FolderSync {
@@ -89,43 +132,53 @@ public:
         : store_(store), storeName_(storeName), pairing_(pairing), options_(options) {}
 
     SyncReport Run() {
-        const bool writes = !options_.dryRun;
+        writes_ = !options_.dryRun;
         std::error_code error;
-        if (!writes && !std::filesystem::exists(pairing_.folder, error)) {
-            ReadStore();
-            report_.toFolder.added = storeItems_.size();
+        if (!writes_ && !std::filesystem::exists(pairing_.folder, error)) {
+            StoreWalk walk(store_, pairing_.kinds);
+            StoreItem item;
+            std::optional<ItemKey> last;
+            while (walk.Next(item)) {
+                if (!last || *last != item.key) ++report_.toFolder.added;
+                last = item.key;
+            }
             return report_;
         }
-        folder_.emplace(pairing_.folder, writes);
-        if (writes || folder_->Exists(StateFolderName)) {
-            stateFolder_.emplace(*folder_, StateFolderName, writes);
-            if (writes && !stateFolder_->TryLock()) {
+        folder_.emplace(pairing_.folder, writes_);
+        if (writes_ || folder_->Exists(StateFolderName)) {
+            stateFolder_.emplace(*folder_, StateFolderName, writes_);
+            if (writes_ && !stateFolder_->TryLock()) {
                 throw StoreError("another sync of " + pairing_.folder.string() + " is running");
             }
-            state_ = ReadState(*stateFolder_, storeName_, &stateWrittenAt_);
+            if (writes_) {
+                folder_->RemoveLeftovers();
+                stateFolder_->RemoveLeftovers();
+            }
+            state_.emplace(*stateFolder_, storeName_);
         }
-        if (writes) {
-            folder_->RemoveLeftovers();
-            stateFolder_->RemoveLeftovers();
+        ReadChangedFiles();
+        ReadNewFiles();
+        StartWalk();
+        if (writes_) {
+            next_.emplace(*stateFolder_, storeName_);
+            // One transaction of the store's changes for each stretch of
+            // keys: other programs write the store between two.
+            for (bool more = true; more;) {
+                Check(store_.SaveEachByUid(
+                          [&](const pimstore::Store::SaveOne& save) {
+                              save_ = &save;
+                              more = WalkSome(KeysATransaction);
+                              save_ = nullptr;
+                          },
+                          nullptr),
+                      "saving the items of " + pairing_.folder.string());
+                Step();
+            }
+            Finish();
+        } else {
+            while (WalkSome(KeysATransaction)) {
+            }
         }
-        ReadFolder();
-        ReadStore();
-        // Every key of the three sides once, in order, without a set of them.
-        auto stateAt = state_.begin();
-        auto folderAt = folderItems_.begin();
-        auto storeAt = storeItems_.begin();
-        while (stateAt != state_.end() || folderAt != folderItems_.end() || storeAt != storeItems_.end()) {
-            const ItemKey* next = nullptr;
-            if (stateAt != state_.end()) next = &stateAt->first;
-            if (folderAt != folderItems_.end() && (next == nullptr || folderAt->first < *next)) next = &folderAt->first;
-            if (storeAt != storeItems_.end() && (next == nullptr || storeAt->first < *next)) next = &storeAt->first;
-            const ItemKey key = *next;
-            Decide(key);
-            if (stateAt != state_.end() && stateAt->first == key) ++stateAt;
-            if (folderAt != folderItems_.end() && folderAt->first == key) ++folderAt;
-            if (storeAt != storeItems_.end() && storeAt->first == key) ++storeAt;
-        }
-        if (writes) Carry();
         return report_;
     }
 
@@ -135,6 +188,8 @@ private:
     }
 
     std::string Extension() const { return Wanted(ItemKind::Contact) ? ".vcf" : ".ics"; }
+
+    bool HasExtension(const std::string& name) const { return std::filesystem::path(name).extension() == Extension(); }
 
     void Step() const {
         if (options_.afterStep) options_.afterStep();
@@ -158,74 +213,151 @@ private:
 
     void LeaveAlone(const std::string& name, const std::string& why) {
         report_.leftAlone.push_back((pairing_.folder / name).string() + ": " + why + "; left alone");
-        takenNames_.insert(name);
     }
 
-    void ReadFolder() {
-        std::map<std::string, ItemKey> keyOfName;
-        for (const auto& [key, entry] : state_) keyOfName.emplace(entry.fileName, key);
-        for (const FolderEntry& entry : folder_->Files()) {
-            takenNames_.insert(entry.name);
-            const std::filesystem::path name(entry.name);
-            if (name.extension() != Extension()) continue;
-            FolderItem item{entry.name, entry.identity, 0, false, std::nullopt, nullptr};
-            const auto known = keyOfName.find(entry.name);
-            // The identity the file had when last synced: its content is the
-            // synced one, unread.
-            if (known != keyOfName.end() && IdentityTrusted(state_.at(known->second), entry.identity, stateWrittenAt_)) {
-                item.hash = state_.at(known->second).contentHash;
-                item.hashed = true;
-                Place(known->second, std::move(item));
-                continue;
+    // The file a state entry names as it stands now: nothing when it is gone,
+    // else with its hash, read when its identity is not the synced one's.
+    std::optional<FolderItem> FileOf(const StateEntry& entry) {
+        if (!HasExtension(entry.fileName)) return std::nullopt;
+        const auto identity = folder_->Identity(entry.fileName);
+        if (!identity) return std::nullopt;
+        FolderItem item{entry.fileName, *identity, 0, false, std::nullopt, nullptr};
+        if (IdentityTrusted(entry, *identity, state_->WrittenAt())) {
+            item.hash = entry.contentHash;
+        } else {
+            item.text = folder_->Read(item.name, &item.identity);
+            if (!item.text) return std::nullopt;
+            item.hash = HashOfBytes(*item.text);
+        }
+        item.hashed = true;
+        return item;
+    }
+
+    // The state's files that changed since the last sync: those that no
+    // longer read, or now hold another item, are found before the walk,
+    // which meets their items at other keys than the state's.
+    void ReadChangedFiles() {
+        if (!state_) return;
+        ItemKey key;
+        StateEntry entry;
+        state_->Rewind();
+        stateNames_.reserve(state_->Entries());
+        while (state_->Next(key, entry)) {
+            stateNames_.push_back(HashOfBytes(entry.fileName));
+            auto item = FileOf(entry);
+            if (!item || item->hash == entry.contentHash) continue;
+            try {
+                const ItemRecord& record = RecordOf(*item);
+                if (!Wanted(record.kind)) {
+                    LeaveAlone(entry.fileName, std::string("holds a ") + std::string(pimstore::KindName(record.kind)) +
+                                                   ", which this folder is not synced for");
+                    frozen_.insert(key);
+                    continue;
+                }
+                ItemKey now{record.kind, record.uid};
+                if (now == key) continue;
+                moved_.insert(entry.fileName);
+                item->text.reset();
+                item->record.reset();
+                Place(now, std::move(*item));
+            } catch (const InputError& error) {
+                LeaveAlone(entry.fileName + ":" + std::to_string(error.line), error.what());
+                // Its item stays as it was on both sides.
+                frozen_.insert(key);
             }
+        }
+        std::sort(stateNames_.begin(), stateNames_.end());
+    }
+
+    // The files the state does not name: new ones, each read for its key.
+    // FIXME: a file is told from the state's by the hash of its name: a new
+    // file whose name's hash is that of one of theirs (a chance in about
+    // 2^64 over the number of items) waits for a sync after a rename.
+    void ReadNewFiles() {
+        folder_->ForEachFile([&](const FolderEntry& entry) {
+            if (!HasExtension(entry.name)) return;
+            if (std::binary_search(stateNames_.begin(), stateNames_.end(), HashOfBytes(entry.name))) return;
+            FolderItem item{entry.name, entry.identity, 0, false, std::nullopt, nullptr};
             TextOf(item);
             item.hash = HashOfBytes(*item.text);
             item.hashed = true;
-            if (known != keyOfName.end() && state_.at(known->second).contentHash == item.hash) {
-                item.text.reset();
-                Place(known->second, std::move(item));
-                continue;
-            }
             try {
                 const ItemRecord& record = RecordOf(item);
                 if (!Wanted(record.kind)) {
                     LeaveAlone(entry.name, std::string("holds a ") + std::string(pimstore::KindName(record.kind)) +
                                                ", which this folder is not synced for");
-                    if (known != keyOfName.end()) frozen_.insert(known->second);
-                    continue;
+                    return;
                 }
-                ItemKey key{record.kind, kernel::ToUtf8(record.uid)};
+                ItemKey key{record.kind, record.uid};
                 item.text.reset();
                 item.record.reset();
                 Place(key, std::move(item));
             } catch (const InputError& error) {
                 LeaveAlone(entry.name + ":" + std::to_string(error.line), error.what());
-                takenNames_.insert(entry.name);
-                // Its item stays as it was on both sides.
-                if (known != keyOfName.end()) frozen_.insert(known->second);
             }
-        }
+        });
+        stateNames_ = {};
     }
 
     void Place(const ItemKey& key, FolderItem item) {
-        if (const auto existing = folderItems_.find(key); existing != folderItems_.end()) {
+        if (const auto existing = newFiles_.find(key); existing != newFiles_.end()) {
             LeaveAlone(item.name, "has the UID of " + existing->second.name);
             return;
         }
-        folderItems_.emplace(key, std::move(item));
+        newFiles_.emplace(key, std::move(item));
     }
 
-    void ReadStore() {
-        for (ItemKind kind : pairing_.kinds) {
-            auto walk = store_.WalkWhole(kind);
-            if (!walk) throw StoreError("the store cannot be read");
-            ItemRecord record;
-            HRESULT result;
-            while ((result = walk->Next(record)) == S_OK) {
-                storeItems_[{kind, kernel::ToUtf8(record.uid)}] = {record.oid, HashOfRecord(record)};
-            }
-            Check(result, "reading the store");
+    void StartWalk() {
+        storeWalk_.emplace(store_, pairing_.kinds);
+        stored_.emplace();
+        if (!storeWalk_->Next(*stored_)) stored_.reset();
+        if (state_) {
+            state_->Rewind();
+            entry_.emplace();
+            if (!state_->Next(entry_->first, entry_->second)) entry_.reset();
         }
+        newFile_ = newFiles_.begin();
+    }
+
+    // Every key of the state, the store, the new files and the kept copies
+    // once, in order: up to `keys` of them; false once there are no more.
+    bool WalkSome(size_t keys) {
+        for (size_t done = 0; done < keys; ++done) {
+            const ItemKey* next = nullptr;
+            auto consider = [&](const ItemKey& key) {
+                if (next == nullptr || KeyLess(key, *next)) next = &key;
+            };
+            if (entry_) consider(entry_->first);
+            if (stored_) consider(stored_->key);
+            if (newFile_ != newFiles_.end()) consider(newFile_->first);
+            if (!pending_.empty()) consider(pending_.begin()->first);
+            if (next == nullptr) return false;
+            const ItemKey key = *next;
+            std::optional<StateEntry> stateEntry;
+            if (entry_ && entry_->first == key) {
+                stateEntry = std::move(entry_->second);
+                if (!state_->Next(entry_->first, entry_->second)) entry_.reset();
+            }
+            // Of items of one UID, the last saved, as the store finds them.
+            std::optional<StoreItem> storeItem;
+            while (stored_ && stored_->key == key) {
+                storeItem = *stored_;
+                if (!storeWalk_->Next(*stored_)) stored_.reset();
+            }
+            std::optional<FolderItem> placed;
+            if (newFile_ != newFiles_.end() && newFile_->first == key) {
+                placed = std::move(newFile_->second);
+                newFile_ = newFiles_.erase(newFile_);
+            }
+            std::optional<PendingCopy> copy;
+            if (const auto found = pending_.find(key); found != pending_.end()) {
+                copy = std::move(found->second);
+                pending_.erase(found);
+            }
+            Decide(key, stateEntry ? &*stateEntry : nullptr, std::move(placed), storeItem ? &*storeItem : nullptr,
+                   std::move(copy));
+        }
+        return true;
     }
 
     std::optional<ItemRecord> BaseOf(const StateEntry& entry) {
@@ -248,34 +380,12 @@ private:
         return text;
     }
 
-    std::string NewFileName(const std::string& uid) {
-        const std::string stem = FileStemOf(uid);
+    // Files are written as the walk goes: a name is free when no file has it.
+    std::string NewFileName(const std::u16string& uid) {
+        const std::string stem = FileStemOf(kernel::ToUtf8(uid));
         std::string name = stem + Extension();
-        for (int number = 2; takenNames_.count(name) != 0; ++number) name = stem + "-" + std::to_string(number) + Extension();
-        takenNames_.insert(name);
+        for (int number = 2; folder_->Exists(name); ++number) name = stem + "-" + std::to_string(number) + Extension();
         return name;
-    }
-
-    // The planned steps.
-    // A file to write: its text, or (for an item new in the store) the
-    // store's item to write it from when its turn comes.
-    struct FileWrite {
-        ItemKey key;
-        std::string name, text;
-        uint32_t fromOid = 0;
-    };
-    // An item to save: the record, or (for a file's item as it stands) none,
-    // read from the file when its turn comes.
-    struct StoreSave {
-        ItemKey key;
-        std::optional<ItemRecord> record;
-        uint32_t oid = 0;  // saved as
-    };
-
-    void SaveToStore(const ItemKey& key, std::optional<ItemRecord> record) { saves_.push_back({key, std::move(record)}); }
-
-    void WriteToFolder(const ItemKey& key, const std::string& name, std::string text, uint32_t fromOid = 0) {
-        writes_.push_back({key, name, std::move(text), fromOid});
     }
 
     ItemRecord ReadRecord(uint32_t oid) {
@@ -284,29 +394,73 @@ private:
         return record;
     }
 
-    // Keeps what the state says, with the file as it stands.
-    void KeepEntry(const ItemKey& key, const FolderItem& item, uint64_t itemHash) {
-        next_[key] = {item.name, item.identity, item.hash, itemHash};
+    // Saves the record (none: the file's item as it stands), and gives the
+    // hash of the item as the store kept it.
+    uint64_t SaveToStore(std::optional<ItemRecord> planned, FolderItem* item) {
+        if (!writes_) return 0;
+        ItemRecord record = planned ? std::move(*planned) : RecordOf(*item);
+        record.oid = 0;
+        Check((*save_)(record), "saving an item of " + pairing_.folder.string());
+        Step();
+        return HashOfRecord(ReadRecord(record.oid));
     }
 
-    void Decide(const ItemKey& key) {
-        const auto stateFound = state_.find(key);
-        const StateEntry* entry = stateFound == state_.end() ? nullptr : &stateFound->second;
+    // Writes the file and its synced copy, into the entry's identity and hash.
+    void WriteToFolder(const std::string& name, const std::string& text, StateEntry& entry) {
+        entry.fileName = name;
+        if (!writes_) return;
+        // A file that replaces one waits for the disk: a user's file is
+        // never left half written; a new one is flushed with the others.
+        entry.identity = folder_->Write(name, text, folder_->Exists(name));
+        entry.contentHash = HashOfBytes(text);
+        Step();
+        WriteBase(text);
+    }
+
+    // The key's entry in the next state, after the synced copy of its file
+    // that the next merge goes by.
+    void Keep(const ItemKey& key, const StateEntry& entry, FolderItem* item) {
+        if (!writes_) return;
+        if (item != nullptr && !stateFolder_->Exists(BaseName(entry.contentHash))) WriteBase(TextOf(*item));
+        bases_.Add(entry.contentHash);
+        next_->Add(key, entry);
+    }
+
+    void Decide(const ItemKey& key, const StateEntry* entry, std::optional<FolderItem> placed, const StoreItem* stored,
+                std::optional<PendingCopy> copy) {
         if (frozen_.count(key) != 0) {
-            next_[key] = *entry;
+            Keep(key, *entry, nullptr);
             return;
         }
-        const auto folderFound = folderItems_.find(key);
-        FolderItem* item = folderFound == folderItems_.end() ? nullptr : &folderFound->second;
-        const auto storeFound = storeItems_.find(key);
-        const StoreItem* stored = storeFound == storeItems_.end() ? nullptr : &storeFound->second;
-        const bool folderChanged = item != nullptr && (entry == nullptr || item->hash != entry->contentHash);
-        const bool storeChanged = stored != nullptr && (entry == nullptr || stored->hash != entry->itemHash);
-        Decide(key, entry, item, stored, folderChanged, storeChanged);
-        if (item != nullptr) {
-            item->text.reset();
-            item->record.reset();
+        std::optional<FolderItem> item;
+        if (entry != nullptr && moved_.count(entry->fileName) == 0) item = FileOf(*entry);
+        if (item && item->hash != entry->contentHash) {
+            // Found before the walk to hold this item: it must still.
+            bool same = false;
+            try {
+                const ItemRecord& record = RecordOf(*item);
+                same = record.kind == key.first && record.uid == key.second;
+            } catch (const InputError&) {
+            }
+            if (!same) throw StoreError((pairing_.folder / item->name).string() + " changed during the sync; sync again");
         }
+        if (placed) {
+            if (item) {
+                LeaveAlone(placed->name, "has the UID of " + item->name);
+            } else {
+                item = std::move(placed);
+            }
+        }
+        if (copy) {
+            // Its file was written where its conflict was met.
+            copy->entry.itemHash = SaveToStore(std::move(copy->record), nullptr);
+            Keep(key, copy->entry, nullptr);
+            return;
+        }
+        FolderItem* file = item ? &*item : nullptr;
+        const bool folderChanged = file != nullptr && (entry == nullptr || file->hash != entry->contentHash);
+        const bool storeChanged = stored != nullptr && (entry == nullptr || stored->hash != entry->itemHash);
+        Decide(key, entry, file, stored, folderChanged, storeChanged);
     }
 
     void Decide(const ItemKey& key, const StateEntry* entry, FolderItem* item, const StoreItem* stored, bool folderChanged,
@@ -318,19 +472,26 @@ private:
         };
         if (item != nullptr && stored == nullptr) {
             if (entry != nullptr && !folderChanged) {
-                removes_.push_back(item->name);
+                if (writes_) {
+                    folder_->Remove(item->name);
+                    Step();
+                }
                 ++report_.toFolder.deleted;
                 return;
             }
             // New in the folder, or changed there while deleted in the store.
-            SaveToStore(key, std::nullopt);
-            next_[key] = {item->name, item->identity, item->hash, 0};
+            const uint64_t itemHash = SaveToStore(std::nullopt, item);
+            Keep(key, {item->name, item->identity, item->hash, itemHash}, item);
             ++report_.toStore.added;
             return;
         }
         if (item == nullptr && stored != nullptr) {
             if (entry != nullptr && !storeChanged) {
-                deletes_.push_back(stored->oid);
+                if (writes_) {
+                    const HRESULT result = store_.Delete(stored->oid);
+                    if (result != E_POOM_NOITEM) Check(result, "deleting an item");
+                    Step();
+                }
                 ++report_.toStore.deleted;
                 return;
             }
@@ -344,33 +505,35 @@ private:
                     }
                 }
             }
-            const std::string name = entry != nullptr && !folder_->Exists(entry->fileName) && takenNames_.insert(entry->fileName).second
-                                         ? entry->fileName
-                                         : NewFileName(key.second);
-            WriteToFolder(key, name, text, text.empty() ? stored->oid : 0);
-            next_[key] = {name, {}, 0, stored->hash};
+            if (text.empty()) text = TextOfItem(record());
+            const std::string name =
+                entry != nullptr && !folder_->Exists(entry->fileName) ? entry->fileName : NewFileName(key.second);
+            StateEntry next{name, {}, 0, stored->hash};
+            WriteToFolder(name, text, next);
+            Keep(key, next, nullptr);
             ++report_.toFolder.added;
             return;
         }
         if (item == nullptr && stored == nullptr) return;  // gone on both sides
         if (!folderChanged && !storeChanged) {
-            KeepEntry(key, *item, stored->hash);
+            Keep(key, {item->name, item->identity, item->hash, stored->hash}, item);
             return;
         }
         if (folderChanged && !storeChanged && entry != nullptr) {
-            SaveToStore(key, std::nullopt);
-            next_[key] = {item->name, item->identity, item->hash, 0};
+            const uint64_t itemHash = SaveToStore(std::nullopt, item);
+            Keep(key, {item->name, item->identity, item->hash, itemHash}, item);
             ++report_.toStore.changed;
             return;
         }
         if (storeChanged && !folderChanged) {
             const std::string text = PatchedText(TextOf(*item), RecordOf(*item), AsWritten(record()), TextOfItem(record()));
             if (text != TextOf(*item)) {
-                WriteToFolder(key, item->name, text);
+                StateEntry next{item->name, {}, 0, stored->hash};
+                WriteToFolder(item->name, text, next);
+                Keep(key, next, nullptr);
                 ++report_.toFolder.changed;
-                next_[key] = {item->name, {}, 0, stored->hash};
             } else {
-                KeepEntry(key, *item, stored->hash);
+                Keep(key, {item->name, item->identity, item->hash, stored->hash}, item);
             }
             return;
         }
@@ -390,25 +553,29 @@ private:
         for (const FieldName& field : merge.fromFolder) TakeField(field, folderRecord, merged);
         const ItemRecord mergedAsWritten = AsWritten(merged);
         if (!merge.conflicts.empty()) {
-            SyncConflict conflict{key.second, item.name, {}, {}};
+            const std::string uidText = kernel::ToUtf8(key.second);
+            SyncConflict conflict{uidText, item.name, {}, {}};
             for (const FieldName& field : merge.conflicts) conflict.fields.push_back(NameOf(field));
             const std::string stem = std::filesystem::path(item.name).stem().string();
             if (options_.policy == ConflictPolicy::KeepBoth) {
                 // The folder's version as an item of its own, under a UID made
                 // from it, so that a repeated sync makes the same one.
-                const std::string uid = key.second + "-conflict-" + Hex(item.hash).substr(0, 8);
-                const ItemKey copyKey{key.first, uid};
-                std::string name = stem + "-conflict-" + Hex(item.hash).substr(0, 8) + Extension();
+                const std::string uid = uidText + "-conflict-" + Hex(item.hash).substr(0, 8);
+                const ItemKey copyKey{key.first, kernel::ToUtf16(uid)};
+                const std::string name = stem + "-conflict-" + Hex(item.hash).substr(0, 8) + Extension();
                 conflict.outcome = "both kept: the store's version in " + item.name + ", the folder's as a new item in " + name;
-                if (folderItems_.count(copyKey) == 0 && state_.count(copyKey) == 0) {
-                    takenNames_.insert(name);
+                // Its key comes after this one: the walk saves it there.
+                if (newFiles_.count(copyKey) == 0 && pending_.count(copyKey) == 0 && !(state_ && state_->Holds(copyKey))) {
                     const std::string text = WithUid(TextOf(item), uid);
-                    copies_.push_back({copyKey, name, text});
-                    ItemRecord copy = folderRecord;
-                    copy.uid = kernel::ToUtf16(uid);
-                    copy.oid = 0;
-                    SaveToStore(copyKey, copy);
-                    next_[copyKey] = {name, {}, HashOfBytes(text), 0};
+                    PendingCopy copy{{name, {}, HashOfBytes(text), 0}, folderRecord};
+                    copy.record.uid = copyKey.second;
+                    copy.record.oid = 0;
+                    if (writes_) {
+                        copy.entry.identity = folder_->Write(name, text, false);
+                        Step();
+                        WriteBase(text);
+                    }
+                    pending_.emplace(copyKey, std::move(copy));
                     ++report_.toStore.added;
                 }
                 ++report_.toStore.conflicts;
@@ -417,7 +584,11 @@ private:
                 const std::string loser = storeKept ? TextOf(item)
                                                     : PatchedText(TextOf(item), folderRecord, storeRecord, TextOfItem(record));
                 const std::string name = stem + (storeKept ? ".folder-" : ".store-") + Hex(HashOfBytes(loser)).substr(0, 8) + Extension();
-                losers_.push_back({key, name, loser});
+                if (writes_) {
+                    const ItemFolder conflicts(*folder_, ConflictsFolderName, true);
+                    if (!conflicts.Exists(name)) conflicts.Write(name, loser);
+                    Step();
+                }
                 conflict.outcome = std::string(storeKept ? "the store's version kept, the folder's" : "the folder's version kept, the store's") +
                                    " in " + (pairing_.folder / ConflictsFolderName / name).string();
                 ++(storeKept ? report_.toFolder.conflicts : report_.toStore.conflicts);
@@ -426,90 +597,34 @@ private:
         }
         const bool storeMoves = !merge.fromFolder.empty();
         const bool folderMoves = !ChangedFields(folderRecord, mergedAsWritten).empty();
+        StateEntry next{item.name, item.identity, item.hash, HashOfRecord(record)};
         if (storeMoves) {
-            SaveToStore(key, merged);
+            next.itemHash = SaveToStore(merged, nullptr);
             ++report_.toStore.changed;
         }
         if (folderMoves) {
             const std::string text = PatchedText(TextOf(item), folderRecord, mergedAsWritten, TextOfItem(merged));
-            WriteToFolder(key, item.name, text);
+            WriteToFolder(item.name, text, next);
             ++report_.toFolder.changed;
-            next_[key] = {item.name, {}, 0, storeMoves ? 0 : HashOfRecord(record)};
+            Keep(key, next, nullptr);
         } else {
-            next_[key] = {item.name, item.identity, item.hash, storeMoves ? 0 : HashOfRecord(record)};
+            Keep(key, next, &item);
         }
     }
 
-    void Carry() {
-        if (!losers_.empty()) {
-            const ItemFolder conflicts(*folder_, ConflictsFolderName, true);
-            for (const FileWrite& loser : losers_) {
-                if (!conflicts.Exists(loser.name)) conflicts.Write(loser.name, loser.text);
-                Step();
-            }
-        }
-        for (const FileWrite& copy : copies_) {
-            next_[copy.key].identity = folder_->Write(copy.name, copy.text, false);
-            Step();
-            WriteBase(copy.text);
-        }
-        if (!saves_.empty()) {
-            Check(store_.SaveEachByUid(
-                      [&](const pimstore::Store::SaveOne& save) {
-                          for (StoreSave& planned : saves_) {
-                              ItemRecord record = planned.record ? *planned.record : RecordOf(folderItems_.at(planned.key));
-                              record.oid = 0;
-                              Check(save(record), "saving an item of " + pairing_.folder.string());
-                              planned.oid = record.oid;
-                              if (const auto found = folderItems_.find(planned.key); found != folderItems_.end()) {
-                                  found->second.record.reset();
-                                  found->second.text.reset();
-                              }
-                              Step();
-                          }
-                      },
-                      nullptr),
-                  "saving the items of " + pairing_.folder.string());
-            Step();
-            for (const StoreSave& planned : saves_) next_[planned.key].itemHash = HashOfRecord(ReadRecord(planned.oid));
-        }
-        for (uint32_t oid : deletes_) {
-            const HRESULT result = store_.Delete(oid);
-            if (result != E_POOM_NOITEM) Check(result, "deleting an item");
-            Step();
-        }
-        for (const FileWrite& write : writes_) {
-            const std::string text = write.fromOid != 0 ? TextOfItem(ReadRecord(write.fromOid)) : write.text;
-            // A file that replaces one waits for the disk: a user's file is
-            // never left half written; a new one is flushed with the others.
-            next_[write.key].identity = folder_->Write(write.name, text, folder_->Exists(write.name));
-            next_[write.key].contentHash = HashOfBytes(text);
-            Step();
-            WriteBase(text);
-        }
-        for (const std::string& name : removes_) {
-            folder_->Remove(name);
-            Step();
-        }
-        // The synced copy of each file, for the next merge, before the state
-        // that names it.
-        std::set<std::string> bases;
-        for (const auto& [key, entry] : next_) {
-            const std::string name = BaseName(entry.contentHash);
-            bases.insert(name);
-            if (stateFolder_->Exists(name)) continue;
-            const auto found = folderItems_.find(key);
-            if (found == folderItems_.end()) continue;
-            WriteBase(TextOf(found->second));
-            found->second.text.reset();
-        }
+    // After the store's transaction: the files and synced copies reach the
+    // disk, then the state that names them; the copies it no longer names go.
+    void Finish() {
         folder_->Flush();
-        WriteState(*stateFolder_, storeName_, next_);
+        next_->Commit();
         stateFolder_->Flush();
         Step();
-        for (const FolderEntry& file : stateFolder_->Files()) {
-            if (file.name.rfind("base-", 0) == 0 && bases.count(file.name) == 0) stateFolder_->Remove(file.name);
-        }
+        // Removed as they are listed: a name listed twice is gone already.
+        stateFolder_->ForEachFile([&](const FolderEntry& file) {
+            if (file.name.rfind("base-", 0) != 0) return;
+            const auto hash = HashOfBaseName(file.name);
+            if (!hash || !bases_.MayHold(*hash)) stateFolder_->Remove(file.name);
+        });
     }
 
     // The synced copy of a file, for the next merge: before the state that
@@ -525,21 +640,26 @@ private:
     const std::string& storeName_;
     const Pairing& pairing_;
     const SyncOptions& options_;
+    bool writes_ = false;
     std::optional<ItemFolder> folder_, stateFolder_;
-    SyncState state_, next_;
-    int64_t stateWrittenAt_ = 0;
-    std::map<ItemKey, FolderItem> folderItems_;
-    // FIXME: an entry per item on each side and in the state (about 1 kB an
-    // item at its peak, all told): keys as hashes of the UIDs, and the state
-    // read and written a line at a time, would bring the 100,000-item
-    // sample's 110 MB down to the export's.
-    std::map<ItemKey, StoreItem> storeItems_;
-    std::set<ItemKey> frozen_;
-    std::set<std::string> takenNames_;
-    std::vector<FileWrite> losers_, copies_, writes_;
-    std::vector<StoreSave> saves_;
-    std::vector<uint32_t> deletes_;
-    std::vector<std::string> removes_;
+    std::optional<StateReader> state_;
+    std::optional<StateWriter> next_;
+    const pimstore::Store::SaveOne* save_ = nullptr;
+    // What the sync holds per item: of the state's, the hash of its file's
+    // name until the folder is listed; of a file the state does not name
+    // (new, or holding another item than the state says), its entry. The
+    // rest goes with the changes, or is of a fixed size.
+    std::vector<uint64_t> stateNames_;
+    CopyFilter bases_;
+    std::map<ItemKey, FolderItem, KeyOrder> newFiles_;
+    std::set<std::string> moved_;
+    std::set<ItemKey, KeyOrder> frozen_;
+    std::map<ItemKey, PendingCopy, KeyOrder> pending_;
+    // Where the walk stands on each side.
+    std::optional<StoreWalk> storeWalk_;
+    std::optional<StoreItem> stored_;
+    std::optional<std::pair<ItemKey, StateEntry>> entry_;
+    std::map<ItemKey, FolderItem, KeyOrder>::iterator newFile_;
     SyncReport report_;
 };
 

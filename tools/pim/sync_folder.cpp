@@ -9,7 +9,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <random>
+#include <utility>
 
 #include "store_access.h"
 
@@ -47,6 +49,12 @@ ItemFolder::~ItemFolder() {
 }
 
 std::vector<FolderEntry> ItemFolder::Files() const {
+    std::vector<FolderEntry> entries;
+    ForEachFile([&](const FolderEntry& entry) { entries.push_back(entry); });
+    return entries;
+}
+
+void ItemFolder::ForEachFile(const std::function<void(const FolderEntry&)>& visit) const {
     const int copy = ::dup(descriptor_);
     if (copy < 0) throw StoreError("cannot read the folder " + path_.string() + ": " + Reason());
     DIR* directory = ::fdopendir(copy);
@@ -54,17 +62,174 @@ std::vector<FolderEntry> ItemFolder::Files() const {
         ::close(copy);
         throw StoreError("cannot read the folder " + path_.string() + ": " + Reason());
     }
+    const std::unique_ptr<DIR, int (*)(DIR*)> closing(directory, ::closedir);
     ::rewinddir(directory);
-    std::vector<FolderEntry> entries;
     while (const dirent* entry = ::readdir(directory)) {
         if (entry->d_name[0] == '.') continue;
         struct stat status;
         if (::fstatat(descriptor_, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
         if (!S_ISREG(status.st_mode)) continue;
-        entries.push_back({entry->d_name, IdentityOf(status)});
+        visit({entry->d_name, IdentityOf(status)});
     }
-    ::closedir(directory);
-    return entries;
+}
+
+std::optional<FileIdentity> ItemFolder::Identity(const std::string& name) const {
+    struct stat status;
+    if (::fstatat(descriptor_, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode)) {
+        return std::nullopt;
+    }
+    return IdentityOf(status);
+}
+
+std::optional<LineReader> ItemFolder::ReadLines(const std::string& name, uint64_t offset) const {
+    const int file = ::openat(descriptor_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (file < 0) return std::nullopt;
+    LineReader lines(file, (path_ / name).string(), offset);
+    struct stat status;
+    if (::fstat(file, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+    if (offset != 0 && ::lseek(file, off_t(offset), SEEK_SET) < 0) {
+        throw StoreError("cannot read " + (path_ / name).string() + ": " + Reason());
+    }
+    return lines;
+}
+
+std::unique_ptr<NewFile> ItemFolder::Create(const std::string& name, bool durable) const {
+    return std::make_unique<NewFile>(descriptor_, path_, name, durable);
+}
+
+LineReader::LineReader(int descriptor, std::string shown, uint64_t offset)
+    : descriptor_(descriptor), shown_(std::move(shown)), offset_(offset) {}
+
+LineReader::~LineReader() {
+    if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+LineReader::LineReader(LineReader&& other) noexcept
+    : descriptor_(std::exchange(other.descriptor_, -1)),
+      shown_(std::move(other.shown_)),
+      buffer_(std::move(other.buffer_)),
+      at_(other.at_),
+      offset_(other.offset_),
+      ended_(other.ended_),
+      tooLong_(other.tooLong_) {}
+
+LineReader& LineReader::operator=(LineReader&& other) noexcept {
+    if (this != &other) {
+        if (descriptor_ >= 0) ::close(descriptor_);
+        descriptor_ = std::exchange(other.descriptor_, -1);
+        shown_ = std::move(other.shown_);
+        buffer_ = std::move(other.buffer_);
+        at_ = other.at_;
+        offset_ = other.offset_;
+        ended_ = other.ended_;
+        tooLong_ = other.tooLong_;
+    }
+    return *this;
+}
+
+bool LineReader::Fill() {
+    if (ended_) return false;
+    buffer_.erase(0, at_);
+    at_ = 0;
+    char chunk[65536];
+    ssize_t got;
+    do {
+        got = ::read(descriptor_, chunk, sizeof chunk);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) throw StoreError("cannot read " + shown_ + ": " + Reason());
+    if (got == 0) {
+        ended_ = true;
+        return false;
+    }
+    buffer_.append(chunk, size_t(got));
+    return true;
+}
+
+bool LineReader::Next(std::string& line, size_t longest) {
+    size_t searched = at_;
+    for (;;) {
+        const size_t end = buffer_.find('\n', searched);
+        if (end != std::string::npos) {
+            if (end - at_ > longest) break;
+            line.assign(buffer_, at_, end - at_);
+            offset_ += end + 1 - at_;
+            at_ = end + 1;
+            return true;
+        }
+        if (buffer_.size() - at_ > longest) break;
+        searched = buffer_.size() - at_;
+        if (!Fill()) {
+            // The last line, without a line feed.
+            if (at_ == buffer_.size()) return false;
+            line.assign(buffer_, at_, std::string::npos);
+            offset_ += buffer_.size() - at_;
+            at_ = buffer_.size();
+            return true;
+        }
+    }
+    tooLong_ = true;
+    return false;
+}
+
+NewFile::NewFile(int folder, std::filesystem::path shown, std::string name, bool durable)
+    : folder_(folder), shown_(std::move(shown)), name_(std::move(name)), durable_(durable) {
+    static std::mt19937_64 random{std::random_device{}()};
+    temporary_ = TemporaryPrefix + std::to_string(::getpid()) + "-" + std::to_string(random());
+    struct stat old;
+    if (::fstatat(folder_, name_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode)) {
+        mode_ = old.st_mode & 07777;
+    }
+    descriptor_ = ::openat(folder_, temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode_);
+    if (descriptor_ < 0) throw StoreError("cannot write in " + shown_.string() + ": " + Reason());
+}
+
+NewFile::~NewFile() {
+    if (descriptor_ >= 0) {
+        ::close(descriptor_);
+        ::unlinkat(folder_, temporary_.c_str(), 0);
+    }
+}
+
+void NewFile::Fail(const std::string& what) {
+    const std::string reason = Reason();
+    ::close(descriptor_);
+    descriptor_ = -1;
+    ::unlinkat(folder_, temporary_.c_str(), 0);
+    throw StoreError("cannot " + what + " " + (shown_ / name_).string() + ": " + reason);
+}
+
+void NewFile::WritePending() {
+    for (size_t done = 0; done < pending_.size();) {
+        const ssize_t wrote = ::write(descriptor_, pending_.data() + done, pending_.size() - done);
+        if (wrote < 0) {
+            if (errno == EINTR) continue;
+            Fail("write");
+        }
+        done += size_t(wrote);
+    }
+    pending_.clear();
+}
+
+void NewFile::Append(std::string_view text) {
+    // Written in blocks: many small pieces cost one call each otherwise.
+    pending_.append(text);
+    if (pending_.size() >= 65536) WritePending();
+}
+
+FileIdentity NewFile::Commit() {
+    WritePending();
+    // umask may have narrowed the mode the file was made with.
+    if (::fchmod(descriptor_, mode_) != 0 || (durable_ && ::fsync(descriptor_) != 0)) Fail("write");
+    struct stat status;
+    if (::fstat(descriptor_, &status) != 0) Fail("write");
+    ::close(descriptor_);
+    descriptor_ = -1;
+    if (::renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0) {
+        const std::string reason = Reason();
+        ::unlinkat(folder_, temporary_.c_str(), 0);
+        throw StoreError("cannot write " + (shown_ / name_).string() + ": " + reason);
+    }
+    return IdentityOf(status);
 }
 
 std::optional<std::string> ItemFolder::Read(const std::string& name, FileIdentity* identity) const {
@@ -92,40 +257,9 @@ bool ItemFolder::Exists(const std::string& name) const {
 }
 
 FileIdentity ItemFolder::Write(const std::string& name, const std::string& text, bool durable) const {
-    static std::mt19937_64 random{std::random_device{}()};
-    const std::string temporary = TemporaryPrefix + std::to_string(::getpid()) + "-" + std::to_string(random());
-    mode_t mode = 0644;
-    struct stat old;
-    if (::fstatat(descriptor_, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode)) {
-        mode = old.st_mode & 07777;
-    }
-    const int file = ::openat(descriptor_, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (file < 0) throw StoreError("cannot write in " + path_.string() + ": " + Reason());
-    auto fail = [&](const std::string& what) {
-        const std::string reason = Reason();
-        ::close(file);
-        ::unlinkat(descriptor_, temporary.c_str(), 0);
-        throw StoreError("cannot " + what + " " + (path_ / name).string() + ": " + reason);
-    };
-    for (size_t done = 0; done < text.size();) {
-        const ssize_t wrote = ::write(file, text.data() + done, text.size() - done);
-        if (wrote < 0) {
-            if (errno == EINTR) continue;
-            fail("write");
-        }
-        done += size_t(wrote);
-    }
-    // umask may have narrowed the mode the file was made with.
-    if (::fchmod(file, mode) != 0 || (durable && ::fsync(file) != 0)) fail("write");
-    struct stat status;
-    if (::fstat(file, &status) != 0) fail("write");
-    ::close(file);
-    if (::renameat(descriptor_, temporary.c_str(), descriptor_, name.c_str()) != 0) {
-        const std::string reason = Reason();
-        ::unlinkat(descriptor_, temporary.c_str(), 0);
-        throw StoreError("cannot write " + (path_ / name).string() + ": " + reason);
-    }
-    return IdentityOf(status);
+    NewFile file(descriptor_, path_, name, durable);
+    file.Append(text);
+    return file.Commit();
 }
 
 void ItemFolder::Flush() const {

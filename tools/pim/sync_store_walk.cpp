@@ -1,0 +1,92 @@
+// The walk over the store's UID index a page at a time, with each series'
+// changed occurrences.
+#include "sync_store_walk.h"
+
+#include <algorithm>
+#include <string>
+
+#include "pimstore/item_rows.h"
+#include "pimstore/occurrence_exceptions.h"
+#include "store_access.h"
+
+namespace ppc::pim::sync {
+
+namespace {
+
+using pimstore::ItemKind;
+using pimstore::Statement;
+
+// Items a page: a page is held whole.
+constexpr int PageItems = 256;
+
+}  // namespace
+
+StoreWalk::StoreWalk(pimstore::Store& store, std::vector<ItemKind> kinds) : store_(store), kinds_(std::move(kinds)) {
+    std::sort(kinds_.begin(), kinds_.end(), [](ItemKind one, ItemKind other) { return int(one) < int(other); });
+    kinds_.erase(std::unique(kinds_.begin(), kinds_.end()), kinds_.end());
+}
+
+bool StoreWalk::Fill() {
+    while (kind_ < kinds_.size()) {
+        const ItemKind kind = kinds_[kind_];
+        // The index of UIDs holds every item that has one, in the order of
+        // the UID's bytes and then of the oids: a page after the last item
+        // read is a range of it, neither sorted nor held.
+        std::string sql = "SELECT " + pimstore::ItemColumns() + " FROM items WHERE kind = ?1 AND uid IS ";
+        if (withUid_) {
+            sql += started_ ? "NOT NULL AND (uid, oid) > (?2, ?3) ORDER BY uid, oid" : "NOT NULL ORDER BY uid, oid";
+        } else {
+            sql += started_ ? "NULL AND oid > ?3 ORDER BY oid" : "NULL ORDER BY oid";
+        }
+        sql += " LIMIT " + std::to_string(PageItems);
+        Statement statement(store_.Connection(), sql);
+        Statement exceptions;
+        if (kind == ItemKind::Appointment) exceptions = pimstore::ExceptionsStatement(store_.Connection());
+        if (!statement.Valid() || (kind == ItemKind::Appointment && !exceptions.Valid())) {
+            throw StoreError("the store cannot be read");
+        }
+        statement.BindInteger(1, int(kind));
+        if (started_) {
+            if (withUid_) statement.BindText(2, last_.key.second);
+            statement.BindInteger(3, last_.oid);
+        }
+        pimstore::ItemWalk walk(std::move(statement), std::move(exceptions));
+        pimstore::ItemRecord record;
+        HRESULT result;
+        while ((result = walk.Next(record)) == S_OK) {
+            page_.push_back({{record.kind, record.uid}, record.oid, HashOfRecord(record)});
+        }
+        Check(result, "reading the store");
+        if (!page_.empty()) {
+            started_ = true;
+            last_ = page_.back();
+            if (page_.size() < size_t(PageItems)) {
+                // The part's last page: the next read begins the next part.
+                started_ = false;
+                if (withUid_) ++kind_;
+                withUid_ = !withUid_;
+            }
+            return true;
+        }
+        started_ = false;
+        if (withUid_) ++kind_;
+        withUid_ = !withUid_;
+    }
+    return false;
+}
+
+bool StoreWalk::Next(StoreItem& item) {
+    if (page_.empty() && !Fill()) return false;
+    item = std::move(page_.front());
+    page_.pop_front();
+    // The sync goes by this order: a store whose index orders otherwise is
+    // not one it can go along.
+    if (given_ && KeyLess(item.key, previous_.key)) {
+        throw StoreError("the store's items do not come in the order of their UIDs");
+    }
+    given_ = true;
+    previous_.key = item.key;
+    return true;
+}
+
+}  // namespace ppc::pim::sync
