@@ -6,7 +6,7 @@
 #include <optional>
 #include <filesystem>
 #include <functional>
-#include <set>
+#include <vector>
 #include <sstream>
 #include <fstream>
 #include <iostream>
@@ -17,6 +17,7 @@
 #include "kernel/unicode_text.h"
 #include "pimstore/store_dates.h"
 #include "store_access.h"
+#include "sync_state.h"
 #include "unchanged_file.h"
 #include "vcard_writer.h"
 
@@ -103,6 +104,42 @@ void RefuseDateOutsideStore(const ItemRecord& item) {
                      "\" or \"pim delete " + oid + "\" mends it)");
 }
 
+// The file names given out so far, each held as a 64-bit hash in an open
+// table (8 bytes a name at most twice over) rather than as its text: an
+// export of a million items held 80 MB of names.
+// FIXME: two names of one hash (about one export in 10^7 at a million
+// items) would give the second item its name with the oid added.
+class NamesGiven {
+public:
+    // False when the name was given out already; it is given out now.
+    bool Take(const std::string& name) {
+        if ((count_ + 1) * 2 > slots_.size()) Grow();
+        return Insert(slots_, std::max<uint64_t>(sync::HashOfBytes(name), 1));
+    }
+
+private:
+    bool Insert(std::vector<uint64_t>& slots, uint64_t hash) {
+        const size_t mask = slots.size() - 1;
+        for (size_t index = size_t(hash) & mask;; index = (index + 1) & mask) {
+            if (slots[index] == hash) return false;
+            if (slots[index] == 0) {
+                slots[index] = hash;
+                ++count_;
+                return true;
+            }
+        }
+    }
+    void Grow() {
+        std::vector<uint64_t> larger(std::max<size_t>(slots_.size() * 2, 1024), 0);
+        count_ = 0;
+        for (uint64_t hash : slots_)
+            if (hash != 0) Insert(larger, hash);
+        slots_.swap(larger);
+    }
+    std::vector<uint64_t> slots_;
+    size_t count_ = 0;
+};
+
 }  // namespace
 
 int Export(const std::vector<std::string>& arguments) {
@@ -177,11 +214,13 @@ int Export(const std::vector<std::string>& arguments) {
     }
     fs::create_directories(target, error);
     if (error) throw StoreError("cannot make the folder " + target.string() + ": " + error.message());
-    std::set<std::string> used;
+    NamesGiven used;
     eachItem([&](const ItemRecord& item) {
         std::string name = FileNameOf(item);
-        if (used.count(name) != 0) name += "-" + std::to_string(item.oid);
-        used.insert(name);
+        if (!used.Take(name)) {
+            name += "-" + std::to_string(item.oid);
+            used.Take(name);
+        }
         const fs::path file = target / (name + (vcard ? ".vcf" : ".ics"));
         std::ostringstream text;
         writeItems(text, [&](const std::function<void(const ItemRecord&)>& each) { each(item); });

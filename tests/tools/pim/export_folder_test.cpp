@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 
 #include "pim_process.h"
 
@@ -49,6 +50,34 @@ TEST(ExportFolder, AnExportAgainWritesOnlyTheFilesOfChangedItems) {
         rewritten += changed;
     }
     EXPECT_EQ(rewritten, 1u);
+}
+
+// Items whose UIDs make one file name, or that share a UID, each get a
+// file: the later one's name has its oid added, the same on every export.
+TEST(ExportFolder, ItemsOfOneFileNameEachGetAFileOfTheirOwn) {
+    PimFolder folder;
+    const fs::path cards = folder.root / "cards.vcf";
+    std::ofstream(cards, std::ios::binary)
+        << "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:a/b\r\nFN:Ann\r\nN:;Ann;;;\r\nEND:VCARD\r\n"
+           "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:a:b\r\nFN:Bo\r\nN:;Bo;;;\r\nEND:VCARD\r\n"
+           "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:c\r\nFN:Cy\r\nN:;Cy;;;\r\nEND:VCARD\r\n";
+    ASSERT_EQ(folder.Run({"import", cards.string()}).exitCode, 0);
+    ASSERT_EQ(folder.Run({"add", "contact", "--first", "Di"}).exitCode, 0);
+    const fs::path contacts = folder.root / "contacts";
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(folder.Run({"export", "--format", "vcard", contacts.string() + "/"}).exitCode, 0);
+        std::map<std::string, std::string> names;  // file name: the contact's name in it
+        for (const fs::directory_entry& entry : fs::directory_iterator(contacts)) {
+            const std::string text = Bytes(entry.path());
+            const size_t name = text.find("\r\nFN:");
+            names[entry.path().filename().string()] = text.substr(name + 5, text.find("\r\n", name + 2) - name - 5);
+        }
+        EXPECT_EQ(names.count("a_b.vcf") + names.count("a_b-2.vcf") + names.count("c.vcf"), 3u) << "round " << round;
+        EXPECT_EQ(names["a_b.vcf"], "Ann");
+        EXPECT_EQ(names["a_b-2.vcf"], "Bo");
+        EXPECT_EQ(names["c.vcf"], "Cy");
+        EXPECT_EQ(names.size(), 4u);
+    }
 }
 
 }  // namespace
