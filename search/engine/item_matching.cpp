@@ -10,22 +10,14 @@ struct MatchWalk {
     void* context;
 };
 
-// Copies at most 255 characters, always terminated.
-static void CopyText(WCHAR* target, LPCWSTR source) {
-    size_t length = 0;
-    if (source) {
-        while (length < SEARCH_TEXT_SIZE - 1 && source[length]) {
-            target[length] = source[length];
-            ++length;
-        }
-    }
+// Copies at most 255 characters, always terminated: measured first, then
+// copied at once. Gives the copy's length.
+static size_t CopyText(WCHAR* target, LPCWSTR source) {
+    size_t length = source ? wcslen(source) : 0;
+    if (length > SEARCH_TEXT_SIZE - 1) length = SEARCH_TEXT_SIZE - 1;
+    if (length) memcpy(target, source, length * sizeof(WCHAR));
     target[length] = 0;
-}
-
-// "%s %s" cut to 255 characters; the target is neither text.
-static void JoinTexts(WCHAR* target, LPCWSTR first, LPCWSTR second) {
-    _snwprintf(target, SEARCH_TEXT_SIZE - 1, TEXT("%s %s"), first ? first : TEXT(""), second ? second : TEXT(""));
-    target[SEARCH_TEXT_SIZE - 1] = 0;
+    return length;
 }
 
 // The joined text of `*length` characters replaced by itself, one blank and
@@ -34,14 +26,29 @@ static void JoinTexts(WCHAR* target, LPCWSTR first, LPCWSTR second) {
 static void JoinField(WCHAR* joined, size_t* length, LPCWSTR field) {
     size_t end = *length;
     if (end < SEARCH_TEXT_SIZE - 1) joined[end++] = ' ';
-    while (end < SEARCH_TEXT_SIZE - 1 && *field) joined[end++] = *field++;
+    size_t count = wcslen(field);
+    if (count > SEARCH_TEXT_SIZE - 1 - end) count = SEARCH_TEXT_SIZE - 1 - end;
+    if (count) memcpy(joined + end, field, count * sizeof(WCHAR));
+    end += count;
     joined[end] = 0;
     *length = end;
 }
 
+// "%s %s" cut to 255 characters; the target is neither text. Copied rather
+// than formatted: the same text without parsing a format for every contact.
+static void JoinTexts(WCHAR* target, LPCWSTR first, LPCWSTR second) {
+    size_t length = CopyText(target, first);
+    JoinField(target, &length, second ? second : TEXT(""));
+}
+
 // Upper-cases both texts in place and tests the candidate against the query.
+// The query is upper-cased at the first test only: upper-casing it again
+// leaves it as it is.
 static BOOL Matches(MatchRequest* run, WCHAR* candidate) {
-    _wcsupr(run->query);
+    if (!run->queryUppercased) {
+        _wcsupr(run->query);
+        run->queryUppercased = TRUE;
+    }
     _wcsupr(candidate);
     WCHAR* found = wcsstr(candidate, run->query);
     if (!found) return FALSE;
