@@ -24,6 +24,10 @@ public:
     // statement's current row, field f being in column firstColumn + f, in
     // place of what this held.
     void Read(sqlite3_stmt* statement, int firstColumn, int first, int last);
+    // The same with field f in column columns[f], none (empty) where that
+    // is NoColumn: a walk selects only the texts it was asked for.
+    static constexpr int8_t NoColumn = -1;
+    void Read(sqlite3_stmt* statement, const std::array<int8_t, TextFieldCount>& columns);
 
     // False once moved into a record, or when the row held no text at all.
     bool Holds() const { return holds_; }
