@@ -55,9 +55,14 @@ static BOOL Matches(MatchRequest* run, WCHAR* candidate) {
     return run->beginsWith ? found == candidate : TRUE;
 }
 
-// A store text as the run's own copy; a missing one is empty.
+// A store text as the run's own copy, at most 255 characters; a missing one
+// is empty. The text knows its length, so it is copied without measuring it;
+// every use of the copy ends at its first zero, as the text does.
 static void FetchText(MatchRequest* run, HRESULT result, BSTR text, WCHAR* target) {
-    CopyText(target, SUCCEEDED(result) ? text : NULL);
+    size_t length = SUCCEEDED(result) && text ? SysStringLen(text) : 0;
+    if (length > SEARCH_TEXT_SIZE - 1) length = SEARCH_TEXT_SIZE - 1;
+    if (length) memcpy(target, text, length * sizeof(WCHAR));
+    target[length] = 0;
     if (text) run->application->SysFreeString(text);
 }
 
