@@ -465,6 +465,50 @@ TEST_F(ObjectModel, ItemsAfterTheFirstReadWhatTheyAreAskedForFromTheWalksOwnRow)
     EXPECT_EQ(item.object, nullptr);
 }
 
+// A walk's items are made one after another in the memory of those released
+// before: an item still held keeps its own values, and nothing of a released
+// one (a refused date, what it was read with) passes to the next.
+TEST_F(ObjectModel, AWalkedItemTakesNothingFromTheItemReleasedBeforeIt) {
+    std::vector<ItemRecord> records;
+    for (const char16_t* subject : {u"First", u"Second", u"Third"}) {
+        ItemRecord task = Subjected(ItemKind::Task, subject);
+        task.due = com::AutomationDate(2026, 5, 1);
+        records.push_back(task);
+    }
+    auto store = OpenStore();
+    ASSERT_EQ(store->SaveAll(records), S_OK);
+    Released<IPOutlookApp> application{Logon()};
+    Released<IFolder> folder;
+    ASSERT_EQ(application->GetDefaultFolder(olFolderTasks, folder.Out()), S_OK);
+    Released<IPOutlookItemCollection> items;
+    ASSERT_EQ(folder->get_Items(items.Out()), S_OK);
+    BSTR restriction = SysAllocString(u"[Oid] <> 0 OR [Oid] = 0");
+    Released<ITask> first, second, third;
+    ASSERT_EQ(items->Find(restriction, first.Dispatch()), S_OK);
+    SysFreeString(restriction);
+    ASSERT_NE(first.object, nullptr);
+    EXPECT_EQ(first->put_DueDate(1e9), E_INVALIDARG);  // refused: the first is neither saved nor shown now
+    EXPECT_EQ(first->Save(), E_POOM_DATERANGE);
+    first.object->Release();
+    first.object = nullptr;
+    ASSERT_EQ(items->FindNext(second.Dispatch()), S_OK);
+    ASSERT_NE(second.object, nullptr);
+    BSTR text = nullptr;
+    ASSERT_EQ(second->get_Subject(&text), S_OK);
+    EXPECT_EQ(Text(text), u"Second");
+    EXPECT_EQ(second->Save(), S_OK);
+    ASSERT_EQ(items->FindNext(third.Dispatch()), S_OK);
+    ASSERT_NE(third.object, nullptr);
+    ASSERT_NE(static_cast<void*>(third.object), static_cast<void*>(second.object));
+    ASSERT_EQ(third->get_Subject(&text), S_OK);
+    EXPECT_EQ(Text(text), u"Third");
+    ASSERT_EQ(second->get_Subject(&text), S_OK);
+    EXPECT_EQ(Text(text), u"Second");
+    DATE due = 0;
+    ASSERT_EQ(second->get_DueDate(&due), S_OK);
+    EXPECT_EQ(due, *records[1].due);
+}
+
 // A walked item keeps short texts within itself and longer ones in a block
 // of their own: around that length, every text comes back whole, each item's
 // own, whatever the item walked before it held.
