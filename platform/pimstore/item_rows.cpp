@@ -100,7 +100,6 @@ WalkLayout WalkLayoutOf(ItemKind kind, ColumnSet columns) {
     WalkLayout layout;
     layout.kind = kind;
     layout.columns = ReadableColumns(columns);
-    layout.texts.fill(ItemTexts::NoColumn);
     layout.sql = "oid";
     int next = 1;
     auto add = [&](const char* column) {
@@ -111,7 +110,7 @@ WalkLayout WalkLayoutOf(ItemKind kind, ColumnSet columns) {
     const auto [firstField, lastField] = TextFieldsOf(kind);
     for (int field = firstField; field <= lastField; ++field) {
         if ((layout.columns & TextColumn(TextField(field))) != 0) {
-            layout.texts[size_t(field)] = int8_t(add(TextColumns[field]));
+            layout.texts[layout.textCount++] = {int8_t(field), int8_t(add(TextColumns[field]))};
         }
     }
     if (kind == ItemKind::Contact) {
@@ -313,7 +312,7 @@ void ReadWalkedRow(const Statement& statement, const WalkLayout& layout, ItemRec
     ResetRecord(record);
     record.oid = uint32_t(statement.Integer(0));
     record.kind = layout.kind;
-    texts.Read(statement.Handle(), layout.texts);
+    texts.Read(statement.Handle(), std::span(layout.texts.data(), layout.textCount));
     ReadOtherColumns(statement, record, layout.start, layout.reminder, layout.recurrence, layout.deletedDays);
 }
 

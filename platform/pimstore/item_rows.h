@@ -42,8 +42,9 @@ const std::string& ItemColumns();
 struct WalkLayout {
     ItemKind kind = ItemKind::Contact;
     ColumnSet columns = 0;  // what it reads, those reading them needs included
-    // The column of each text field, ItemTexts::NoColumn for one left out.
-    std::array<int8_t, TextFieldCount> texts{};
+    // The text fields it reads, each with its column, the first textCount.
+    std::array<ItemTexts::FieldColumn, TextFieldCount> texts{};
+    size_t textCount = 0;
     // The first column of each group of the other columns, or -1.
     int start = -1, recurrence = -1, deletedDays = -1, reminder = -1;
     // What the walk selects, for "SELECT ... FROM items".

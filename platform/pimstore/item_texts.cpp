@@ -7,37 +7,39 @@
 namespace ppc::pimstore {
 
 void ItemTexts::Read(sqlite3_stmt* statement, int firstColumn, int first, int last) {
-    std::array<int8_t, TextFieldCount> columns;
-    for (int field = 0; field < TextFieldCount; ++field) {
-        columns[size_t(field)] = field >= first && field <= last ? int8_t(firstColumn + field) : NoColumn;
+    std::array<FieldColumn, TextFieldCount> fields;
+    size_t count = 0;
+    for (int field = first; field <= last; ++field) {
+        fields[count++] = {int8_t(field), int8_t(firstColumn + field)};
     }
-    Read(statement, columns);
+    Read(statement, std::span(fields.data(), count));
 }
 
-void ItemTexts::Read(sqlite3_stmt* statement, const std::array<int8_t, TextFieldCount>& columns) {
+void ItemTexts::Read(sqlite3_stmt* statement, std::span<const FieldColumn> fields) {
     // The pointers stay valid while the row is current: each column is read
     // once, in the store's own encoding (UTF-16), so nothing converts them.
     // Reading through the column's value costs one call into SQLite's API
     // per column instead of two; such a value is not guarded by the
     // connection's mutex, which the store opens without one anyway.
     std::array<const void*, TextFieldCount> sources;
+    std::array<uint32_t, TextFieldCount> lengths;
     longer_.reset();
     holds_ = false;
-    size_t total = 0;
-    for (int field = 0; field < TextFieldCount; ++field) {
-        starts_[size_t(field)] = uint32_t(total);
-        sources[size_t(field)] = nullptr;
-        const int column = columns[size_t(field)];
-        if (column == NoColumn) {
-            continue;
+    uint32_t total = 0;
+    int next = 0;  // the first field whose start is not set yet
+    for (size_t index = 0; index < fields.size(); ++index) {
+        const int field = fields[index].field;
+        while (next <= field) {
+            starts_[size_t(next++)] = total;
         }
-        sqlite3_value* value = sqlite3_column_value(statement, column);
-        sources[size_t(field)] = sqlite3_value_text16(value);
-        if (sources[size_t(field)] != nullptr) {
-            total += size_t(sqlite3_value_bytes16(value)) / sizeof(char16_t);
-        }
+        sqlite3_value* value = sqlite3_column_value(statement, fields[index].column);
+        sources[index] = sqlite3_value_text16(value);
+        lengths[index] = sources[index] != nullptr ? uint32_t(sqlite3_value_bytes16(value)) / sizeof(char16_t) : 0;
+        total += lengths[index];
     }
-    starts_[TextFieldCount] = uint32_t(total);
+    while (next <= TextFieldCount) {
+        starts_[size_t(next++)] = total;
+    }
     if (total == 0) {
         return;
     }
@@ -47,11 +49,10 @@ void ItemTexts::Read(sqlite3_stmt* statement, const std::array<int8_t, TextField
         characters = longer_.get();
     }
     holds_ = true;
-    for (int field = 0; field < TextFieldCount; ++field) {
-        const uint32_t start = starts_[size_t(field)];
-        const uint32_t length = starts_[size_t(field) + 1] - start;
-        if (length != 0) {
-            std::memcpy(characters + start, sources[size_t(field)], length * sizeof(char16_t));
+    for (size_t index = 0; index < fields.size(); ++index) {
+        if (lengths[index] != 0) {
+            std::memcpy(characters + starts_[size_t(fields[index].field)], sources[index],
+                        lengths[index] * sizeof(char16_t));
         }
     }
 }
