@@ -380,6 +380,11 @@ BENCHMARK_CAPTURE(SearchBesidePlainSearch, FewHits100k, 100000, std::string("555
     ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK_CAPTURE(SearchBesidePlainSearch, ManyHits100k, 100000, std::string("e"))
     ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+// A million items: the store alone takes pim sample some forty seconds.
+BENCHMARK_CAPTURE(SearchBesidePlainSearch, FewHits1M, 1000000, std::string("555 1234"))
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK_CAPTURE(SearchBesidePlainSearch, ManyHits1M, 1000000, std::string("e"))
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(SampleBesideBulkInsert)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(ImportBesideBulkInsert)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(ImportOfALongProperty)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
