@@ -73,6 +73,27 @@ static void FetchText(MatchRequest* run, HRESULT result, BSTR text, WCHAR* targe
         FetchText((run), result, fetched, (target));   \
     } while (0)
 
+// A store text appended to the joined text of `*length` characters as
+// JoinField appends a field: copied straight from the store's text rather
+// than through a copy of its own, then ended at its first zero.
+static void FetchJoined(MatchRequest* run, HRESULT result, BSTR text, WCHAR* joined, size_t* length) {
+    size_t end = *length;
+    if (end < SEARCH_TEXT_SIZE - 1) joined[end++] = ' ';
+    size_t count = SUCCEEDED(result) && text ? SysStringLen(text) : 0;
+    if (count > SEARCH_TEXT_SIZE - 1 - end) count = SEARCH_TEXT_SIZE - 1 - end;
+    if (count) memcpy(joined + end, text, count * sizeof(WCHAR));
+    joined[end + count] = 0;
+    *length = end + wcslen(joined + end);
+    if (text) run->application->SysFreeString(text);
+}
+
+#define FETCH_JOINED(run, item, getter, joined, length)        \
+    do {                                                       \
+        BSTR fetched = NULL;                                   \
+        HRESULT result = (item)->getter(&fetched);             \
+        FetchJoined((run), result, fetched, (joined), (length)); \
+    } while (0)
+
 static BOOL ContactMatchesBeginsWith(MatchRequest* run, IContact* contact, const ContactFieldOptions* options,
                                      WCHAR* firstName, WCHAR* lastName, WCHAR* comparison) {
     WCHAR field[SEARCH_TEXT_SIZE];
@@ -105,32 +126,24 @@ static BOOL ContactMatchesContains(MatchRequest* run, IContact* contact, const C
                                    const WCHAR* firstName, const WCHAR* lastName, WCHAR* comparison) {
     if (options->firstName && options->lastName && Matches(run, comparison)) return TRUE;
     WCHAR joined[SEARCH_TEXT_SIZE];
-    WCHAR field[SEARCH_TEXT_SIZE];
     size_t length = 0;
     joined[0] = 0;
     if (options->firstName) JoinField(joined, &length, firstName);
     if (options->lastName) JoinField(joined, &length, lastName);
     if (options->mobilePhone) {
-        FETCH(run, contact, get_MobileTelephoneNumber, field);
-        JoinField(joined, &length, field);
+        FETCH_JOINED(run, contact, get_MobileTelephoneNumber, joined, &length);
     }
     if (options->company) {
-        FETCH(run, contact, get_CompanyName, field);
-        JoinField(joined, &length, field);
+        FETCH_JOINED(run, contact, get_CompanyName, joined, &length);
     }
     if (options->homePhone) {
-        FETCH(run, contact, get_HomeTelephoneNumber, field);
-        JoinField(joined, &length, field);
-        FETCH(run, contact, get_Home2TelephoneNumber, field);
-        JoinField(joined, &length, field);
+        FETCH_JOINED(run, contact, get_HomeTelephoneNumber, joined, &length);
+        FETCH_JOINED(run, contact, get_Home2TelephoneNumber, joined, &length);
     }
     if (options->email) {
-        FETCH(run, contact, get_Email1Address, field);
-        JoinField(joined, &length, field);
-        FETCH(run, contact, get_Email2Address, field);
-        JoinField(joined, &length, field);
-        FETCH(run, contact, get_Email3Address, field);
-        JoinField(joined, &length, field);
+        FETCH_JOINED(run, contact, get_Email1Address, joined, &length);
+        FETCH_JOINED(run, contact, get_Email2Address, joined, &length);
+        FETCH_JOINED(run, contact, get_Email3Address, joined, &length);
     }
     return Matches(run, joined);
 }
