@@ -403,10 +403,12 @@ BENCHMARK_CAPTURE(SearchBesidePlainSearch, FewHits100k, 100000, std::string("555
     ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK_CAPTURE(SearchBesidePlainSearch, ManyHits100k, 100000, std::string("e"))
     ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-// The peak memory of many hits grows with the list's entries: a million items
-// (their store made once, in about ten seconds) show what an entry costs.
+// A million items (the store alone takes pim sample some forty seconds):
+// the peak memory of many hits there is mostly the list's entries.
+BENCHMARK_CAPTURE(SearchBesidePlainSearch, FewHits1M, 1000000, std::string("555 1234"))
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK_CAPTURE(SearchBesidePlainSearch, ManyHits1M, 1000000, std::string("e"))
-    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(SampleBesideBulkInsert)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(ImportBesideBulkInsert)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(ParseBesideBulkInsert)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);

@@ -36,7 +36,8 @@ public:
         }
         // Only the oid at first: the walk learns from its items which
         // properties the caller asks for, and reads those from then on.
-        walk_ = session_->store->Walk(kind_, parsed.condition, ColumnSet{});
+        walk_ = session_->store->Walk(kind_, HoldsForEveryItem(parsed.condition) ? SqlCondition{} : parsed.condition,
+                                      ColumnSet{});
         return Step(item);
     }
 

@@ -54,33 +54,6 @@ std::string ColumnList() {
     return columns;
 }
 
-// What a walk over one kind selects: SQLite computes every selected column at
-// each step, so the columns a kind has no use for are left out (contacts stop
-// after their last text) or selected as NULL so that the others keep their
-// place in ItemColumns' order.
-std::string WalkColumnList(ItemKind kind, ColumnSet wanted) {
-    wanted = ReadableColumns(wanted);
-    const auto [firstField, lastField] = TextFieldsOf(kind);
-    // The kind as a constant: every row of the walk has it.
-    std::string columns = "oid, " + std::to_string(int(kind));
-    for (int field = 0; field < TextFieldCount; ++field) {
-        if (kind == ItemKind::Contact && field > lastField) {
-            return columns;
-        }
-        columns += ", ";
-        const bool read = field >= firstField && field <= lastField && (wanted & TextColumn(TextField(field))) != 0;
-        columns += read ? TextColumns[field] : "NULL";
-    }
-    // The UID is left out: no walk needs it, and saving never rewrites it.
-    columns += (wanted & TimeColumns) != 0 ? ", start, end_, due, complete" : ", NULL, NULL, NULL, NULL";
-    columns += (wanted & RecurrenceColumns) != 0
-                   ? ", recur_type, recur_interval, recur_mask, recur_day, recur_month, recur_instance, recur_start, "
-                     "recur_end, recur_count, NULL, recur_deleted"
-                   : ", NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL";
-    columns += (wanted & ReminderColumns) != 0 ? ", reminder_set, reminder_minutes" : ", NULL, NULL";
-    return columns;
-}
-
 // A contact's kept properties, selected after ItemColumns' columns where an
 // item is read whole.
 constexpr const char* KeptPropertiesColumn = "(SELECT lines FROM kept_properties WHERE item = items.oid)";
@@ -123,7 +96,45 @@ const std::string& ItemColumns() {
     return columns;
 }
 
-std::string WalkColumns(ItemKind kind, ColumnSet columns) { return WalkColumnList(kind, columns); }
+WalkLayout WalkLayoutOf(ItemKind kind, ColumnSet columns) {
+    WalkLayout layout;
+    layout.kind = kind;
+    layout.columns = ReadableColumns(columns);
+    layout.sql = "oid";
+    int next = 1;
+    auto add = [&](const char* column) {
+        layout.sql += ", ";
+        layout.sql += column;
+        return next++;
+    };
+    const auto [firstField, lastField] = TextFieldsOf(kind);
+    for (int field = firstField; field <= lastField; ++field) {
+        if ((layout.columns & TextColumn(TextField(field))) != 0) {
+            layout.texts[layout.textCount++] = {int8_t(field), int8_t(add(TextColumns[field]))};
+        }
+    }
+    if (kind == ItemKind::Contact) {
+        return layout;  // a contact has none of the others
+    }
+    // The UID is left out: no walk needs it, and saving never rewrites it.
+    if ((layout.columns & TimeColumns) != 0) {
+        layout.start = add("start");
+        add("end_"), add("due"), add("complete");
+    }
+    if ((layout.columns & RecurrenceColumns) != 0) {
+        layout.recurrence = add("recur_type");
+        for (const char* column : {"recur_interval", "recur_mask", "recur_day", "recur_month", "recur_instance",
+                                   "recur_start", "recur_end", "recur_count"}) {
+            add(column);
+        }
+        layout.deletedDays = add("recur_deleted");
+    }
+    if ((layout.columns & ReminderColumns) != 0) {
+        layout.reminder = add("reminder_set");
+        add("reminder_minutes");
+    }
+    return layout;
+}
 
 std::string KeptColumns(bool keptPropertiesTable, bool appointmentTimesTable) {
     return std::string(keptPropertiesTable ? KeptPropertiesColumn : "NULL") + ", " +
@@ -224,10 +235,11 @@ ItemRecord RecordOfRow(const Statement& statement) {
     return record;
 }
 
-void ReadRow(const Statement& statement, ItemRecord& record, ItemTexts& texts, ColumnSet columns) {
-    columns = ReadableColumns(columns);
-    // Field by field (every field of ItemRecord): assigning a new record
-    // costs fifteen string moves a row.
+namespace {
+
+// Every field of ItemRecord reset, one by one: assigning a new record costs
+// fifteen string moves a row.
+void ResetRecord(ItemRecord& record) {
     for (std::u16string& text : record.texts) {
         text.clear();
     }
@@ -239,6 +251,45 @@ void ReadRow(const Statement& statement, ItemRecord& record, ItemTexts& texts, C
     record.reminderMinutes = 0;
     record.recurrence.reset();
     record.uid.clear();
+}
+
+// The columns after the texts, each group from its first column (-1: left
+// out, as it is for a contact).
+void ReadOtherColumns(const Statement& statement, ItemRecord& record, int start, int reminder, int recurrence,
+                      int deletedDays) {
+    if (start >= 0) {
+        record.start = statement.OptionalReal(start);
+        record.end = statement.OptionalReal(start + 1);
+        record.due = statement.OptionalReal(start + 2);
+        record.complete = statement.Integer(start + 3) != 0;
+    }
+    if (reminder >= 0) {
+        record.reminderSet = statement.Integer(reminder) != 0;
+        record.reminderMinutes = int32_t(statement.Integer(reminder + 1));
+    }
+    if (recurrence >= 0 && !statement.IsNull(recurrence)) {
+        Recurrence pattern;
+        pattern.type = RecurrenceType(statement.Integer(recurrence));
+        pattern.interval = int32_t(statement.Integer(recurrence + 1));
+        pattern.dayOfWeekMask = int32_t(statement.Integer(recurrence + 2));
+        pattern.dayOfMonth = int32_t(statement.Integer(recurrence + 3));
+        pattern.monthOfYear = int32_t(statement.Integer(recurrence + 4));
+        pattern.instance = int32_t(statement.Integer(recurrence + 5));
+        pattern.patternStart = statement.OptionalReal(recurrence + 6).value_or(record.start.value_or(0));
+        pattern.patternEnd = statement.OptionalReal(recurrence + 7);
+        pattern.occurrences = int32_t(statement.Integer(recurrence + 8));
+        if (deletedDays >= 0 && !statement.IsNull(deletedDays)) {
+            pattern.deletedDays = DeletedDaysOfText(statement.Text(deletedDays));
+        }
+        record.recurrence = std::move(pattern);
+    }
+}
+
+}  // namespace
+
+void ReadRow(const Statement& statement, ItemRecord& record, ItemTexts& texts, ColumnSet columns) {
+    columns = ReadableColumns(columns);
+    ResetRecord(record);
     record.oid = uint32_t(statement.Integer(0));
     record.kind = KindOfNumber(statement.Integer(1)).value_or(ItemKind::Contact);
     // Only the kind's own columns: a walk reads thousands of rows, and every
@@ -252,32 +303,17 @@ void ReadRow(const Statement& statement, ItemRecord& record, ItemTexts& texts, C
     if (record.kind == ItemKind::Contact) {
         return;
     }
-    if ((columns & TimeColumns) != 0) {
-        record.start = statement.OptionalReal(StartColumn);
-        record.end = statement.OptionalReal(StartColumn + 1);
-        record.due = statement.OptionalReal(StartColumn + 2);
-        record.complete = statement.Integer(StartColumn + 3) != 0;
-    }
-    if ((columns & ReminderColumns) != 0) {
-        record.reminderSet = statement.Integer(ReminderColumn) != 0;
-        record.reminderMinutes = int32_t(statement.Integer(ReminderColumn + 1));
-    }
-    if ((columns & RecurrenceColumns) != 0 && !statement.IsNull(RecurrenceColumn)) {
-        Recurrence pattern;
-        pattern.type = RecurrenceType(statement.Integer(RecurrenceColumn));
-        pattern.interval = int32_t(statement.Integer(RecurrenceColumn + 1));
-        pattern.dayOfWeekMask = int32_t(statement.Integer(RecurrenceColumn + 2));
-        pattern.dayOfMonth = int32_t(statement.Integer(RecurrenceColumn + 3));
-        pattern.monthOfYear = int32_t(statement.Integer(RecurrenceColumn + 4));
-        pattern.instance = int32_t(statement.Integer(RecurrenceColumn + 5));
-        pattern.patternStart = statement.OptionalReal(RecurrenceColumn + 6).value_or(record.start.value_or(0));
-        pattern.patternEnd = statement.OptionalReal(RecurrenceColumn + 7);
-        pattern.occurrences = int32_t(statement.Integer(RecurrenceColumn + 8));
-        if (!statement.IsNull(DeletedDaysColumn)) {
-            pattern.deletedDays = DeletedDaysOfText(statement.Text(DeletedDaysColumn));
-        }
-        record.recurrence = std::move(pattern);
-    }
+    ReadOtherColumns(statement, record, (columns & TimeColumns) != 0 ? StartColumn : -1,
+                     (columns & ReminderColumns) != 0 ? ReminderColumn : -1,
+                     (columns & RecurrenceColumns) != 0 ? RecurrenceColumn : -1, DeletedDaysColumn);
+}
+
+void ReadWalkedRow(const Statement& statement, const WalkLayout& layout, ItemRecord& record, ItemTexts& texts) {
+    ResetRecord(record);
+    record.oid = uint32_t(statement.Integer(0));
+    record.kind = layout.kind;
+    texts.Read(statement.Handle(), std::span(layout.texts.data(), layout.textCount));
+    ReadOtherColumns(statement, record, layout.start, layout.reminder, layout.recurrence, layout.deletedDays);
 }
 
 void ReadKeptColumns(const Statement& statement, ItemRecord& record) {

@@ -3,6 +3,7 @@
 // properties and an appointment's times.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,10 +35,22 @@ constexpr ColumnSet ReadableColumns(ColumnSet columns) {
 
 // The columns every item query selects, in the order ReadRow reads them.
 const std::string& ItemColumns();
-// What a walk over one kind selects, in ItemColumns' order: the columns the
-// kind has no use for, and those not in `columns`, left out at the end or
-// selected as NULL.
-std::string WalkColumns(ItemKind kind, ColumnSet columns = EveryColumn);
+// Where a walk over one kind finds what it selects of each row: the oid in
+// column 0, then each column it reads, in ItemColumns' order with nothing
+// between them (SQLite computes every selected column at each step, so the
+// columns the kind has no use for and those not asked for are left out).
+struct WalkLayout {
+    ItemKind kind = ItemKind::Contact;
+    ColumnSet columns = 0;  // what it reads, those reading them needs included
+    // The text fields it reads, each with its column, the first textCount.
+    std::array<ItemTexts::FieldColumn, TextFieldCount> texts{};
+    size_t textCount = 0;
+    // The first column of each group of the other columns, or -1.
+    int start = -1, recurrence = -1, deletedDays = -1, reminder = -1;
+    // What the walk selects, for "SELECT ... FROM items".
+    std::string sql;
+};
+WalkLayout WalkLayoutOf(ItemKind kind, ColumnSet columns = EveryColumn);
 // What selects an item's kept properties, its zone and all-day flag, after
 // ItemColumns' columns where an item is read whole: NULL for a table that a
 // store opened for reading is older than.
@@ -52,6 +65,9 @@ void BindRecord(Statement& statement, const ItemRecord& record);
 // Everything but the texts into `record` (which it resets), the texts into
 // `texts`; of the columns after the texts only those in `columns`.
 void ReadRow(const Statement& statement, ItemRecord& record, ItemTexts& texts, ColumnSet columns = EveryColumn);
+// The same from a walk's row as `layout` places it: what it left out reads
+// as ReadRow reads a column selected as NULL.
+void ReadWalkedRow(const Statement& statement, const WalkLayout& layout, ItemRecord& record, ItemTexts& texts);
 ItemRecord RecordOfRow(const Statement& statement);
 // A contact's kept properties, an appointment's zone and all-day flag, from
 // the columns after ItemColumns' ones when the statement selects them

@@ -7,44 +7,52 @@
 namespace ppc::pimstore {
 
 void ItemTexts::Read(sqlite3_stmt* statement, int firstColumn, int first, int last) {
+    std::array<FieldColumn, TextFieldCount> fields;
+    size_t count = 0;
+    for (int field = first; field <= last; ++field) {
+        fields[count++] = {int8_t(field), int8_t(firstColumn + field)};
+    }
+    Read(statement, std::span(fields.data(), count));
+}
+
+void ItemTexts::Read(sqlite3_stmt* statement, std::span<const FieldColumn> fields) {
     // The pointers stay valid while the row is current: each column is read
     // once, in the store's own encoding (UTF-16), so nothing converts them.
     // Reading through the column's value costs one call into SQLite's API
     // per column instead of two; such a value is not guarded by the
     // connection's mutex, which the store opens without one anyway.
     std::array<const void*, TextFieldCount> sources;
-    ItemTexts& texts = *this;
-    texts.longer_.reset();
-    texts.holds_ = false;
-    for (int field = 0; field < first; ++field) {
-        texts.starts_[size_t(field)] = 0;  // fields before `first` start (and end) at 0
-    }
-    size_t total = 0;
-    for (int field = first; field <= last; ++field) {
-        texts.starts_[size_t(field)] = uint32_t(total);
-        sqlite3_value* value = sqlite3_column_value(statement, firstColumn + field);
-        sources[size_t(field)] = sqlite3_value_text16(value);
-        if (sources[size_t(field)] != nullptr) {
-            total += size_t(sqlite3_value_bytes16(value)) / sizeof(char16_t);
+    std::array<uint32_t, TextFieldCount> lengths;
+    longer_.reset();
+    holds_ = false;
+    uint32_t total = 0;
+    int next = 0;  // the first field whose start is not set yet
+    for (size_t index = 0; index < fields.size(); ++index) {
+        const int field = fields[index].field;
+        while (next <= field) {
+            starts_[size_t(next++)] = total;
         }
+        sqlite3_value* value = sqlite3_column_value(statement, fields[index].column);
+        sources[index] = sqlite3_value_text16(value);
+        lengths[index] = sources[index] != nullptr ? uint32_t(sqlite3_value_bytes16(value)) / sizeof(char16_t) : 0;
+        total += lengths[index];
     }
-    for (int field = last + 1; field <= TextFieldCount; ++field) {
-        texts.starts_[size_t(field)] = uint32_t(total);
+    while (next <= TextFieldCount) {
+        starts_[size_t(next++)] = total;
     }
     if (total == 0) {
         return;
     }
-    char16_t* characters = texts.kept_.data();
+    char16_t* characters = kept_.data();
     if (total > KeptUnits) {
-        texts.longer_ = std::make_unique_for_overwrite<char16_t[]>(total);
-        characters = texts.longer_.get();
+        longer_ = std::make_unique_for_overwrite<char16_t[]>(total);
+        characters = longer_.get();
     }
-    texts.holds_ = true;
-    for (int field = first; field <= last; ++field) {
-        const uint32_t start = texts.starts_[size_t(field)];
-        const uint32_t length = texts.starts_[size_t(field) + 1] - start;
-        if (length != 0) {
-            std::memcpy(characters + start, sources[size_t(field)], length * sizeof(char16_t));
+    holds_ = true;
+    for (size_t index = 0; index < fields.size(); ++index) {
+        if (lengths[index] != 0) {
+            std::memcpy(characters + starts_[size_t(fields[index].field)], sources[index],
+                        lengths[index] * sizeof(char16_t));
         }
     }
 }

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "pimstore/item_record.h"
@@ -24,6 +25,14 @@ public:
     // statement's current row, field f being in column firstColumn + f, in
     // place of what this held.
     void Read(sqlite3_stmt* statement, int firstColumn, int first, int last);
+    // The same for the fields `fields` names (in ascending order of field),
+    // each from its column; the others are empty: a walk selects only the
+    // texts it was asked for.
+    struct FieldColumn {
+        int8_t field;
+        int8_t column;
+    };
+    void Read(sqlite3_stmt* statement, std::span<const FieldColumn> fields);
 
     // False once moved into a record, or when the row held no text at all.
     bool Holds() const { return holds_; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "com/automation_date.h"
 #include "kernel/diagnostics.h"
@@ -54,6 +55,55 @@ void PimItem::operator delete(void* block, size_t size) {
     }
 }
 
+// The thread's released walked item. Trivially destructible, so that an
+// item released while the thread's objects are being destroyed still finds
+// it; the thread's end deletes the one that waits.
+struct SpareItem {
+    PimItem* waiting;
+    bool closed;
+    struct Release {
+        ~Release();
+    };
+};
+
+namespace {
+
+thread_local SpareItem spare{};
+thread_local SpareItem::Release spareRelease;
+
+}  // namespace
+
+SpareItem::Release::~Release() {
+    spare.closed = true;
+    delete std::exchange(spare.waiting, nullptr);
+}
+
+PimItem* PimItem::ForNextStep(const std::shared_ptr<Session>& session) {
+    PimItem* item = std::exchange(spare.waiting, nullptr);
+    if (item == nullptr) {
+        return new PimItem(session);
+    }
+    // The walk's step reads the whole record and its texts again.
+    item->references_ = 1;
+    item->session_ = session;
+    item->read_ = EveryColumn;
+    item->readFailure_ = S_OK;
+    item->refusedDates_ = 0;
+    return item;
+}
+
+bool PimItem::WaitForNextStep() {
+    if (spare.closed || spare.waiting != nullptr || occurrenceDay_ || series_ != nullptr) {
+        return false;
+    }
+    // Naming the release makes the thread destroy it when it ends.
+    (void)&spareRelease;
+    session_.reset();  // the store is not kept open by an item nobody holds
+    demand_.reset();
+    spare.waiting = this;
+    return true;
+}
+
 IDispatch* PimItem::Make(std::shared_ptr<Session> session, ItemRecord record) {
     return (new PimItem(std::move(session), std::move(record)))->Dispatch();
 }
@@ -75,7 +125,8 @@ HRESULT PimItem::MakeNext(const std::shared_ptr<Session>& session, ItemWalk& wal
     *item = nullptr;
     // Reading into the new object's own record saves moving a whole record
     // (fifteen strings) per item.
-    auto* object = new PimItem(session);
+    PimItem* object = ForNextStep(session);
+    object->walked_ = true;
     const HRESULT result = walk.Next(object->record_, object->rowTexts_);
     if (result != S_OK) {
         object->Release();
@@ -158,7 +209,7 @@ ULONG PimItem::AddRef() { return ++references_; }
 
 ULONG PimItem::Release() {
     const ULONG left = --references_;
-    if (left == 0) {
+    if (left == 0 && !(walked_ && WaitForNextStep())) {
         delete this;
     }
     return left;

@@ -55,7 +55,8 @@ public:
     }
 
     // A walk makes and releases one item after another: their memory is
-    // kept for the next.
+    // kept for the next, and the last walked item released on a thread
+    // waits there, emptied, to be the walk's next item.
     static void* operator new(size_t size);
     static void operator delete(void* block, size_t size);
 
@@ -112,9 +113,16 @@ public:
     HRESULT Delete() override;
 
 private:
+    friend struct SpareItem;
     // An empty item for a walk to read into.
     explicit PimItem(std::shared_ptr<Session> session);
     ~PimItem();
+    // The thread's waiting walked item, made ready to be read into for
+    // `session`, or a new one.
+    static PimItem* ForNextStep(const std::shared_ptr<Session>& session);
+    // Keeps a released walked item for the thread's next step, its session
+    // and walk let go; false when one waits already.
+    bool WaitForNextStep();
     HRESULT GetText(TextField field, BSTR* value);
     HRESULT PutText(TextField field, BSTR value);
     HRESULT GetDate(const std::optional<double>& date, DATE* value);
@@ -144,6 +152,8 @@ private:
     std::optional<int64_t> occurrenceDay_;
     PimItem* series_ = nullptr;
     unsigned refusedDates_ = 0;
+    // Made by a walk: what it holds is all read again at the next step.
+    bool walked_ = false;
 };
 
 // A recurrence pattern object over an appointment (which it keeps alive).

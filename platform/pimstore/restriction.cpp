@@ -270,6 +270,11 @@ std::optional<double> ParseRestrictionDate(std::u16string_view text) {
     return com::AutomationDate(year, month, day, hour, minute);
 }
 
+bool HoldsForEveryItem(const SqlCondition& condition) {
+    return condition.values.size() == 2 && condition.values[0] == condition.values[1] &&
+           (condition.sql == "(oid <> ?) OR (oid = ?)" || condition.sql == "(oid = ?) OR (oid <> ?)");
+}
+
 RestrictionResult ParseRestriction(ItemKind kind, std::u16string_view text) { return Parser(kind, text).Run(); }
 
 }  // namespace ppc::pimstore

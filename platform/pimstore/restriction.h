@@ -41,6 +41,12 @@ inline constexpr size_t MaximumComparisons = 128;
 
 RestrictionResult ParseRestriction(ItemKind kind, std::u16string_view text);
 
+// Whether every item meets the condition whatever it holds: "[Oid] <> v OR
+// [Oid] = v" (either way round), which programs write to walk every item.
+// An oid is never NULL, so one of the two holds; a walk need not test it at
+// every row.
+bool HoldsForEveryItem(const SqlCondition& condition);
+
 // "MM/DD/YYYY" or "MM/DD/YYYY HH:MM" as an automation date.
 std::optional<double> ParseRestrictionDate(std::u16string_view text);
 

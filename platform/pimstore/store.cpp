@@ -20,7 +20,7 @@
 namespace ppc::pimstore {
 
 WalkDemand::WalkDemand(sqlite3* connection, ItemKind kind)
-    : fetch_(connection, "SELECT " + WalkColumns(kind) + " FROM items WHERE oid = ?1") {}
+    : whole_(WalkLayoutOf(kind)), fetch_(connection, "SELECT " + whole_.sql + " FROM items WHERE oid = ?1") {}
 
 HRESULT WalkDemand::FetchWhole(uint32_t oid, ItemRecord& record, ItemTexts& texts) {
     if (!fetch_.Valid()) {
@@ -29,7 +29,7 @@ HRESULT WalkDemand::FetchWhole(uint32_t oid, ItemRecord& record, ItemTexts& text
     fetch_.BindInteger(1, oid);
     const int result = fetch_.Step();
     if (result == SQLITE_ROW) {
-        ReadRow(fetch_, record, texts);
+        ReadWalkedRow(fetch_, whole_, record, texts);
     }
     fetch_.Reset();
     return result == SQLITE_ROW ? S_OK : result == SQLITE_DONE ? E_POOM_NOITEM : FailureOfSqlite(result);
@@ -46,7 +46,8 @@ ItemWalk::ItemWalk(sqlite3* connection, ItemKind kind, SqlCondition condition, C
 }
 
 HRESULT ItemWalk::Prepare() {
-    std::string sql = "SELECT " + WalkColumns(kind_, selected_) + " FROM items WHERE kind = ?1";
+    layout_ = WalkLayoutOf(kind_, selected_);
+    std::string sql = "SELECT " + layout_.sql + " FROM items WHERE kind = ?1";
     if (!condition_.sql.empty()) {
         sql += " AND (" + condition_.sql + ")";
     }
@@ -94,8 +95,16 @@ HRESULT ItemWalk::Next(ItemRecord& record, ItemTexts& texts) {
     }
     const int result = statement_.Step();
     if (result == SQLITE_ROW) {
-        ReadRow(statement_, record, texts, selected_);
-        ReadKeptColumns(statement_, record);
+        if (connection_ != nullptr) {
+            ReadWalkedRow(statement_, layout_, record, texts);
+            // What a walk's row leaves out, which a save then leaves as it is.
+            record.keptProperties.reset();
+            record.timeZone.reset();
+            record.allDay.reset();
+        } else {
+            ReadRow(statement_, record, texts, selected_);
+            ReadKeptColumns(statement_, record);
+        }
         lastOid_ = record.oid;
         if (exceptions_.Valid() && record.recurrence) {
             return ReadExceptionsInto(exceptions_, record.oid, record.recurrence->exceptions);

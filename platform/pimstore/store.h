@@ -43,6 +43,7 @@ public:
 
 private:
     ColumnSet asked_ = 0;
+    WalkLayout whole_;
     // Prepared with the walk, and once: the store may be closed by the time
     // an item needs it, and a walk may fetch many rows.
     Statement fetch_;
@@ -87,6 +88,8 @@ private:
     ItemKind kind_ = ItemKind::Contact;
     SqlCondition condition_;
     ColumnSet selected_ = EveryColumn;
+    // What the statement selects, for a walk that prepares its own.
+    WalkLayout layout_;
     uint32_t lastOid_ = 0;
     std::shared_ptr<WalkDemand> demand_;
 };

@@ -10,22 +10,14 @@ struct MatchWalk {
     void* context;
 };
 
-// Copies at most 255 characters, always terminated.
-static void CopyText(WCHAR* target, LPCWSTR source) {
-    size_t length = 0;
-    if (source) {
-        while (length < SEARCH_TEXT_SIZE - 1 && source[length]) {
-            target[length] = source[length];
-            ++length;
-        }
-    }
+// Copies at most 255 characters, always terminated: measured first, then
+// copied at once. Gives the copy's length.
+static size_t CopyText(WCHAR* target, LPCWSTR source) {
+    size_t length = source ? wcslen(source) : 0;
+    if (length > SEARCH_TEXT_SIZE - 1) length = SEARCH_TEXT_SIZE - 1;
+    if (length) memcpy(target, source, length * sizeof(WCHAR));
     target[length] = 0;
-}
-
-// "%s %s" cut to 255 characters; the target is neither text.
-static void JoinTexts(WCHAR* target, LPCWSTR first, LPCWSTR second) {
-    _snwprintf(target, SEARCH_TEXT_SIZE - 1, TEXT("%s %s"), first ? first : TEXT(""), second ? second : TEXT(""));
-    target[SEARCH_TEXT_SIZE - 1] = 0;
+    return length;
 }
 
 // The joined text of `*length` characters replaced by itself, one blank and
@@ -34,23 +26,43 @@ static void JoinTexts(WCHAR* target, LPCWSTR first, LPCWSTR second) {
 static void JoinField(WCHAR* joined, size_t* length, LPCWSTR field) {
     size_t end = *length;
     if (end < SEARCH_TEXT_SIZE - 1) joined[end++] = ' ';
-    while (end < SEARCH_TEXT_SIZE - 1 && *field) joined[end++] = *field++;
+    size_t count = wcslen(field);
+    if (count > SEARCH_TEXT_SIZE - 1 - end) count = SEARCH_TEXT_SIZE - 1 - end;
+    if (count) memcpy(joined + end, field, count * sizeof(WCHAR));
+    end += count;
     joined[end] = 0;
     *length = end;
 }
 
+// "%s %s" cut to 255 characters; the target is neither text. Copied rather
+// than formatted: the same text without parsing a format for every contact.
+static void JoinTexts(WCHAR* target, LPCWSTR first, LPCWSTR second) {
+    size_t length = CopyText(target, first);
+    JoinField(target, &length, second ? second : TEXT(""));
+}
+
 // Upper-cases both texts in place and tests the candidate against the query.
+// The query is upper-cased at the first test only: upper-casing it again
+// leaves it as it is.
 static BOOL Matches(MatchRequest* run, WCHAR* candidate) {
-    _wcsupr(run->query);
+    if (!run->queryUppercased) {
+        _wcsupr(run->query);
+        run->queryUppercased = TRUE;
+    }
     _wcsupr(candidate);
     WCHAR* found = wcsstr(candidate, run->query);
     if (!found) return FALSE;
     return run->beginsWith ? found == candidate : TRUE;
 }
 
-// A store text as the run's own copy; a missing one is empty.
+// A store text as the run's own copy, at most 255 characters; a missing one
+// is empty. The text knows its length, so it is copied without measuring it;
+// every use of the copy ends at its first zero, as the text does.
 static void FetchText(MatchRequest* run, HRESULT result, BSTR text, WCHAR* target) {
-    CopyText(target, SUCCEEDED(result) ? text : NULL);
+    size_t length = SUCCEEDED(result) && text ? SysStringLen(text) : 0;
+    if (length > SEARCH_TEXT_SIZE - 1) length = SEARCH_TEXT_SIZE - 1;
+    if (length) memcpy(target, text, length * sizeof(WCHAR));
+    target[length] = 0;
     if (text) run->application->SysFreeString(text);
 }
 
@@ -59,6 +71,27 @@ static void FetchText(MatchRequest* run, HRESULT result, BSTR text, WCHAR* targe
         BSTR fetched = NULL;                           \
         HRESULT result = (item)->getter(&fetched);     \
         FetchText((run), result, fetched, (target));   \
+    } while (0)
+
+// A store text appended to the joined text of `*length` characters as
+// JoinField appends a field: copied straight from the store's text rather
+// than through a copy of its own, then ended at its first zero.
+static void FetchJoined(MatchRequest* run, HRESULT result, BSTR text, WCHAR* joined, size_t* length) {
+    size_t end = *length;
+    if (end < SEARCH_TEXT_SIZE - 1) joined[end++] = ' ';
+    size_t count = SUCCEEDED(result) && text ? SysStringLen(text) : 0;
+    if (count > SEARCH_TEXT_SIZE - 1 - end) count = SEARCH_TEXT_SIZE - 1 - end;
+    if (count) memcpy(joined + end, text, count * sizeof(WCHAR));
+    joined[end + count] = 0;
+    *length = end + wcslen(joined + end);
+    if (text) run->application->SysFreeString(text);
+}
+
+#define FETCH_JOINED(run, item, getter, joined, length)        \
+    do {                                                       \
+        BSTR fetched = NULL;                                   \
+        HRESULT result = (item)->getter(&fetched);             \
+        FetchJoined((run), result, fetched, (joined), (length)); \
     } while (0)
 
 static BOOL ContactMatchesBeginsWith(MatchRequest* run, IContact* contact, const ContactFieldOptions* options,
@@ -93,32 +126,24 @@ static BOOL ContactMatchesContains(MatchRequest* run, IContact* contact, const C
                                    const WCHAR* firstName, const WCHAR* lastName, WCHAR* comparison) {
     if (options->firstName && options->lastName && Matches(run, comparison)) return TRUE;
     WCHAR joined[SEARCH_TEXT_SIZE];
-    WCHAR field[SEARCH_TEXT_SIZE];
     size_t length = 0;
     joined[0] = 0;
     if (options->firstName) JoinField(joined, &length, firstName);
     if (options->lastName) JoinField(joined, &length, lastName);
     if (options->mobilePhone) {
-        FETCH(run, contact, get_MobileTelephoneNumber, field);
-        JoinField(joined, &length, field);
+        FETCH_JOINED(run, contact, get_MobileTelephoneNumber, joined, &length);
     }
     if (options->company) {
-        FETCH(run, contact, get_CompanyName, field);
-        JoinField(joined, &length, field);
+        FETCH_JOINED(run, contact, get_CompanyName, joined, &length);
     }
     if (options->homePhone) {
-        FETCH(run, contact, get_HomeTelephoneNumber, field);
-        JoinField(joined, &length, field);
-        FETCH(run, contact, get_Home2TelephoneNumber, field);
-        JoinField(joined, &length, field);
+        FETCH_JOINED(run, contact, get_HomeTelephoneNumber, joined, &length);
+        FETCH_JOINED(run, contact, get_Home2TelephoneNumber, joined, &length);
     }
     if (options->email) {
-        FETCH(run, contact, get_Email1Address, field);
-        JoinField(joined, &length, field);
-        FETCH(run, contact, get_Email2Address, field);
-        JoinField(joined, &length, field);
-        FETCH(run, contact, get_Email3Address, field);
-        JoinField(joined, &length, field);
+        FETCH_JOINED(run, contact, get_Email1Address, joined, &length);
+        FETCH_JOINED(run, contact, get_Email2Address, joined, &length);
+        FETCH_JOINED(run, contact, get_Email3Address, joined, &length);
     }
     return Matches(run, joined);
 }

@@ -16,6 +16,7 @@
 struct MatchRequest {
     IPOutlookApp* application;  // logged on; frees the store's texts
     WCHAR query[SEARCH_TEXT_SIZE];
+    BOOL queryUppercased;  // the query is upper-cased in place at the first test
     BOOL beginsWith;
     WCHAR noSubject[SEARCH_TEXT_SIZE];  // what an empty subject reads as
     const ContactFieldOptions* options;

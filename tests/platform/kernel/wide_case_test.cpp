@@ -87,6 +87,15 @@ TEST(WideCaseTest, MapsEveryUnitWhereverItIsInAText) {
     }
 }
 
+// A text upper-cased once stays as it is when upper-cased again: the search
+// upper-cases its query once for all the items it tests.
+TEST(WideCaseTest, UpperCasingTwiceIsUpperCasingOnce) {
+    for (char32_t unit = 1; unit <= 0xFFFF; ++unit) {
+        const WCHAR upper = towupper(char16_t(unit));
+        ASSERT_EQ(towupper(upper), upper) << std::hex << +unit;
+    }
+}
+
 TEST(WideStringTest, CopiesAndSearchesWithinBounds) {
     char16_t buffer[8];
     std::fill(std::begin(buffer), std::end(buffer), u'#');

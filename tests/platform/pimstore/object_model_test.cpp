@@ -405,6 +405,110 @@ TEST_F(ObjectModel, AWalkedItemReadsWhatItsWalkLeftOutWhenAskedAndSavesWithoutLo
                           tasks);
 }
 
+// A walk reselects what its items were asked for from the next row on, each
+// column after the other: every item after the first reads its own values
+// from the walk's row, each group of columns where the walk placed it.
+TEST_F(ObjectModel, ItemsAfterTheFirstReadWhatTheyAreAskedForFromTheWalksOwnRow) {
+    std::vector<ItemRecord> records;
+    for (int index = 0; index < 4; ++index) {
+        const std::u16string number = kernel::ToUtf16(std::to_string(index));
+        ItemRecord appointment = Subjected(ItemKind::Appointment, u"Meeting " + number);
+        appointment.Text(TextField::Location) = index == 2 ? u"" : u"Room " + number;
+        appointment.start = com::AutomationDate(2026, 3, 2 + index, 9, 0);
+        appointment.end = com::AutomationDate(2026, 3, 2 + index, 10 + index, 0);
+        appointment.reminderSet = index % 2 == 0;
+        appointment.reminderMinutes = 10 + index;
+        if (index % 2 == 1) {
+            Recurrence daily;
+            daily.type = RecurrenceType::Daily;
+            daily.patternStart = *appointment.start;
+            daily.occurrences = 3;
+            appointment.recurrence = daily;
+        }
+        records.push_back(appointment);
+    }
+    auto store = OpenStore();
+    ASSERT_EQ(store->SaveAll(records), S_OK);
+    Released<IPOutlookApp> application{Logon()};
+    Released<IFolder> folder;
+    ASSERT_EQ(application->GetDefaultFolder(olFolderCalendar, folder.Out()), S_OK);
+    Released<IPOutlookItemCollection> items;
+    ASSERT_EQ(folder->get_Items(items.Out()), S_OK);
+    BSTR restriction = SysAllocString(u"[Oid] <> 0");
+    Released<IAppointment> item;
+    ASSERT_EQ(items->Find(restriction, item.Dispatch()), S_OK);
+    SysFreeString(restriction);
+    for (const ItemRecord& record : records) {
+        ASSERT_NE(item.object, nullptr);
+        BSTR text = nullptr;
+        ASSERT_EQ(item->get_Subject(&text), S_OK);
+        EXPECT_EQ(Text(text), record.Text(TextField::Subject));
+        ASSERT_EQ(item->get_Location(&text), S_OK);
+        EXPECT_EQ(Text(text), record.Text(TextField::Location));
+        DATE start = 0, end = 0;
+        ASSERT_EQ(item->get_Start(&start), S_OK);
+        ASSERT_EQ(item->get_End(&end), S_OK);
+        EXPECT_EQ(start, *record.start);
+        EXPECT_EQ(end, *record.end);
+        VARIANT_BOOL set = VARIANT_FALSE, recurring = VARIANT_FALSE;
+        long minutes = 0;
+        ASSERT_EQ(item->get_ReminderSet(&set), S_OK);
+        ASSERT_EQ(item->get_ReminderMinutesBeforeStart(&minutes), S_OK);
+        ASSERT_EQ(item->get_IsRecurring(&recurring), S_OK);
+        EXPECT_EQ(set != VARIANT_FALSE, record.reminderSet) << "item " << record.oid;
+        EXPECT_EQ(minutes, record.reminderMinutes) << "item " << record.oid;
+        EXPECT_EQ(recurring != VARIANT_FALSE, record.recurrence.has_value()) << "item " << record.oid;
+        item.object->Release();
+        item.object = nullptr;
+        ASSERT_EQ(items->FindNext(item.Dispatch()), S_OK);
+    }
+    EXPECT_EQ(item.object, nullptr);
+}
+
+// A walk's items are made one after another in the memory of those released
+// before: an item still held keeps its own values, and nothing of a released
+// one (a refused date, what it was read with) passes to the next.
+TEST_F(ObjectModel, AWalkedItemTakesNothingFromTheItemReleasedBeforeIt) {
+    std::vector<ItemRecord> records;
+    for (const char16_t* subject : {u"First", u"Second", u"Third"}) {
+        ItemRecord task = Subjected(ItemKind::Task, subject);
+        task.due = com::AutomationDate(2026, 5, 1);
+        records.push_back(task);
+    }
+    auto store = OpenStore();
+    ASSERT_EQ(store->SaveAll(records), S_OK);
+    Released<IPOutlookApp> application{Logon()};
+    Released<IFolder> folder;
+    ASSERT_EQ(application->GetDefaultFolder(olFolderTasks, folder.Out()), S_OK);
+    Released<IPOutlookItemCollection> items;
+    ASSERT_EQ(folder->get_Items(items.Out()), S_OK);
+    BSTR restriction = SysAllocString(u"[Oid] <> 0 OR [Oid] = 0");
+    Released<ITask> first, second, third;
+    ASSERT_EQ(items->Find(restriction, first.Dispatch()), S_OK);
+    SysFreeString(restriction);
+    ASSERT_NE(first.object, nullptr);
+    EXPECT_EQ(first->put_DueDate(1e9), E_INVALIDARG);  // refused: the first is neither saved nor shown now
+    EXPECT_EQ(first->Save(), E_POOM_DATERANGE);
+    first.object->Release();
+    first.object = nullptr;
+    ASSERT_EQ(items->FindNext(second.Dispatch()), S_OK);
+    ASSERT_NE(second.object, nullptr);
+    BSTR text = nullptr;
+    ASSERT_EQ(second->get_Subject(&text), S_OK);
+    EXPECT_EQ(Text(text), u"Second");
+    EXPECT_EQ(second->Save(), S_OK);
+    ASSERT_EQ(items->FindNext(third.Dispatch()), S_OK);
+    ASSERT_NE(third.object, nullptr);
+    ASSERT_NE(static_cast<void*>(third.object), static_cast<void*>(second.object));
+    ASSERT_EQ(third->get_Subject(&text), S_OK);
+    EXPECT_EQ(Text(text), u"Third");
+    ASSERT_EQ(second->get_Subject(&text), S_OK);
+    EXPECT_EQ(Text(text), u"Second");
+    DATE due = 0;
+    ASSERT_EQ(second->get_DueDate(&due), S_OK);
+    EXPECT_EQ(due, *records[1].due);
+}
+
 // A walked item keeps short texts within itself and longer ones in a block
 // of their own: around that length, every text comes back whole, each item's
 // own, whatever the item walked before it held.

@@ -48,6 +48,29 @@ TEST(Restriction, ValidTextsBecomeBoundConditions) {
     }
 }
 
+// Only a pair that one oid or the other meets holds for every item; any
+// other value, column, operator or joining tests each row.
+TEST(Restriction, OnlyAnOidAndItsOppositeHoldForEveryItem) {
+    const struct {
+        std::u16string text;
+        bool every;
+    } cases[] = {
+        {u"[Oid] <> 0 OR [Oid] = 0", true},
+        {u"[Oid] = 7 OR [Oid] <> 7", true},
+        {u"[Oid] <> 0 OR [Oid] = 1", false},
+        {u"[Oid] <> 0 AND [Oid] = 0", false},
+        {u"[Oid] <> 0", false},
+        {u"[Oid] > 0 OR [Oid] = 0", false},
+        {u"([Oid] <> 0 OR [Oid] = 0) AND [FirstName] = \"a\"", false},
+        {u"[FirstName] <> \"a\" OR [FirstName] = \"a\"", false},  // a text may be NULL: then neither holds
+    };
+    for (const auto& test : cases) {
+        const RestrictionResult result = ParseRestriction(ItemKind::Contact, test.text);
+        ASSERT_TRUE(result.valid) << kernel::ToUtf8(test.text);
+        EXPECT_EQ(HoldsForEveryItem(result.condition), test.every) << kernel::ToUtf8(test.text);
+    }
+}
+
 struct RefusedCase {
     ItemKind kind;
     std::u16string text;

@@ -250,6 +250,29 @@ TEST_F(SearchEngineTest, ALongQueryIsSearchedByItsFirst255Characters) {
     EXPECT_EQ(Search(Everywhere | Begins, First, std::u16string(254, u'q') + u"X"), std::vector<std::string>{});
 }
 
+// A store text may hold a zero (another program may write one into the
+// file): the search reads it as a text that ends there, in every field and
+// in the joined text, which goes on with the next field.
+TEST_F(SearchEngineTest, AStoreTextHoldingAZeroEndsThere) {
+    using namespace std::string_literals;
+    auto store = pimstore::Store::Open(root / "pim.vol").store;
+    ASSERT_TRUE(store);
+    ItemRecord contact = Contact(u"Nils", u"Nul", u"", u"Zero\0Hidden"s, u"", u"", u"after@z.example");
+    ASSERT_EQ(store->Save(contact), S_OK);
+    ItemRecord task = Subjected(ItemKind::Task, u"Plan\0Secret"s);
+    ASSERT_EQ(store->Save(task), S_OK);
+    store.reset();
+    labels[contact.oid] = "C5";
+    labels[task.oid] = "T4";
+    const std::vector<std::string> none;
+    EXPECT_EQ(Search(Contacts | Contains, Company | Email, u"zero after"), std::vector<std::string>{"C5 Nils Nul"});
+    EXPECT_EQ(Search(Contacts | Contains, Company | Email, u"hidden"), none);
+    EXPECT_EQ(Search(Contacts | Begins, Company, u"zero"), std::vector<std::string>{"C5 Nils Nul"});
+    EXPECT_EQ(Search(Contacts | Begins, Company, u"hidden"), none);
+    EXPECT_EQ(Search(Tasks | Contains, 0, u"plan"), std::vector<std::string>{"T4 Plan"});
+    EXPECT_EQ(Search(Tasks | Contains, 0, u"secret"), none);
+}
+
 TEST_F(SearchEngineTest, EachHitCarriesItsItemsIdentifierAndANewSearchStartsAfresh) {
     Search(Everywhere | Contains, AllOptions, u"a");
     ASSERT_GT(panel->results.entries.count, 2);
