@@ -11,12 +11,12 @@
 #include <sstream>
 #include <thread>
 
-#include "device_test.h"
 #include "display/display.h"
 #include "kernel/device_programs.h"
 #include "message_recorder.h"
 #include "program.h"
 #include "screenshots.h"
+#include "shell_device_test.h"
 #include "windows.h"
 #include "windows/device_state.h"
 #include "windows/instances.h"
@@ -63,33 +63,10 @@ HWND MakeWindow(const char* name, const char16_t* title, HWND owner) {
                           const_cast<char*>(name));
 }
 
-void PumpFor(std::chrono::milliseconds span, const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + span;
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
-        MSG message;
-        while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&message);
-        Sleep(2);
-    }
-}
-
-// Joins the device's shared screen, starting the shell installed on the device.
-bool JoinSharedScreen(std::string& error) {
-    windows::Device().display = display::JoinDeviceScreen(
-        false,
-        [](int listening) { return kernel::StartDeviceService(u"\\Windows\\shell32.exe", listening) == ERROR_SUCCESS; },
-        &error);
-    if (!windows::Device().display) return false;
-    windows::ResetDeviceForTests();
-    return true;
-}
-
-class ActivationAcrossPrograms : public DeviceTest {
+class ActivationAcrossPrograms : public ShellDeviceTest {
 protected:
     void SetUp() override {
-        DeviceTest::SetUp();
-        std::filesystem::create_directories(root / "Windows");
-        std::filesystem::copy_file(SHELL_PATH, root / "Windows" / "shell32.exe");
-        kernel::SetDisplayKindForStartedPrograms("headless");
+        ShellDeviceTest::SetUp();
         RegisterRecordingClass();
         Log().clear();
     }
@@ -97,7 +74,7 @@ protected:
         for (HWND window : windows::TopLevelWindows()) DestroyWindow(window);
         // Leaving the shared screen lets the shell end.
         windows::Device().display.reset();
-        DeviceTest::TearDown();
+        ShellDeviceTest::TearDown();
     }
 };
 
@@ -125,10 +102,7 @@ TEST_F(ActivationAcrossPrograms, EachWindowHearsTheForegroundComeAndGo) {
     const Sequence expectedSecond = Joined({&SecondComesUpSeq[1], &ForegroundWithOwnedSeq[1], &BringToTopBehindSeq[1],
                                             &FrontProgramEndsSeq[1]});
     EXPECT_EQ(Describe(Activations(Log())), Describe(expectedFirst)) << "the first program's windows";
-    std::ifstream file(secondLog);
-    std::stringstream received;
-    received << file.rdbuf();
-    EXPECT_EQ(received.str(), Describe(expectedSecond)) << "the second program's window";
+    EXPECT_EQ(ReadWholeFile(secondLog), Describe(expectedSecond)) << "the second program's window";
     EXPECT_EQ(GetForegroundWindow(), owned);
     std::filesystem::remove(secondLog);
 }
@@ -319,10 +293,7 @@ TEST_F(ActivationAcrossPrograms, AnotherProgramsWindowLiesBetweenTwoOfOneProgram
     const Sequence expectedSecond = Joined({&BetweenComesUpSeq[1], &AboveComesUpSeq[1], &TapAboveSeq[1], &TapBetweenSeq[1],
                                             &TapBelowSeq[1]});
     EXPECT_EQ(Describe(ActivationsAndTaps(Log())), Describe(expectedFirst)) << "the first program's windows";
-    std::ifstream file(secondLog);
-    std::stringstream received;
-    received << file.rdbuf();
-    EXPECT_EQ(received.str(), Describe(expectedSecond)) << "the second program's window";
+    EXPECT_EQ(ReadWholeFile(secondLog), Describe(expectedSecond)) << "the second program's window";
     second.Kill();
     std::filesystem::remove(secondLog);
 }

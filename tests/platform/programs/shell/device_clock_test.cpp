@@ -12,7 +12,7 @@
 #include <sstream>
 #include <thread>
 
-#include "device_test.h"
+#include "shell_device_test.h"
 #include "display/display.h"
 #include "scripts/script.h"
 #include "kernel/clock.h"
@@ -35,26 +35,6 @@ constexpr int TickWidth = 20;
 // A time unlike the one the started programs are given, so that only the device's clock can agree.
 constexpr const char* OtherStartTime = "2000-01-01T00:00";
 
-bool JoinSharedScreen(std::string& error) {
-    windows::Device().display = display::JoinDeviceScreen(
-        false,
-        [](int listening) { return kernel::StartDeviceService(u"\\Windows\\shell32.exe", listening) == ERROR_SUCCESS; },
-        &error);
-    if (!windows::Device().display) return false;
-    windows::ResetDeviceForTests();
-    return true;
-}
-
-// Takes what arrives for a while, without Sleep: a sleeping program moves virtual time on.
-void PumpFor(std::chrono::milliseconds span, const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + span;
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
-        MSG message;
-        while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&message);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-}
-
 constexpr const char* ZoneOfBoth = "Asia/Kolkata";
 
 // What the program's clock says: the tick count, local and system time.
@@ -70,26 +50,13 @@ std::string ClockReading() {
     return text;
 }
 
-std::string Contents(const std::filesystem::path& file) {
-    std::ifstream stream(file, std::ios::binary);
-    std::stringstream contents;
-    contents << stream.rdbuf();
-    return contents.str();
-}
-
-class DeviceClock : public DeviceTest {
+class DeviceClock : public ShellDeviceTest {
 protected:
-    void SetUp() override {
-        DeviceTest::SetUp();
-        std::filesystem::create_directories(root / "Windows");
-        std::filesystem::copy_file(SHELL_PATH, root / "Windows" / "shell32.exe");
-        kernel::SetDisplayKindForStartedPrograms("headless");
-    }
     void TearDown() override {
         windows::ResetDeviceForTests();
         kernel::UseVirtualClock(false);
         windows::Device().display.reset();
-        DeviceTest::TearDown();
+        ShellDeviceTest::TearDown();
     }
     StartedProgram StartSecond(const char* test, const std::filesystem::path& log) {
         const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
@@ -119,7 +86,7 @@ TEST_F(DeviceClock, TwoProgramsOfADeviceReadOneClock) {
     const std::filesystem::path log = root.parent_path() / (root.filename().string() + "-clock.txt");
     StartedProgram second = StartSecond(ReaderTest, log);
     ASSERT_EQ(second.Wait(), std::optional<int>(0)) << second.Output() << second.Errors();
-    EXPECT_EQ(Contents(log), ClockReading()) << "the second program's clock";
+    EXPECT_EQ(ReadWholeFile(log), ClockReading()) << "the second program's clock";
     EXPECT_EQ(ClockReading().substr(ClockReading().find(" local")), " local 2031-02-03 04:05:19.134 system 22:35:19.134\n");
     std::filesystem::remove(log);
     if (zoneBefore)
@@ -169,7 +136,7 @@ std::string DeviceClock::TickerRun() {
     EXPECT_EQ(screen.pixels[size_t(50) * screen.width + TickWidth * 5 - 1], Colour(200, 0, 0)) << "the fifth tick";
     EXPECT_EQ(screen.pixels[size_t(50) * screen.width + TickWidth * 5], Colour(255, 255, 255)) << "no sixth tick";
     KeepOnFailure(shot, "ticker");
-    std::string bytes = Contents(shot);
+    std::string bytes = ReadWholeFile(shot);
     std::filesystem::remove(shot);
     return bytes;
 }

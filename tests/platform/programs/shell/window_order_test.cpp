@@ -5,11 +5,9 @@
 
 #include <filesystem>
 
-#include "device_test.h"
 #include "display/display.h"
-#include "kernel/device_programs.h"
 #include "screenshots.h"
-#include "windows.h"
+#include "shell_device_test.h"
 
 namespace ppc::testing {
 namespace {
@@ -38,20 +36,12 @@ struct Program {
     }
 };
 
-class WindowOrder : public DeviceTest {
+class WindowOrder : public ShellDeviceTest {
 protected:
-    void SetUp() override {
-        DeviceTest::SetUp();
-        std::filesystem::create_directories(root / "Windows");
-        std::filesystem::copy_file(SHELL_PATH, root / "Windows" / "shell32.exe");
-        kernel::SetDisplayKindForStartedPrograms("headless");
-    }
     Program Join() {
         Program program;
         std::string error;
-        program.display = display::JoinDeviceScreen(
-            false, [](int listening) { return kernel::StartDeviceService(u"\\Windows\\shell32.exe", listening) == ERROR_SUCCESS; },
-            &error);
+        program.display = display::JoinDeviceScreen(false, StartInstalledShell, &error);
         EXPECT_TRUE(program.display) << error;
         return program;
     }
