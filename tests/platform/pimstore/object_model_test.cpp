@@ -26,6 +26,13 @@ std::u16string Text(BSTR text) {
     return copy;
 }
 
+// The items of one of the application's default folders.
+void ItemsOfFolder(IPOutlookApp* application, int folderNumber, Released<IPOutlookItemCollection>& items) {
+    Released<IFolder> folder;
+    ASSERT_EQ(application->GetDefaultFolder(folderNumber, folder.Out()), S_OK);
+    ASSERT_EQ(folder->get_Items(items.Out()), S_OK);
+}
+
 std::vector<long> Walk(IPOutlookApp* application, int folderNumber, const char16_t* restriction) {
     Released<IFolder> folder;
     EXPECT_EQ(application->GetDefaultFolder(folderNumber, folder.Out()), S_OK);
@@ -113,10 +120,8 @@ TEST_F(ObjectModel, FindRefusesBadRestrictionsAndGivesNothingForNoMatch) {
         SysFreeString(text);
         ASSERT_EQ(contact->Save(), S_OK);
     }
-    Released<IFolder> folder;
-    ASSERT_EQ(application->GetDefaultFolder(olFolderContacts, folder.Out()), S_OK);
     Released<IPOutlookItemCollection> items;
-    ASSERT_EQ(folder->get_Items(items.Out()), S_OK);
+    ASSERT_NO_FATAL_FAILURE(ItemsOfFolder(application.object, olFolderContacts, items));
     IDispatch* item = reinterpret_cast<IDispatch*>(&items);  // anything but null
     EXPECT_EQ(items->FindNext(&item), E_UNEXPECTED) << "FindNext before any Find";
     EXPECT_EQ(item, nullptr);
@@ -259,10 +264,8 @@ TEST_F(ObjectModel, WalkedItemsGiveTheirRowsTextsAndSaveThemWhole) {
     ASSERT_EQ(OpenStore()->Read(records[0].oid, saved), S_OK);
     EXPECT_EQ(saved, full);
 
-    Released<IFolder> calendar;
-    ASSERT_EQ(application->GetDefaultFolder(olFolderCalendar, calendar.Out()), S_OK);
     Released<IPOutlookItemCollection> appointments;
-    ASSERT_EQ(calendar->get_Items(appointments.Out()), S_OK);
+    ASSERT_NO_FATAL_FAILURE(ItemsOfFolder(application.object, olFolderCalendar, appointments));
     BSTR any = SysAllocString(u"[Oid] <> 0");
     Released<IAppointment> walked;
     ASSERT_EQ(appointments->Find(any, walked.Dispatch()), S_OK);
@@ -430,10 +433,8 @@ TEST_F(ObjectModel, ItemsAfterTheFirstReadWhatTheyAreAskedForFromTheWalksOwnRow)
     auto store = OpenStore();
     ASSERT_EQ(store->SaveAll(records), S_OK);
     Released<IPOutlookApp> application{Logon()};
-    Released<IFolder> folder;
-    ASSERT_EQ(application->GetDefaultFolder(olFolderCalendar, folder.Out()), S_OK);
     Released<IPOutlookItemCollection> items;
-    ASSERT_EQ(folder->get_Items(items.Out()), S_OK);
+    ASSERT_NO_FATAL_FAILURE(ItemsOfFolder(application.object, olFolderCalendar, items));
     BSTR restriction = SysAllocString(u"[Oid] <> 0");
     Released<IAppointment> item;
     ASSERT_EQ(items->Find(restriction, item.Dispatch()), S_OK);
@@ -478,10 +479,8 @@ TEST_F(ObjectModel, AWalkedItemTakesNothingFromTheItemReleasedBeforeIt) {
     auto store = OpenStore();
     ASSERT_EQ(store->SaveAll(records), S_OK);
     Released<IPOutlookApp> application{Logon()};
-    Released<IFolder> folder;
-    ASSERT_EQ(application->GetDefaultFolder(olFolderTasks, folder.Out()), S_OK);
     Released<IPOutlookItemCollection> items;
-    ASSERT_EQ(folder->get_Items(items.Out()), S_OK);
+    ASSERT_NO_FATAL_FAILURE(ItemsOfFolder(application.object, olFolderTasks, items));
     BSTR restriction = SysAllocString(u"[Oid] <> 0 OR [Oid] = 0");
     Released<ITask> first, second, third;
     ASSERT_EQ(items->Find(restriction, first.Dispatch()), S_OK);
@@ -527,10 +526,8 @@ TEST_F(ObjectModel, WalkedItemsGiveTextsOfEveryLengthWhole) {
         ASSERT_EQ(store->SaveAll(records), S_OK);
     }
     Released<IPOutlookApp> application{Logon()};
-    Released<IFolder> folder;
-    ASSERT_EQ(application->GetDefaultFolder(olFolderContacts, folder.Out()), S_OK);
     Released<IPOutlookItemCollection> items;
-    ASSERT_EQ(folder->get_Items(items.Out()), S_OK);
+    ASSERT_NO_FATAL_FAILURE(ItemsOfFolder(application.object, olFolderContacts, items));
     BSTR all = SysAllocString(u"[Oid] <> 0");
     IContact* contact = nullptr;
     ASSERT_EQ(items->Find(all, reinterpret_cast<IDispatch**>(&contact)), S_OK);
