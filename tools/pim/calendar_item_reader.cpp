@@ -16,6 +16,7 @@
 #include "pimstore/occurrence_times.h"
 #include "pimstore/recurrence.h"
 #include "pimstore/store_dates.h"
+#include "vcard_writer.h"
 #include "recurrence_rule.h"
 #include "text_encoding.h"
 
@@ -57,28 +58,7 @@ std::optional<std::string> WithValueAsWritten(std::string_view written, std::str
     }
     if (line.compare(colon + 1, std::string::npos, unescaped) != 0) return std::nullopt;
     line.replace(colon + 1, std::string::npos, value);
-    std::string folded;
-    size_t width = 0;
-    for (size_t at = 0; at < line.size();) {
-        size_t length = 1;
-        const auto lead = static_cast<unsigned char>(line[at]);
-        if (lead >= 0xF0) {
-            length = 4;
-        } else if (lead >= 0xE0) {
-            length = 3;
-        } else if (lead >= 0xC0) {
-            length = 2;
-        }
-        length = std::min(length, line.size() - at);
-        if (width + length > 75) {
-            folded += "\r\n ";
-            width = 1;
-        }
-        folded.append(line, at, length);
-        width += length;
-        at += length;
-    }
-    return folded + "\r\n";
+    return FoldedLine(line);
 }
 
 std::string TextOf(icalproperty* property) {
