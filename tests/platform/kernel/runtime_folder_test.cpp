@@ -13,19 +13,13 @@
 #include "other_user.h"
 #include "probe.h"
 #include "temporary_folder.h"
+#include "program.h"
 
 namespace {
 
 using ppc::testing::AsAnotherUser;
 using ppc::testing::kOtherUser;
 using ppc::testing::RunProbe;
-
-std::string ReadWhole(const std::filesystem::path& file) {
-    std::ifstream stream(file);
-    std::ostringstream text;
-    text << stream.rdbuf();
-    return text.str();
-}
 
 mode_t ModeOf(const std::filesystem::path& path) {
     struct stat status {};
@@ -111,7 +105,7 @@ TEST(RuntimeFolderTest, AFolderPreparedByAnotherUserStopsTheProgram) {
               std::string::npos)
         << result.errors;
     EXPECT_NE(result.errors.find("XDG_RUNTIME_DIR"), std::string::npos) << result.errors;
-    EXPECT_EQ(ReadWhole(victim), "precious");
+    EXPECT_EQ(ppc::testing::ReadWholeFile(victim), "precious");
 }
 
 TEST(RuntimeFolderTest, FilesAreNeverWrittenThroughALink) {
@@ -127,9 +121,9 @@ TEST(RuntimeFolderTest, FilesAreNeverWrittenThroughALink) {
                                  {{"PPC_ROOT", root.path().string()}, {"XDG_RUNTIME_DIR", temporary.shared.string()}});
     EXPECT_EQ(result.exitCode, 0) << result.errors;
     EXPECT_EQ(result.output, folder.string() + "\n");
-    EXPECT_EQ(ReadWhole(victim), "precious");
+    EXPECT_EQ(ppc::testing::ReadWholeFile(victim), "precious");
     EXPECT_FALSE(std::filesystem::is_symlink(folder / "list"));
-    EXPECT_EQ(ReadWhole(folder / "list"), "the list");
+    EXPECT_EQ(ppc::testing::ReadWholeFile(folder / "list"), "the list");
     EXPECT_EQ(ModeOf(folder / "list"), 0600u);
     // Only the list: the temporary file is gone.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);

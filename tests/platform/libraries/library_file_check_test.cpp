@@ -19,6 +19,7 @@
 #include "libraries/library_file_check.h"
 #include "libraries/library_table.h"
 #include "windows.h"
+#include "program.h"
 
 namespace ppc::testing {
 namespace {
@@ -30,18 +31,11 @@ using SectionHeader = std::conditional_t<kWide, Elf64_Shdr, Elf32_Shdr>;
 using Dynamic = std::conditional_t<kWide, Elf64_Dyn, Elf32_Dyn>;
 using Symbol = std::conditional_t<kWide, Elf64_Sym, Elf32_Sym>;
 
-std::string ReadWhole(const std::filesystem::path& file) {
-    std::ifstream stream(file, std::ios::binary);
-    std::stringstream bytes;
-    bytes << stream.rdbuf();
-    return bytes.str();
-}
-
 // A built shared object's bytes, found by the test's own reading of it
 // (section headers included), to damage one part at a time.
 class Image {
 public:
-    explicit Image(const std::string& file) : bytes(ReadWhole(file)) {}
+    explicit Image(const std::string& file) : bytes(ReadWholeFile(file)) {}
 
     template <typename Value>
     Value Get(uint64_t offset) const {

@@ -18,19 +18,13 @@
 #include "resources/module.h"
 #include "trace_reader.h"
 #include "windows.h"
+#include "program.h"
 
 namespace ppc::testing {
 namespace {
 
 // The test library as the loader trace and GetModuleHandle name it.
 constexpr char16_t kLibrary[] = u"\\Windows\\test_library.dll";
-
-std::string ReadWhole(const std::filesystem::path& file) {
-    std::ifstream stream(file, std::ios::binary);
-    std::stringstream bytes;
-    bytes << stream.rdbuf();
-    return bytes.str();
-}
 
 void Write(const std::filesystem::path& file, const std::string& bytes) {
     std::filesystem::create_directories(file.parent_path());
@@ -39,7 +33,7 @@ void Write(const std::filesystem::path& file, const std::string& bytes) {
 
 // Whether the host has the file mapped into this process.
 bool Mapped(const std::filesystem::path& file) {
-    const std::string maps = ReadWhole("/proc/self/maps");
+    const std::string maps = ReadWholeFile("/proc/self/maps");
     return maps.find(std::filesystem::canonical(file).string()) != std::string::npos;
 }
 
@@ -56,7 +50,7 @@ protected:
 
     std::filesystem::path Install(const std::string& hostFile, const std::string& devicePath) {
         std::filesystem::path target = root / devicePath;
-        Write(target, ReadWhole(hostFile));
+        Write(target, ReadWholeFile(hostFile));
         return target;
     }
 
@@ -256,7 +250,7 @@ TEST_F(LibraryTest, TheCoreModuleIsAlwaysThereAndItsOrdinal1397GivesTheForegroun
 }
 
 TEST_F(LibraryTest, FilesThatAreNoLibraryGiveNullAndThePlatformsError) {
-    const std::string library = ReadWhole(TEST_LIBRARY_PATH);
+    const std::string library = ReadWholeFile(TEST_LIBRARY_PATH);
     std::string otherMachine = library;
     otherMachine[18] = char(otherMachine[18] ^ 0x7F);  // e_machine
     struct Case {
@@ -273,8 +267,8 @@ TEST_F(LibraryTest, FilesThatAreNoLibraryGiveNullAndThePlatformsError) {
         {"a library cut short", [&](const auto& file) { Write(file, library.substr(0, 2000)); }, ERROR_BAD_EXE_FORMAT},
         {"a library for another machine", [&](const auto& file) { Write(file, otherMachine); }, ERROR_BAD_EXE_FORMAT},
         {"a shared object that is no device library",
-         [](const auto& file) { Write(file, ReadWhole(PLAIN_OBJECT_PATH)); }, ERROR_BAD_EXE_FORMAT},
-        {"a program", [](const auto& file) { Write(file, ReadWhole(A_PROGRAM_PATH)); }, ERROR_BAD_EXE_FORMAT},
+         [](const auto& file) { Write(file, ReadWholeFile(PLAIN_OBJECT_PATH)); }, ERROR_BAD_EXE_FORMAT},
+        {"a program", [](const auto& file) { Write(file, ReadWholeFile(A_PROGRAM_PATH)); }, ERROR_BAD_EXE_FORMAT},
         {"a folder", [](const auto& file) { std::filesystem::create_directories(file); }, ERROR_MOD_NOT_FOUND},
         {"a link out of the device",
          [&](const auto& file) { std::filesystem::create_symlink(outside, file); }, ERROR_MOD_NOT_FOUND},
@@ -305,15 +299,15 @@ TEST_F(LibraryTest, ASharedObjectThatIsNoDeviceLibraryIsRefusedBeforeAnyOfItsCod
     void* host = dlopen(CONSTRUCTOR_OBJECT_PATH, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(host, nullptr) << dlerror();
     dlclose(host);
-    ASSERT_EQ(ReadWhole(marker), "constructor ran\n");
+    ASSERT_EQ(ReadWholeFile(marker), "constructor ran\n");
     std::filesystem::remove(marker);
 
     // Beside the device, on its file system: the hard link's other name.
     const std::filesystem::path beside = root.parent_path() / (root.filename().string() + "-constructor.so");
-    Write(beside, ReadWhole(CONSTRUCTOR_OBJECT_PATH));
+    Write(beside, ReadWholeFile(CONSTRUCTOR_OBJECT_PATH));
     const std::filesystem::path file = root / "Windows/PITools.dll";
     const std::pair<const char*, std::function<void()>> installs[] = {
-        {"a copy", [&] { Write(file, ReadWhole(CONSTRUCTOR_OBJECT_PATH)); }},
+        {"a copy", [&] { Write(file, ReadWholeFile(CONSTRUCTOR_OBJECT_PATH)); }},
         {"a hard link", [&] { std::filesystem::create_hard_link(beside, file); }},
     };
     for (const auto& [what, install] : installs) {
@@ -325,7 +319,7 @@ TEST_F(LibraryTest, ASharedObjectThatIsNoDeviceLibraryIsRefusedBeforeAnyOfItsCod
             EXPECT_EQ(LoadLibrary(u"PITools.dll"), nullptr) << what;
             EXPECT_EQ(GetLastError(), DWORD(ERROR_BAD_EXE_FORMAT)) << what;
         }
-        EXPECT_FALSE(std::filesystem::exists(marker)) << what << ": its constructor ran\n" << ReadWhole(marker);
+        EXPECT_FALSE(std::filesystem::exists(marker)) << what << ": its constructor ran\n" << ReadWholeFile(marker);
         EXPECT_FALSE(Mapped(file)) << what;
         std::filesystem::remove(marker);
     }

@@ -10,18 +10,12 @@
 #include <sstream>
 
 #include "pim_process.h"
+#include "program.h"
 
 namespace ppc::pim::testing {
 namespace {
 
 const std::string Fixtures = FIXTURES_PATH;
-
-std::string FileText(const std::filesystem::path& file) {
-    std::ifstream stream(file, std::ios::binary);
-    std::stringstream text;
-    text << stream.rdbuf();
-    return text.str();
-}
 
 // The text with its folded lines joined again.
 std::string Unfolded(const std::string& text) {
@@ -53,7 +47,7 @@ std::string WithoutStamps(const std::string& text) {
 std::map<std::string, std::string> FilesOf(const std::filesystem::path& folder) {
     std::map<std::string, std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        if (entry.is_regular_file()) files[entry.path().filename().string()] = WithoutStamps(FileText(entry.path()));
+        if (entry.is_regular_file()) files[entry.path().filename().string()] = WithoutStamps(ppc::testing::ReadWholeFile(entry.path()));
     }
     return files;
 }
@@ -66,7 +60,7 @@ TEST(CalendarRoundTrip, EveryPropertyWithoutAFieldIsWrittenBackAndASecondRoundCh
     EXPECT_EQ(imported.errors, "") << "nothing is dropped";
     const std::filesystem::path first = folder.root / "first.ics", second = folder.root / "second.ics";
     ASSERT_EQ(folder.Run({"export", "--format", "icalendar", first.string()}).exitCode, 0);
-    const std::string written = FileText(first);
+    const std::string written = ppc::testing::ReadWholeFile(first);
     // X- values with their escapes as written (libical's own text of them
     // drops the backslash of "\," and "\;"), a long one folded.
     for (const char* line : {"STATUS:TENTATIVE\r\n", "SEQUENCE:4\r\n", "CLASS:PRIVATE\r\n", "X-MOZ-GENERATION:7\r\n",
@@ -86,7 +80,7 @@ TEST(CalendarRoundTrip, EveryPropertyWithoutAFieldIsWrittenBackAndASecondRoundCh
     }
     ASSERT_EQ(folder.Run({"import", first.string()}, "second").exitCode, 0);
     ASSERT_EQ(folder.Run({"export", "--format", "icalendar", second.string()}, "second").exitCode, 0);
-    EXPECT_EQ(WithoutStamps(FileText(second)), WithoutStamps(written));
+    EXPECT_EQ(WithoutStamps(ppc::testing::ReadWholeFile(second)), WithoutStamps(written));
 
     // Device, folder, another device, another folder: the same files.
     const std::filesystem::path calendar = folder.root / "calendar", again = folder.root / "again";

@@ -8,6 +8,7 @@
 
 #include "kernel/unicode_text.h"
 #include "pim_process.h"
+#include "program.h"
 
 namespace ppc::pim::testing {
 namespace {
@@ -16,13 +17,6 @@ using pimstore::ItemRecord;
 using pimstore::TextField;
 
 const std::string Fixtures = FIXTURES_PATH;
-
-std::string FileText(const std::filesystem::path& file) {
-    std::ifstream stream(file, std::ios::binary);
-    std::stringstream text;
-    text << stream.rdbuf();
-    return text.str();
-}
 
 // The content lines of a vCard file, unfolded, in order.
 std::vector<std::string> Unfolded(const std::string& text) {
@@ -58,7 +52,7 @@ TEST(ContactRoundTrip, EveryPropertyWithoutAFieldIsWrittenBackAsItCameAndASecond
               Fixtures + "/every-property.vcf:48: note: PRODID is not kept (it describes the file the contact came in)\n");
     const std::filesystem::path first = folder.root / "first.vcf", second = folder.root / "second.vcf";
     ASSERT_EQ(folder.Run({"export", "--format", "vcard", first.string()}).exitCode, 0);
-    const std::vector<std::string> lines = Unfolded(FileText(first));
+    const std::vector<std::string> lines = Unfolded(ppc::testing::ReadWholeFile(first));
     auto has = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
     const char* const kept[] = {
         // vCard 2.1: bare types; decoded quoted-printable, escaped as 3.0 escapes text.
@@ -119,7 +113,7 @@ TEST(ContactRoundTrip, EveryPropertyWithoutAFieldIsWrittenBackAsItCameAndASecond
     ASSERT_EQ(back.exitCode, 0) << back.errors;
     EXPECT_EQ(back.errors, "");
     ASSERT_EQ(folder.Run({"export", "--format", "vcard", second.string()}, "second").exitCode, 0);
-    EXPECT_EQ(FileText(second), FileText(first));
+    EXPECT_EQ(ppc::testing::ReadWholeFile(second), ppc::testing::ReadWholeFile(first));
     EXPECT_EQ(folder.Items("second"), folder.Items());
     const std::filesystem::path firstFolder = folder.root / "first", secondFolder = folder.root / "second-folder";
     ASSERT_EQ(folder.Run({"export", "--format", "vcard", firstFolder.string() + "/"}, "second").exitCode, 0);
@@ -127,7 +121,7 @@ TEST(ContactRoundTrip, EveryPropertyWithoutAFieldIsWrittenBackAsItCameAndASecond
     ASSERT_EQ(folder.Run({"export", "--format", "vcard", secondFolder.string() + "/"}, "third").exitCode, 0);
     size_t files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(firstFolder)) {
-        EXPECT_EQ(FileText(secondFolder / entry.path().filename()), FileText(entry.path())) << entry.path();
+        EXPECT_EQ(ppc::testing::ReadWholeFile(secondFolder / entry.path().filename()), ppc::testing::ReadWholeFile(entry.path())) << entry.path();
         ++files;
     }
     EXPECT_EQ(files, 4u);
