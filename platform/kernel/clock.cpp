@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "kernel/clock.h"
+#include "kernel/device_zone.h"
 #include "kernel/diagnostics.h"
 
 namespace ppc::kernel {
@@ -194,6 +195,12 @@ LocalDateTime LocalNow() {
     if (data.pinned.load())
         return FromMilliseconds(data.pinnedLocal.load() + static_cast<int64_t>(MonotonicMilliseconds() - data.pinnedMonotonic.load()));
     return FromMilliseconds(HostLocalMilliseconds() + data.offset.load());
+}
+
+LocalDateTime UniversalNow() {
+    const int64_t local = ToMilliseconds(LocalNow());
+    const int64_t second = local >= 0 ? local / 1000 : (local - 999) / 1000;
+    return FromMilliseconds(UniversalOfDeviceLocal(second) * 1000 + (local - second * 1000));
 }
 
 std::string ClockSettingNow() {

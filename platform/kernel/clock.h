@@ -19,6 +19,8 @@ struct LocalDateTime {
     int year, month, day, hour, minute, second, millisecond, dayOfWeek;
 };
 LocalDateTime LocalNow();
+// The device's local time now taken back through its zone, the host's.
+LocalDateTime UniversalNow();
 // The local time now as PPC_CLOCK gives it, seconds included: what the
 // programs this one starts get, so that they share its clock.
 std::string ClockSettingNow();

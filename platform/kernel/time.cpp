@@ -2,12 +2,10 @@
 #include <time.h>
 
 #include <cerrno>
-#include <chrono>
 
 #include "ce/kernel.h"
 #include "kernel/clock.h"
 #include "kernel/device_lock.h"
-#include "kernel/device_zone.h"
 
 namespace {
 
@@ -32,27 +30,10 @@ void GetLocalTime(LPSYSTEMTIME time) {
     }
 }
 
-// Universal time: the device's local time taken back through its zone, the host's.
 void GetSystemTime(LPSYSTEMTIME time) {
-    if (time == nullptr) return;
-    using namespace std::chrono;
-    const ppc::kernel::LocalDateTime local = ppc::kernel::LocalNow();
-    const sys_days localDay{year(local.year) / month(unsigned(local.month)) / day(unsigned(local.day))};
-    const int64_t localSeconds =
-        int64_t(localDay.time_since_epoch().count()) * 86400 + local.hour * 3600 + local.minute * 60 + local.second;
-    const int64_t universal = ppc::kernel::UniversalOfDeviceLocal(localSeconds);
-    const sys_days universalDay{days(universal >= 0 ? universal / 86400 : (universal - 86399) / 86400)};
-    const int64_t secondOfDay = universal - int64_t(universalDay.time_since_epoch().count()) * 86400;
-    const year_month_day date{universalDay};
-    *time = SYSTEMTIME{};
-    time->wYear = static_cast<WORD>(int(date.year()));
-    time->wMonth = static_cast<WORD>(unsigned(date.month()));
-    time->wDayOfWeek = static_cast<WORD>(weekday(universalDay).c_encoding());
-    time->wDay = static_cast<WORD>(unsigned(date.day()));
-    time->wHour = static_cast<WORD>(secondOfDay / 3600);
-    time->wMinute = static_cast<WORD>(secondOfDay / 60 % 60);
-    time->wSecond = static_cast<WORD>(secondOfDay % 60);
-    time->wMilliseconds = static_cast<WORD>(local.millisecond);
+    if (time != nullptr) {
+        *time = ToSystemTime(ppc::kernel::UniversalNow());
+    }
 }
 
 // Wraps after 49.7 days, as on the device.
