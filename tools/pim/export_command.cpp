@@ -13,6 +13,7 @@
 
 #include "calendar_writer.h"
 #include "command_line.h"
+#include "item_file_name.h"
 #include "item_text.h"
 #include "kernel/unicode_text.h"
 #include "pimstore/store_dates.h"
@@ -78,17 +79,9 @@ std::optional<std::string> ExistingText(const fs::path& file) {
     return std::string(std::istreambuf_iterator<char>(stream), {});
 }
 
-// A UID as a file name: letters, digits and . _ @ - kept, others "_".
+// A UID as a file name; one that cannot be is named by the oid.
 std::string FileNameOf(const ItemRecord& record) {
-    std::string name;
-    for (char character : kernel::ToUtf8(record.uid)) {
-        const bool plain = (character >= 'a' && character <= 'z') || (character >= 'A' && character <= 'Z') ||
-                           (character >= '0' && character <= '9') || character == '.' || character == '_' ||
-                           character == '@' || character == '-';
-        name += plain ? character : '_';
-    }
-    if (name.empty() || name.size() > 120 || name.front() == '.') name = "item-" + std::to_string(record.oid);
-    return name;
+    return FileStemOfUid(kernel::ToUtf8(record.uid)).value_or("item-" + std::to_string(record.oid));
 }
 
 // An item with a date the store does not keep (saved before the store

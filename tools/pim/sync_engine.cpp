@@ -17,6 +17,7 @@
 
 #include <pimstore.h>
 
+#include "item_file_name.h"
 #include "import_notes.h"
 #include "kernel/unicode_text.h"
 #include "store_access.h"
@@ -61,17 +62,9 @@ ItemRecord AsWritten(const ItemRecord& record) {
     }
 }
 
-// A UID as a file name: letters, digits and . _ @ - kept, others "_".
+// A UID as a file name; one that cannot be is named by the UID's hash.
 std::string FileStemOf(const std::string& uid) {
-    std::string name;
-    for (char character : uid) {
-        const bool plain = (character >= 'a' && character <= 'z') || (character >= 'A' && character <= 'Z') ||
-                           (character >= '0' && character <= '9') || character == '.' || character == '_' ||
-                           character == '@' || character == '-';
-        name += plain ? character : '_';
-    }
-    if (name.empty() || name.size() > 120 || name.front() == '.') name = "item-" + Hex(HashOfBytes(uid));
-    return name;
+    return FileStemOfUid(uid).value_or("item-" + Hex(HashOfBytes(uid)));
 }
 
 // A file of the folder: its text and item are read when needed and let go
