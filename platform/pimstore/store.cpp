@@ -558,6 +558,22 @@ std::string Store::KeptColumns() const {
     return pimstore::KeptColumns(keptPropertiesTable_, appointmentTimesTable_);
 }
 
+namespace {
+
+// A walk over the whole rows `statement` selects, with each series' changed occurrences.
+std::unique_ptr<ItemWalk> WalkOfRows(sqlite3* connection, ItemKind kind, Statement statement) {
+    Statement exceptions;
+    if (kind == ItemKind::Appointment) {
+        exceptions = ExceptionsStatement(connection);
+        if (!exceptions.Valid()) {
+            return std::make_unique<ItemWalk>(FailureOfSqlite(sqlite3_errcode(connection)));
+        }
+    }
+    return std::make_unique<ItemWalk>(std::move(statement), std::move(exceptions));
+}
+
+}  // namespace
+
 std::unique_ptr<ItemWalk> Store::WalkWhole(ItemKind kind) {
     Statement statement(connection_,
                         "SELECT " + ItemColumns() + ", " + KeptColumns() + " FROM items WHERE kind = ?1 ORDER BY oid");
@@ -565,14 +581,31 @@ std::unique_ptr<ItemWalk> Store::WalkWhole(ItemKind kind) {
         return std::make_unique<ItemWalk>(FailureOfSqlite(sqlite3_errcode(connection_)));
     }
     statement.BindInteger(1, int(kind));
-    Statement exceptions;
-    if (kind == ItemKind::Appointment) {
-        exceptions = ExceptionsStatement(connection_);
-        if (!exceptions.Valid()) {
-            return std::make_unique<ItemWalk>(FailureOfSqlite(sqlite3_errcode(connection_)));
-        }
+    return WalkOfRows(connection_, kind, std::move(statement));
+}
+
+std::unique_ptr<ItemWalk> Store::WalkUidPage(ItemKind kind, bool withUid,
+                                             const std::optional<std::pair<std::u16string, uint32_t>>& after, int limit) {
+    // The index of UIDs holds every item that has one, in the order of the
+    // UID's bytes and then of the oids: a page after the last item read is a
+    // range of it, neither sorted nor held.
+    std::string sql = "SELECT " + ItemColumns() + " FROM items WHERE kind = ?1 AND uid IS ";
+    if (withUid) {
+        sql += after ? "NOT NULL AND (uid, oid) > (?2, ?3) ORDER BY uid, oid" : "NOT NULL ORDER BY uid, oid";
+    } else {
+        sql += after ? "NULL AND oid > ?3 ORDER BY oid" : "NULL ORDER BY oid";
     }
-    return std::make_unique<ItemWalk>(std::move(statement), std::move(exceptions));
+    sql += " LIMIT " + std::to_string(limit);
+    Statement statement(connection_, sql);
+    if (!statement.Valid()) {
+        return std::make_unique<ItemWalk>(FailureOfSqlite(sqlite3_errcode(connection_)));
+    }
+    statement.BindInteger(1, int(kind));
+    if (after) {
+        if (withUid) statement.BindText(2, after->first);
+        statement.BindInteger(3, after->second);
+    }
+    return WalkOfRows(connection_, kind, std::move(statement));
 }
 
 std::unique_ptr<ItemWalk> Store::Walk(ItemKind kind, const SqlCondition& condition, ColumnSet columns) {

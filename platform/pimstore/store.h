@@ -193,6 +193,13 @@ public:
     std::unique_ptr<ItemWalk> Walk(ItemKind kind, const SqlCondition& condition, ColumnSet columns = EveryColumn);
     // A walk over every item of `kind` with every column, the UID included.
     std::unique_ptr<ItemWalk> WalkWhole(ItemKind kind);
+    // Up to `limit` items of `kind` with every column, in the order of the
+    // UID index: those with no UID (`withUid` false) by oid, or those with
+    // one by UID and then oid; with `after`, only those past that UID and
+    // oid. Each page is a statement of its own, so that a walk a page at a
+    // time lets other programs write the store between two.
+    std::unique_ptr<ItemWalk> WalkUidPage(ItemKind kind, bool withUid,
+                                          const std::optional<std::pair<std::u16string, uint32_t>>& after, int limit);
     // S_OK and the item of `kind` that was given this UID, S_FALSE when
     // there is none, or why the store could not be read.
     HRESULT FindUid(ItemKind kind, std::u16string_view uid, uint32_t& oid);

@@ -3,10 +3,10 @@
 #include "sync_store_walk.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <utility>
 
-#include "pimstore/item_rows.h"
-#include "pimstore/occurrence_exceptions.h"
 #include "store_access.h"
 
 namespace ppc::pim::sync {
@@ -14,7 +14,6 @@ namespace ppc::pim::sync {
 namespace {
 
 using pimstore::ItemKind;
-using pimstore::Statement;
 
 // Items a page: a page is held whole.
 constexpr int PageItems = 256;
@@ -29,31 +28,12 @@ StoreWalk::StoreWalk(pimstore::Store& store, std::vector<ItemKind> kinds) : stor
 bool StoreWalk::Fill() {
     while (kind_ < kinds_.size()) {
         const ItemKind kind = kinds_[kind_];
-        // The index of UIDs holds every item that has one, in the order of
-        // the UID's bytes and then of the oids: a page after the last item
-        // read is a range of it, neither sorted nor held.
-        std::string sql = "SELECT " + pimstore::ItemColumns() + " FROM items WHERE kind = ?1 AND uid IS ";
-        if (withUid_) {
-            sql += started_ ? "NOT NULL AND (uid, oid) > (?2, ?3) ORDER BY uid, oid" : "NOT NULL ORDER BY uid, oid";
-        } else {
-            sql += started_ ? "NULL AND oid > ?3 ORDER BY oid" : "NULL ORDER BY oid";
-        }
-        sql += " LIMIT " + std::to_string(PageItems);
-        Statement statement(store_.Connection(), sql);
-        Statement exceptions;
-        if (kind == ItemKind::Appointment) exceptions = pimstore::ExceptionsStatement(store_.Connection());
-        if (!statement.Valid() || (kind == ItemKind::Appointment && !exceptions.Valid())) {
-            throw StoreError("the store cannot be read");
-        }
-        statement.BindInteger(1, int(kind));
-        if (started_) {
-            if (withUid_) statement.BindText(2, last_.key.second);
-            statement.BindInteger(3, last_.oid);
-        }
-        pimstore::ItemWalk walk(std::move(statement), std::move(exceptions));
+        std::optional<std::pair<std::u16string, uint32_t>> after;
+        if (started_) after.emplace(last_.key.second, last_.oid);
+        const std::unique_ptr<pimstore::ItemWalk> walk = store_.WalkUidPage(kind, withUid_, after, PageItems);
         pimstore::ItemRecord record;
         HRESULT result;
-        while ((result = walk.Next(record)) == S_OK) {
+        while ((result = walk->Next(record)) == S_OK) {
             page_.push_back({{record.kind, record.uid}, record.oid, HashOfRecord(record)});
         }
         Check(result, "reading the store");
