@@ -230,7 +230,12 @@ FontFace::~FontFace() = default;
 const Glyph& FontFace::GlyphFor(char32_t character) {
     auto known = glyphs_.find(character);
     if (known != glyphs_.end()) return known->second;
+    return glyphs_.emplace(character, LoadGlyph(character, true)).first->second;
+}
 
+Glyph FontFace::HintedGlyphFor(char32_t character) { return LoadGlyph(character, false); }
+
+Glyph FontFace::LoadGlyph(char32_t character, bool unhintedWhereTheSame) {
     Glyph glyph;
     FT_Face face = handles_->face;
     FT_UInt index = FT_Get_Char_Index(face, character);
@@ -239,7 +244,18 @@ const Glyph& FontFace::GlyphFor(char32_t character) {
     // hand-made ones for small sizes), as the platform does; a leaning face
     // needs outlines to lean.
     FT_Int32 flags = FT_LOAD_TARGET_MONO | (oblique_ ? FT_LOAD_NO_BITMAP : 0);
-    if (FT_Load_Glyph(face, index, flags) == 0) {
+    // Hinting a face without instructions of its own starts the autohinter,
+    // whose first glyph costs a survey of the whole face. An embedded bitmap
+    // and an outline without contours (a space) come out the same unhinted,
+    // so only other outlines are loaded again with hinting.
+    bool loaded = false;
+    if (unhintedWhereTheSame && FT_Load_Glyph(face, index, flags | FT_LOAD_NO_HINTING) == 0) {
+        const FT_GlyphSlot slot = face->glyph;
+        loaded = slot->format == FT_GLYPH_FORMAT_BITMAP ||
+                 (slot->format == FT_GLYPH_FORMAT_OUTLINE && slot->outline.n_contours == 0);
+    }
+    if (!loaded) loaded = FT_Load_Glyph(face, index, flags) == 0;
+    if (loaded) {
         FT_GlyphSlot slot = face->glyph;
         if (oblique_ && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
             // Faces without an italic file lean by about 12 degrees.
@@ -250,7 +266,7 @@ const Glyph& FontFace::GlyphFor(char32_t character) {
         if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) == 0) CopyInk(slot, glyph);
         if (emboldened_) Embolden(glyph);
     }
-    return glyphs_.emplace(character, std::move(glyph)).first->second;
+    return glyph;
 }
 
 std::shared_ptr<FontFace> OpenFontFace(const std::filesystem::path& file, LONG logicalHeight, bool bold, bool oblique) {

@@ -50,8 +50,13 @@ public:
     const FontMetrics& Metrics() const { return metrics_; }
     // Rendered once, then kept (references stay valid for the face's life).
     const Glyph& GlyphFor(char32_t character);
+    // The glyph rendered afresh with hinting whatever it is: what GlyphFor
+    // must give.
+    Glyph HintedGlyphFor(char32_t character);
 
 private:
+    Glyph LoadGlyph(char32_t character, bool unhintedWhereTheSame);
+
     std::unique_ptr<Handles> handles_;
     FontMetrics metrics_;
     bool emboldened_;

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace ppc::gdi {
@@ -32,6 +34,16 @@ struct PixelAllocator {
     PixelAllocator(const PixelAllocator<Other>&) noexcept {}
     T* allocate(size_t count) { return static_cast<T*>(AllocatePixels(count * sizeof(T))); }
     void deallocate(T* memory, size_t count) noexcept { ReleasePixels(memory, count * sizeof(T)); }
+    // New pixels are left as they come (a resize writes nothing): whoever
+    // makes them fills them, many at a time, instead of one by one here.
+    template <class U>
+    void construct(U* place) noexcept {
+        ::new (static_cast<void*>(place)) U;
+    }
+    template <class U, class... Arguments>
+    void construct(U* place, Arguments&&... arguments) {
+        ::new (static_cast<void*>(place)) U(std::forward<Arguments>(arguments)...);
+    }
     friend bool operator==(const PixelAllocator&, const PixelAllocator&) noexcept { return true; }
 };
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cwchar>
 #include <memory>
 #include <span>
 #include <vector>
@@ -19,7 +20,13 @@ struct Surface {
     PixelVector pixels;
 
     Surface() = default;
-    Surface(int w, int h, uint32_t fill = 0) : width(w), height(h), pixels(size_t(w) * size_t(h), fill) {}
+    Surface(int w, int h, uint32_t fill = 0) : width(w), height(h), pixels(size_t(w) * size_t(h)) { Fill(fill); }
+    // Every pixel `colour`. Pixels are 32 bits, as wchar_t is here: the
+    // library's fill writes many at a time.
+    void Fill(uint32_t colour) {
+        static_assert(sizeof(wchar_t) == sizeof(uint32_t));
+        std::wmemset(reinterpret_cast<wchar_t*>(pixels.data()), wchar_t(colour), pixels.size());
+    }
     uint32_t At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
     void Set(int x, int y, uint32_t colour) { pixels[size_t(y) * size_t(width) + size_t(x)] = colour; }
     bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }

@@ -25,15 +25,23 @@ std::string Quoted(const std::filesystem::path& path) { return "\"" + path.strin
 
 std::string ErrorText() { return std::strerror(errno); }
 
+// The lists change at every window's start and end: a memory file system
+// keeps that off the disk (on a disk mounted with discard, replacing a file
+// waits for the device to trim the old one's blocks).
+std::filesystem::path SharedBase() {
+    if (const char* chosen = std::getenv("TMPDIR"); chosen != nullptr && *chosen != '\0') return chosen;
+    if (::access("/dev/shm", W_OK | X_OK) == 0) return "/dev/shm";
+    return "/tmp";
+}
+
 std::filesystem::path DefaultFolder() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::error_code error;
     const std::filesystem::path base =
-        runtime != nullptr && *runtime != '\0' ? std::filesystem::path(runtime) : std::filesystem::temp_directory_path(error);
+        runtime != nullptr && *runtime != '\0' ? std::filesystem::path(runtime) : SharedBase();
     char name[64];
     std::snprintf(name, sizeof name, "ppc-device-%u-%016llx", unsigned(::getuid()),
                   static_cast<unsigned long long>(DeviceRootHash()));
-    return (error ? std::filesystem::path("/tmp") : base) / name;
+    return base / name;
 }
 
 // The folder opened without following a link, or the reason it may not be used.

@@ -15,8 +15,8 @@ namespace ppc::kernel {
 // A number naming the device (its root folder) in runtime names.
 uint64_t DeviceRootHash();
 
-// $XDG_RUNTIME_DIR/ppc-device-UID-HASH, or the same name in the shared
-// temporary folder. Created (mode 0700) when missing; checked on first use in
+// $XDG_RUNTIME_DIR/ppc-device-UID-HASH, or the same name in $TMPDIR, else in
+// /dev/shm, else in /tmp. Created (mode 0700) when missing; checked on first use in
 // each process: it must be a real folder of this user that no other user may
 // write to (one that others may only read is closed to them). Otherwise the
 // program stops with a message that says what is wrong and how to mend it.

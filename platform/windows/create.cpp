@@ -104,7 +104,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style
         if (!child && !IsShellWindow(handle)) SetActiveWindow(handle);
         MarkScreenDirty();
     }
-    if (!child) PublishTopLevelWindows();
+    if (!child) TopLevelWindowsChanged();
     return handle;
 }
 
@@ -197,7 +197,7 @@ BOOL DestroyWindow(HWND handle) {
     Forget(handle);
     if (wasVisible) MarkScreenDirty();
     if (topLevel) {
-        PublishTopLevelWindows();
+        TopLevelWindowsChanged();
         ActiveWindowChanged();
     }
     return TRUE;

@@ -37,7 +37,7 @@ LRESULT DefWindowProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
             auto text = reinterpret_cast<LPCWSTR>(lParam);
             window->title = text ? text : u"";
             if (!window->IsChild()) {
-                PublishTopLevelWindows();
+                TopLevelWindowsChanged();
                 ActiveWindowChanged();
             }
             MarkScreenDirty();

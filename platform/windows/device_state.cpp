@@ -11,6 +11,7 @@
 #include "kernel/trace.h"
 #include "resources/icon_image.h"
 #include "resources/module.h"
+#include "windows/instances.h"
 #include "windows/thread_queue.h"
 
 namespace ppc::windows {
@@ -54,13 +55,13 @@ void StartDevice() {
         kernel::SetDisplayKindForStartedPrograms(window ? "window" : "headless");
         device.display = display::JoinDeviceScreen(window, StartShell, &error);
         if (!device.display && !error.empty()) kernel::Warn(error + "; the program shows a screen of its own");
-        // Whatever this program starts, the next script command waits for it too.
-        if (device.display && device.display->Shared()) {
-            kernel::SetProgramStartedHandler([](bool started) {
-                if (display::SharedScreen* shared = SharedScreen()) shared->ExpectNewProgram(started);
-            });
-        }
     }
+    // A started program may look for this one's windows at once. Whatever this
+    // program starts, the next script command waits for it too.
+    kernel::SetProgramStartedHandler([](bool started) {
+        if (started) PublishChangedTopLevelWindows();
+        if (display::SharedScreen* shared = SharedScreen()) shared->ExpectNewProgram(started);
+    });
     if (!device.display) device.display = display::CreateDisplay(&error);
     if (!device.display) {
         kernel::Warn(error);
@@ -68,8 +69,10 @@ void StartDevice() {
     }
     device.displayThread = CurrentQueue().threadId;
     kernel::SetDisplayKindForStartedPrograms(device.display->IsHeadless() ? "headless" : "window");
-    // The host window shows the program's icon, at the size LoadIcon gives.
-    if (auto icon = resources::ProgramIconPixels(resources::ProgramInstance(), 32)) {
+    // The host window shows the program's icon, at the size LoadIcon gives;
+    // a headless device has no host window.
+    if (auto icon = device.display->IsHeadless() ? std::nullopt
+                                                 : resources::ProgramIconPixels(resources::ProgramInstance(), 32)) {
         display::WindowIcon shown{gdi::Surface(icon->image.width, icon->image.height), std::move(icon->transparent)};
         shown.colours.pixels.assign(icon->image.pixels.begin(), icon->image.pixels.end());
         device.display->SetIcon(shown);

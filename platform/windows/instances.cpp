@@ -62,13 +62,23 @@ std::vector<ForeignWindow> ReadForeignWindows() {
     return found;
 }
 
+// Set when this process's top-level windows change; the list is written once
+// the thread has done what it was doing, not at each change of a start.
+std::atomic<bool> listChanged{false};
+// Whether this process's list is in the runtime folder, so that it is
+// removed once.
+std::atomic<bool> listWritten{false};
+
 std::mutex requestsLock;
 std::vector<ProgramRequest> requests;
 std::atomic<bool> requestsWaiting{false};
 
 }  // namespace
 
-void PublishTopLevelWindows() {
+void TopLevelWindowsChanged() { listChanged.store(true, std::memory_order_relaxed); }
+
+void PublishChangedTopLevelWindows() {
+    if (!listChanged.exchange(false, std::memory_order_relaxed)) return;
     std::ostringstream list;
     for (HWND handle : TopLevelWindows()) {
         Window* window = FindWindowObject(handle);
@@ -79,10 +89,18 @@ void PublishTopLevelWindows() {
         list << std::hex << reinterpret_cast<uintptr_t>(handle) << '\t' << kernel::ToUtf8(window->windowClass->name) << '\t'
              << title << '\n';
     }
-    kernel::ReplaceRuntimeFile(std::to_string(getpid()), list.str());
+    // No windows and no list read alike: a program that has closed its last
+    // window writes nothing more.
+    if (list.view().empty())
+        WithdrawTopLevelWindows();
+    else if (kernel::ReplaceRuntimeFile(std::to_string(getpid()), list.str()))
+        listWritten.store(true, std::memory_order_relaxed);
 }
 
-void WithdrawTopLevelWindows() { kernel::RemoveRuntimeFile(std::to_string(getpid())); }
+void WithdrawTopLevelWindows() {
+    listChanged.store(false, std::memory_order_relaxed);
+    if (listWritten.exchange(false, std::memory_order_relaxed)) kernel::RemoveRuntimeFile(std::to_string(getpid()));
+}
 
 bool IsForeignHandle(HWND handle) {
     uint32_t pid = ProcessOf(handle);

@@ -10,8 +10,13 @@
 
 namespace ppc::windows {
 
-// Rewrites this process's entry in the device's list of top-level windows.
-void PublishTopLevelWindows();
+// Notes that this process's top-level windows (or their titles) changed.
+void TopLevelWindowsChanged();
+// Rewrites this process's entry in the device's list of top-level windows if
+// they changed since it was last written: before a thread takes its next
+// message and before this program starts another, so that whoever looks
+// finds them.
+void PublishChangedTopLevelWindows();
 // Removes this process's entry (at exit).
 void WithdrawTopLevelWindows();
 // A top-level window of another running program on this device, or null.

@@ -138,6 +138,9 @@ bool NextMessage(MSG& message, bool remove, bool wait) {
     uint64_t lastPoll = 0;
     for (;;) {
         turns.fetch_add(1, std::memory_order_relaxed);
+        // What the last message changed of this program's windows, other
+        // programs see before the next is handled.
+        PublishChangedTopLevelWindows();
         // Messages sent by other threads are handled inside the wait, never returned.
         ServeSentWork();
         uint64_t now = kernel::MonotonicMilliseconds();
@@ -179,7 +182,8 @@ bool NextMessage(MSG& message, bool remove, bool wait) {
                 std::vector<display::LayerPart> parts;
                 const gdi::Surface& layer = ComposeLayer(parts);
                 shared->PresentLayer(layer, parts);
-            } else {
+            } else if (!device.display->IsHeadless()) {
+                // A headless screen shows nothing: a snap composes what it writes.
                 device.display->Present(ComposeScreen());
             }
             device.screenDirty = false;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 
 namespace ppc::windows {
 
@@ -112,7 +113,9 @@ void ResizeInPlace(gdi::Surface& surface, int width, int height) {
             std::fill(row + commonWidth, row + width, UnpaintedColour);
         }
     }
-    std::fill(pixels.begin() + ptrdiff_t(commonHeight) * width, pixels.end(), UnpaintedColour);
+    // The rows below the old ones are new: nothing has been written there.
+    const size_t filled = size_t(commonHeight) * size_t(width);
+    std::wmemset(reinterpret_cast<wchar_t*>(pixels.data() + filled), wchar_t(UnpaintedColour), pixels.size() - filled);
     surface.width = width;
     surface.height = height;
 }

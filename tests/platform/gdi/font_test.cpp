@@ -7,9 +7,12 @@
 #include <cstring>
 #include <filesystem>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "temporary_folder.h"
 #include "ce/kernel.h"
+#include "gdi/font_faces.h"
 #include "gdi/font_links.h"
 #include "gdi/font_finder.h"
 #include "pictures.h"
@@ -304,6 +307,49 @@ TEST_F(FontTest, BoldWithoutABoldFileIsEmboldened) {
     EXPECT_EQ(bold.Metrics().tmHeight, regular.Metrics().tmHeight);
     EXPECT_EQ(inkColumns(FW_BOLD), inkColumns(FW_NORMAL) + 1);
     ::testing::internal::GetCapturedStderr();
+}
+
+// Glyphs that need no hinting (embedded bitmaps, outlines without contours)
+// are taken unhinted: each must be what hinting gives, at the sizes and in
+// the styles the programs use, in every font file the device may pick.
+TEST_F(FontTest, EveryGlyphIsWhatHintingGives) {
+    const fs::path files[] = {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf", DejaVuSans,
+                              "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"};
+    const LONG heights[] = {-8, -9, -10, -11, -12, -13, -14, -16, -20, 11, 12, 13, 16};
+    std::vector<char32_t> characters;
+    for (char32_t c = 0x20; c < 0x7F; ++c) characters.push_back(c);
+    for (char32_t c = 0xA0; c < 0x100; ++c) characters.push_back(c);
+    for (char32_t c = 0x2000; c <= 0x200B; ++c) characters.push_back(c);
+    characters.insert(characters.end(), {0x2026, 0x3000, 0xFFFC});
+    int filesFound = 0, compared = 0;
+    for (const fs::path& file : files) {
+        if (!fs::exists(file)) continue;
+        ++filesFound;
+        for (LONG height : heights)
+            for (bool bold : {false, true})
+                for (bool oblique : {false, true}) {
+                    std::shared_ptr<FontFace> face = OpenFontFace(file, height, bold, oblique);
+                    ASSERT_NE(face, nullptr) << file;
+                    for (char32_t character : characters) {
+                        const Glyph& kept = face->GlyphFor(character);
+                        const Glyph hinted = face->HintedGlyphFor(character);
+                        SCOPED_TRACE(file.filename().string() + " height " + std::to_string(height) +
+                                     (bold ? " bold" : "") + (oblique ? " oblique" : "") + " U+" +
+                                     std::to_string(unsigned(character)));
+                        EXPECT_EQ(kept.advance, hinted.advance);
+                        EXPECT_EQ(kept.present, hinted.present);
+                        EXPECT_EQ(kept.left, hinted.left);
+                        EXPECT_EQ(kept.top, hinted.top);
+                        EXPECT_EQ(kept.width, hinted.width);
+                        EXPECT_EQ(kept.rows, hinted.rows);
+                        EXPECT_EQ(kept.ink, hinted.ink);
+                        ++compared;
+                        if (HasFailure()) return;
+                    }
+                }
+    }
+    if (filesFound == 0) GTEST_SKIP() << "no font files installed";
+    EXPECT_GT(compared, 0);
 }
 
 // Fonts made again and again from one description (a list making a font for

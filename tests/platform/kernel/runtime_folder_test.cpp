@@ -108,6 +108,34 @@ TEST(RuntimeFolderTest, AFolderPreparedByAnotherUserStopsTheProgram) {
     EXPECT_EQ(ppc::testing::ReadWholeFile(victim), "precious");
 }
 
+// The lists change as windows come and go: without a runtime folder of the
+// user's session they go to a memory file system, not to the disk, unless
+// the user named a temporary folder.
+TEST(RuntimeFolderTest, TheFolderIsTheSessionsElseTheChosenTemporaryElseInMemory) {
+    if (::access("/dev/shm", W_OK | X_OK) != 0) GTEST_SKIP() << "no /dev/shm here";
+    SharedTemporaryFolder session, chosen;
+    ppc::testing::TemporaryFolder root;
+    const std::string name = RuntimeFolderName(root.path());
+    struct Case {
+        const char* what;
+        std::string runtime, temporary;
+        std::filesystem::path expected;
+    };
+    const Case cases[] = {
+        {"the session's folder", session.shared.string(), chosen.shared.string(), session.shared / name},
+        {"the temporary folder the user chose", "", chosen.shared.string(), chosen.shared / name},
+        {"memory", "", "", std::filesystem::path("/dev/shm") / name},
+    };
+    for (const Case& test : cases) {
+        const auto result = RunProbe({"runtime-write", "list", "x"}, {{"PPC_ROOT", root.path().string()},
+                                                                       {"XDG_RUNTIME_DIR", test.runtime},
+                                                                       {"TMPDIR", test.temporary}});
+        EXPECT_EQ(result.exitCode, 0) << test.what << ": " << result.errors;
+        EXPECT_EQ(result.output, test.expected.string() + "\n") << test.what;
+    }
+    std::filesystem::remove_all(std::filesystem::path("/dev/shm") / name);
+}
+
 TEST(RuntimeFolderTest, FilesAreNeverWrittenThroughALink) {
     SharedTemporaryFolder temporary;
     ppc::testing::TemporaryFolder root;
