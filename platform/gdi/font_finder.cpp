@@ -1,7 +1,10 @@
 #include "gdi/font_finder.h"
 
+#include <dirent.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -61,17 +64,33 @@ std::vector<fs::path> SearchFolders(const Finder& finder) {
     return folders;
 }
 
+bool SameIgnoringAsciiCase(std::string_view one, std::string_view other) {
+    return one.size() == other.size() && std::equal(one.begin(), one.end(), other.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+           });
+}
+
 // File names are matched without regard to case: fonts copied from other
-// systems are often called Tahoma.ttf.
+// systems are often called Tahoma.ttf. The folder is listed by its plain
+// names: a folder of fonts holds dozens, and only a match becomes a path.
 std::optional<fs::path> FindIn(const std::vector<fs::path>& folders, std::string_view fileName) {
-    std::string wanted = Lower(fileName);
     for (const fs::path& folder : folders) {
         std::error_code error;
         fs::path exact = folder / fileName;
         if (fs::is_regular_file(exact, error)) return exact;
-        for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
-            if (Lower(entry->path().filename().string()) == wanted && entry->is_regular_file(error)) return entry->path();
+        DIR* listing = ::opendir(folder.c_str());
+        if (listing == nullptr) continue;
+        std::optional<fs::path> found;
+        while (const dirent* entry = ::readdir(listing)) {
+            if (!SameIgnoringAsciiCase(entry->d_name, fileName)) continue;
+            fs::path candidate = folder / entry->d_name;
+            if (fs::is_regular_file(candidate, error)) {
+                found = std::move(candidate);
+                break;
+            }
         }
+        ::closedir(listing);
+        if (found) return found;
     }
     return std::nullopt;
 }

@@ -81,10 +81,19 @@ bool SendToProgram(uint32_t processId, std::string_view message) {
 }
 
 std::optional<std::string> ReceiveFromProgram(int descriptor, size_t limit) {
-    std::vector<char> buffer(limit);
+    // A listening thread waits here from its start: a small buffer on the
+    // stack spares it the heap, whose first use in a thread makes it an
+    // arena of its own.
+    char small[256];
+    std::vector<char> large;
+    char* buffer = small;
+    if (limit > sizeof small) {
+        large.resize(limit);
+        buffer = large.data();
+    }
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred))];
     for (;;) {
-        iovec part{buffer.data(), buffer.size()};
+        iovec part{buffer, limit};
         msghdr message{};
         message.msg_iov = &part;
         message.msg_iovlen = 1;
@@ -103,7 +112,7 @@ std::optional<std::string> ReceiveFromProgram(int descriptor, size_t limit) {
                 sameUser = sender.uid == ::getuid();
             }
         }
-        if (sameUser) return std::string(buffer.data(), size_t(size));
+        if (sameUser) return std::string(buffer, size_t(size));
     }
 }
 
