@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -79,6 +80,40 @@ TEST_F(ProgramRequestDeviceTest, PostMessageReachesAnotherProgramsWindow) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 42);
+}
+
+// Another program sees a program's windows as they are once it has handled
+// the message that changed them: a new title, and no window at all once it
+// has closed its last one while it runs on.
+TEST_F(ProgramRequestDeviceTest, AnotherProgramSeesTheWindowsAsTheLastMessageLeftThem) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        windows::ResetDeviceForTests();
+        windows::StartInstanceListener();
+        HWND window = CreateWindowEx(0, RecordingClass, u"First", WS_VISIBLE, 0, 26, 240, 268, nullptr, nullptr,
+                                     nullptr, const_cast<char*>("first"));
+        SetWindowText(window, u"Renamed");
+        MSG message;
+        while (GetMessage(&message, nullptr, 0, 0) > 0)
+            if (message.hwnd == window && message.message == WM_APP + 4) DestroyWindow(window);
+        _exit(0);
+    }
+    auto awaited = [](const char16_t* title, bool shown) {
+        for (int attempt = 0; attempt < 500; ++attempt) {
+            if ((FindWindow(RecordingClass, title) != nullptr) == shown) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    };
+    EXPECT_TRUE(awaited(u"Renamed", true)) << "the window under its new title";
+    EXPECT_EQ(FindWindow(RecordingClass, u"First"), nullptr) << "not under its first one";
+    const HWND foreign = FindWindow(RecordingClass, u"Renamed");
+    EXPECT_TRUE(foreign && PostMessage(foreign, WM_APP + 4, 0, 0));
+    EXPECT_TRUE(awaited(u"Renamed", false)) << "gone once closed";
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
 }
 
 }  // namespace
