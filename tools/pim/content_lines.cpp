@@ -138,9 +138,10 @@ std::string UnescapeParameter(std::string_view value) {
 
 // `text` upper-cased (ASCII only) into `into`, in the room it has.
 void AssignUpperAscii(std::string& into, std::string_view text) {
-    into.assign(text);
-    for (char& character : into) {
-        if (character >= 'a' && character <= 'z') character = char(character - 'a' + 'A');
+    into.resize(text.size());
+    for (size_t at = 0; at < text.size(); ++at) {
+        const char character = text[at];
+        into[at] = character >= 'a' && character <= 'z' ? char(character - 'a' + 'A') : character;
     }
 }
 
@@ -168,6 +169,9 @@ void ParseLine(std::string_view text, int number, ContentLine& line) {
                                      : "\"" + shown + "\" does not begin with a property name");
     }
     AssignUpperAscii(line.name, name);
+    // Room for what most lines have, grown once, where a reader took the
+    // last line's parameters away.
+    if (text[at] == ';' && line.parameters.capacity() == 0) line.parameters.reserve(4);
     size_t parameters = 0;
     while (text[at] == ';') {
         ++at;
