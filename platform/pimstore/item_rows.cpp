@@ -200,10 +200,11 @@ std::u16string DeletedDaysText(const std::vector<int64_t>& days) {
 
 void BindRecord(Statement& statement, const ItemRecord& record) {
     statement.BindInteger(2, int(record.kind));
+    // The record outlives the statement's step: its texts are not copied.
     for (int field = 0; field < TextFieldCount; ++field) {
-        statement.BindText(1 + FirstTextColumn + field, record.texts[size_t(field)]);
+        statement.BindTextInPlace(1 + FirstTextColumn + field, record.texts[size_t(field)]);
     }
-    statement.BindText(1 + UidColumn, record.uid);
+    statement.BindTextInPlace(1 + UidColumn, record.uid);
     statement.BindOptionalReal(1 + StartColumn, record.start);
     statement.BindOptionalReal(1 + StartColumn + 1, record.end);
     statement.BindOptionalReal(1 + StartColumn + 2, record.due);

@@ -61,6 +61,8 @@ const std::string& InsertItemSql();
 const std::string& UpdateItemSql();
 
 // Binds everything but the oid, from parameter 2 on, in ItemColumns' order.
+// The record's texts are bound where they stand: it must stay unchanged
+// until the statement is reset.
 void BindRecord(Statement& statement, const ItemRecord& record);
 // Everything but the texts into `record` (which it resets), the texts into
 // `texts`; of the columns after the texts only those in `columns`.

@@ -46,6 +46,14 @@ void Statement::BindText(int index, std::u16string_view text) {
     }
 }
 
+void Statement::BindTextInPlace(int index, std::u16string_view text) {
+    if (text.empty()) {
+        sqlite3_bind_null(statement_, index);
+    } else {
+        sqlite3_bind_text16(statement_, index, text.data(), int(text.size() * sizeof(char16_t)), SQLITE_STATIC);
+    }
+}
+
 void Statement::BindOptionalText(int index, const std::optional<std::u16string>& text) {
     if (text) {
         // An empty text is a value of its own here: a field set to nothing.

@@ -32,6 +32,9 @@ public:
 
     void Bind(int index, const BoundValue& value);
     void BindText(int index, std::u16string_view text);  // empty text binds NULL
+    // The same without a copy: `text` must stay where it is until the
+    // statement is reset (which lets go of it).
+    void BindTextInPlace(int index, std::u16string_view text);
     void BindOptionalText(int index, const std::optional<std::u16string>& text);  // nothing binds NULL
     void BindInteger(int index, int64_t value);
     void BindOptionalReal(int index, const std::optional<double>& value);

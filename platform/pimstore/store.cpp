@@ -141,39 +141,47 @@ HRESULT Store::Read(uint32_t oid, ItemRecord& record) {
     return S_OK;
 }
 
+HRESULT Store::Write(const std::function<HRESULT()>& write) {
+    return InTransaction(connection_, [&] {
+        oidCounter_.Begin();
+        // Ended on every way out, an exception out of `write` included, so
+        // that a transaction taken back leaves nothing of its counter.
+        struct EndOnExit {
+            OidCounter& counter;
+            ~EndOnExit() { counter.End(); }
+        } endOnExit{oidCounter_};
+        if (const HRESULT written = write(); FAILED(written)) {
+            return written;
+        }
+        return oidCounter_.Flush();
+    });
+}
+
 HRESULT Store::Insert(ItemRecord& record) {
     if (FirstDateOutsideStore(record)) {
         return E_POOM_DATERANGE;
     }
     if (!insertItem_.Valid()) {
-        nextOid_ = Statement(connection_, "SELECT value FROM counters WHERE name = 'next_oid'");
-        advanceOid_ = Statement(connection_, "UPDATE counters SET value = value + 1 WHERE name = 'next_oid'");
         insertItem_ = Statement(connection_, InsertItemSql());
-        if (!nextOid_.Valid() || !advanceOid_.Valid() || !insertItem_.Valid()) {
-            insertItem_ = Statement();
+        if (!insertItem_.Valid()) {
             return E_FAIL;
         }
     }
-    Statement& counter = nextOid_;
-    Statement& advance = advanceOid_;
     Statement& insert = insertItem_;
-    // Left reset on every way out, so that none holds the store between inserts.
+    // Left reset on every way out, so that it does not hold the store between inserts.
     struct ResetOnExit {
-        Statement* statements[3];
-        ~ResetOnExit() {
-            for (Statement* statement : statements) statement->Reset();
-        }
-    } resetOnExit{{&counter, &advance, &insert}};
-    if (counter.Step() != SQLITE_ROW) {
-        return E_FAIL;
+        Statement& statement;
+        ~ResetOnExit() { statement.Reset(); }
+    } resetOnExit{insert};
+    int64_t oid = 0;
+    if (const HRESULT counted = oidCounter_.Next(oid); FAILED(counted)) {
+        return counted;
     }
-    const int64_t oid = counter.Integer(0);
-    counter.Reset();
     if (oid < 1 || uint64_t(oid) > HighestOid) {
         return E_POOM_FULL;
     }
-    if (const int result = advance.Step(); result != SQLITE_DONE) {
-        return ResultOfSqlite(result);
+    if (const HRESULT moved = oidCounter_.Set(oid + 1); FAILED(moved)) {
+        return moved;
     }
     if (record.uid.empty()) {
         record.uid = NewUid();
@@ -274,7 +282,7 @@ HRESULT Store::Save(ItemRecord& record) {
 
 HRESULT Store::SaveAll(std::span<ItemRecord> records) {
     std::vector<ItemRecord> saved(records.begin(), records.end());
-    const HRESULT result = InTransaction(connection_, [&] {
+    const HRESULT result = Write([&] {
         for (ItemRecord& record : saved) {
             const HRESULT written = record.oid == 0 ? Insert(record) : Update(record, Occurrences::KeepStored);
             if (FAILED(written)) {
@@ -300,7 +308,7 @@ HRESULT Store::SaveAll(std::span<ItemRecord> records) {
 HRESULT Store::InsertEach(const std::function<bool(ItemRecord& record)>& next, uint64_t* added) {
     *added = 0;
     uint64_t count = 0;
-    const HRESULT result = InTransaction(connection_, [&] {
+    const HRESULT result = Write([&] {
         ItemRecord record;
         for (;;) {
             record = ItemRecord();
@@ -337,7 +345,7 @@ HRESULT Store::SaveByUid(ItemRecord& record, size_t& found) {
 HRESULT Store::SaveAllByUid(std::span<ItemRecord> records, size_t* replaced) {
     std::vector<ItemRecord> saved(records.begin(), records.end());
     size_t found = 0;
-    const HRESULT result = InTransaction(connection_, [&] {
+    const HRESULT result = Write([&] {
         for (ItemRecord& record : saved) {
             if (const HRESULT written = SaveByUid(record, found); FAILED(written)) {
                 return written;
@@ -360,7 +368,7 @@ HRESULT Store::SaveAllByUid(std::span<ItemRecord> records, size_t* replaced) {
 
 HRESULT Store::SaveEachByUid(const std::function<void(const SaveOne& save)>& produce, size_t* replaced) {
     size_t found = 0;
-    const HRESULT result = InTransaction(connection_, [&] { return SaveEachByUidInTransaction(produce, found); });
+    const HRESULT result = Write([&] { return SaveEachByUidInTransaction(produce, found); });
     if (SUCCEEDED(result) && replaced != nullptr) {
         *replaced = found;
     }
@@ -426,7 +434,7 @@ HRESULT Store::SaveOccurrence(uint32_t series, int64_t day, const ItemRecord& oc
         return E_POOM_DATERANGE;
     }
     std::optional<OccurrenceException> exception;
-    const HRESULT result = InTransaction(connection_, [&] {
+    const HRESULT result = Write([&] {
         ItemRecord stored;
         if (const HRESULT read = ReadSeriesWithOccurrence(series, day, stored); FAILED(read)) {
             return read;
@@ -445,7 +453,7 @@ HRESULT Store::DeleteOccurrence(uint32_t series, int64_t day) {
     if (!IsStoreDay(day)) {
         return E_POOM_DATERANGE;  // the day could not be written out among the series' deleted ones
     }
-    return InTransaction(connection_, [&] {
+    return Write([&] {
         ItemRecord stored;
         if (const HRESULT read = ReadSeriesWithOccurrence(series, day, stored); FAILED(read)) {
             return read;
@@ -479,14 +487,11 @@ HRESULT Store::Delete(uint32_t oid) {
 
 HRESULT Store::NextOid(uint64_t& next) {
     next = 0;
-    Statement statement(connection_, "SELECT value FROM counters WHERE name = 'next_oid'");
-    if (!statement.Valid()) {
-        return FailureOfSqlite(sqlite3_errcode(connection_));
+    int64_t value = 0;
+    if (const HRESULT read = oidCounter_.Next(value); FAILED(read)) {
+        return read;
     }
-    if (const int result = statement.Step(); result != SQLITE_ROW) {
-        return FailureOfSqlite(result);
-    }
-    next = uint64_t(statement.Integer(0));
+    next = uint64_t(value);
     return S_OK;
 }
 
@@ -494,7 +499,7 @@ HRESULT Store::SetNextOid(uint64_t next) {
     if (next < 1 || next > HighestOid) {
         return E_INVALIDARG;
     }
-    return InTransaction(connection_, [&] {
+    return Write([&] {
         uint64_t current = 0;
         if (const HRESULT read = NextOid(current); FAILED(read)) {
             return read;
@@ -502,13 +507,7 @@ HRESULT Store::SetNextOid(uint64_t next) {
         if (next < current) {
             return E_INVALIDARG;  // given out already
         }
-        Statement statement(connection_, "UPDATE counters SET value = ?1 WHERE name = 'next_oid'");
-        if (!statement.Valid()) {
-            return FailureOfSqlite(sqlite3_errcode(connection_));
-        }
-        statement.BindInteger(1, int64_t(next));
-        const int result = statement.Step();
-        return result == SQLITE_DONE ? S_OK : FailureOfSqlite(result);
+        return oidCounter_.Set(int64_t(next));
     });
 }
 

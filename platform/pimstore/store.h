@@ -18,6 +18,7 @@
 #include "pimstore/item_record.h"
 #include "pimstore/item_rows.h"
 #include "pimstore/item_texts.h"
+#include "pimstore/oid_counter.h"
 #include "pimstore/restriction.h"
 #include "pimstore/sqlite_statement.h"
 
@@ -207,7 +208,7 @@ public:
     sqlite3* Connection() const { return connection_; }
 
 private:
-    explicit Store(sqlite3* connection) : connection_(connection), sideRows_(connection) {}
+    explicit Store(sqlite3* connection) : connection_(connection), oidCounter_(connection), sideRows_(connection) {}
     // Opens the file of the absolute `name` through SQLite's file system
     // `vfs` (the default when null) into `opened`, whose `shown` names it.
     static void OpenNamed(const std::string& name, const char* vfs, OpenMode mode, OpenedStore& opened);
@@ -219,6 +220,9 @@ private:
     // What an update does with a series' deleted and changed occurrences:
     // keep the stored ones (pruned by a new pattern), or take the record's.
     enum class Occurrences { KeepStored, Replace };
+    // Runs `write` in one transaction (InTransaction) with the oid counter
+    // held for it and written back before the commit.
+    HRESULT Write(const std::function<HRESULT()>& write);
     HRESULT Insert(ItemRecord& record);
     HRESULT Update(ItemRecord& record, Occurrences occurrences);
     // Replaces the item of the record's UID, or adds the record; `found`
@@ -234,9 +238,10 @@ private:
 
     sqlite3* connection_;
     bool readOnly_ = false;
+    OidCounter oidCounter_;
     // Prepared at the first insert and kept: a transaction of many inserts
-    // prepares each once.
-    Statement nextOid_, advanceOid_, insertItem_;
+    // prepares it once.
+    Statement insertItem_;
     Statement findUid_;
     SideRowWriter sideRows_;
     bool keptPropertiesTable_ = true;

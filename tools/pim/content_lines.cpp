@@ -136,9 +136,20 @@ std::string UnescapeParameter(std::string_view value) {
     return text;
 }
 
-ContentLine ParseLine(std::string_view text, int number) {
-    ContentLine line;
+// `text` upper-cased (ASCII only) into `into`, in the room it has.
+void AssignUpperAscii(std::string& into, std::string_view text) {
+    into.resize(text.size());
+    for (size_t at = 0; at < text.size(); ++at) {
+        const char character = text[at];
+        into[at] = character >= 'a' && character <= 'z' ? char(character - 'a' + 'A') : character;
+    }
+}
+
+// Reads `text` into `line`, in the room the line before left in it: a file
+// of many lines allocates for a line only what outgrows the one before.
+void ParseLine(std::string_view text, int number, ContentLine& line) {
     line.line = number;
+    line.group.clear();
     size_t at = 0;
     auto readName = [&] {
         const size_t begin = at;
@@ -147,7 +158,7 @@ ContentLine ParseLine(std::string_view text, int number) {
     };
     std::string_view name = readName();
     if (at < text.size() && text[at] == '.') {
-        line.group = std::string(name);
+        line.group.assign(name);
         ++at;
         name = readName();
     }
@@ -157,18 +168,24 @@ ContentLine ParseLine(std::string_view text, int number) {
                                      ? "\"" + shown + "\" is not a property: it has no colon"
                                      : "\"" + shown + "\" does not begin with a property name");
     }
-    line.name = UpperAscii(name);
-    if (text[at] == ';') line.parameters.reserve(4);  // room for what most lines have, grown once
+    AssignUpperAscii(line.name, name);
+    // Room for what most lines have, grown once, where a reader took the
+    // last line's parameters away.
+    if (text[at] == ';' && line.parameters.capacity() == 0) line.parameters.reserve(4);
+    size_t parameters = 0;
     while (text[at] == ';') {
         ++at;
         std::string_view parameterName = readName();
         if (parameterName.empty()) throw InputError(number, "a parameter of " + line.name + " has no name");
-        ContentParameter parameter;
-        parameter.name = UpperAscii(parameterName);
+        if (parameters == line.parameters.size()) line.parameters.emplace_back();
+        ContentParameter& parameter = line.parameters[parameters++];
+        AssignUpperAscii(parameter.name, parameterName);
+        size_t values = 0;
         if (at < text.size() && text[at] == '=') {
             ++at;
             for (;;) {
-                std::string value;
+                if (values == parameter.values.size()) parameter.values.emplace_back();
+                std::string& value = parameter.values[values++];
                 if (at < text.size() && text[at] == '"') {
                     const size_t close = text.find('"', at + 1);
                     if (close == std::string_view::npos) {
@@ -181,7 +198,6 @@ ContentLine ParseLine(std::string_view text, int number) {
                     while (at < text.size() && text[at] != ',' && text[at] != ';' && text[at] != ':') ++at;
                     value = UnescapeParameter(text.substr(begin, at - begin));
                 }
-                parameter.values.push_back(std::move(value));
                 if (at < text.size() && text[at] == ',') {
                     ++at;
                     continue;
@@ -194,15 +210,16 @@ ContentLine ParseLine(std::string_view text, int number) {
             const bool encoding = word == "QUOTED-PRINTABLE" || word == "BASE64" || word == "8BIT" || word == "7BIT" ||
                                   word == "B";
             parameter.name = encoding ? "ENCODING" : "TYPE";
-            parameter.values = {word};
+            if (values == parameter.values.size()) parameter.values.emplace_back();
+            parameter.values[values++] = word;
         }
+        parameter.values.resize(values);
         if (at >= text.size() || (text[at] != ';' && text[at] != ':')) {
             throw InputError(number, "the parameters of " + line.name + " are not followed by a colon");
         }
-        line.parameters.push_back(std::move(parameter));
     }
-    line.value = std::string(text.substr(at + 1));
-    return line;
+    line.parameters.resize(parameters);
+    line.value.assign(text.substr(at + 1));
 }
 
 }  // namespace
@@ -244,21 +261,25 @@ void ForEachContentLine(TextSource& source, bool quotedPrintableSoftBreaks,
                         const std::function<void(const InputError&)>& notALine) {
     PhysicalLines physical(source);
     std::string logical;
+    // One line read into again and again; `each` may move its parts away.
+    ContentLine contentLine;
     int first = 0;
     bool softBreak = false;
     auto finish = [&] {
         if (!logical.empty()) {
-            std::optional<ContentLine> line;
+            bool parsed = false;
             if (notALine) {
                 try {
-                    line = ParseLine(logical, first);
+                    ParseLine(logical, first, contentLine);
+                    parsed = true;
                 } catch (const InputError& fault) {
                     notALine(fault);
                 }
             } else {
-                line = ParseLine(logical, first);
+                ParseLine(logical, first, contentLine);
+                parsed = true;
             }
-            if (line) each(*line, logical);
+            if (parsed) each(contentLine, logical);
         }
         logical.clear();
     };

@@ -27,6 +27,22 @@ using Concurrency = StoreFixture;
     _exit(0);
 }
 
+// Adds a batch of `size` contacts, one transaction, for each '+' that
+// arrives on `turns`, writing each added oid to `oids`, until a '.'.
+[[noreturn]] void BatchWriter(const std::filesystem::path& file, int turns, int oids, int size) {
+    auto store = Store::Open(file).store;
+    if (!store) _exit(3);
+    char turn;
+    while (read(turns, &turn, 1) == 1 && turn == '+') {
+        std::vector<ItemRecord> records(size_t(size), Contact(u"Batch"));
+        if (FAILED(store->SaveAll(records))) _exit(4);
+        for (const ItemRecord& record : records) {
+            if (write(oids, &record.oid, sizeof record.oid) != sizeof record.oid) _exit(5);
+        }
+    }
+    _exit(0);
+}
+
 std::vector<uint32_t> ReadOids(int pipe) {
     std::vector<uint32_t> oids;
     uint32_t oid;
@@ -103,6 +119,54 @@ TEST_F(Concurrency, AKilledWriterLosesNothingItSaved) {
     ItemRecord next = Contact(u"after");
     ASSERT_EQ(store->Save(next), S_OK);
     EXPECT_GT(next.oid, *std::max_element(saved.begin(), saved.end()));
+}
+
+// Two processes taking turns at adding batches, each process with its
+// store open all along, never give out one oid twice: each transaction reads
+// the counter the other's last one left.
+TEST_F(Concurrency, TwoProcessesTakingTurnsNeverGiveOutOneOidTwice) {
+    OpenStore();
+    constexpr int Turns = 10, Size = 3;
+    struct Writer {
+        int turns[2], oids[2];
+        std::unique_ptr<ppc::testing::StartedProgram> program;
+    } writers[2];
+    for (Writer& each : writers) {
+        ASSERT_EQ(pipe(each.turns), 0);
+        ASSERT_EQ(pipe(each.oids), 0);
+        each.program = std::make_unique<ppc::testing::StartedProgram>([&]() -> int {
+            close(each.turns[1]);
+            close(each.oids[0]);
+            BatchWriter(StoreFile(), each.turns[0], each.oids[1], Size);
+        });
+        close(each.turns[0]);
+        close(each.oids[1]);
+    }
+    std::vector<uint32_t> saved;
+    for (int turn = 0; turn < Turns; ++turn) {
+        Writer& writer = writers[turn % 2];
+        ASSERT_EQ(write(writer.turns[1], "+", 1), 1);
+        for (int index = 0; index < Size; ++index) {
+            uint32_t oid = 0;
+            ASSERT_EQ(read(writer.oids[0], &oid, sizeof oid), ssize_t(sizeof oid)) << "turn " << turn;
+            saved.push_back(oid);
+        }
+    }
+    for (Writer& each : writers) {
+        // Each writer's end of the other's pipes is open in the other too:
+        // a writer is told to end rather than left to see the pipe close.
+        EXPECT_EQ(write(each.turns[1], ".", 1), 1);
+        close(each.turns[1]);
+        EXPECT_EQ(each.program->Wait(), 0);
+        close(each.oids[0]);
+    }
+    EXPECT_EQ(std::set<uint32_t>(saved.begin(), saved.end()).size(), saved.size());
+    EXPECT_TRUE(std::is_sorted(saved.begin(), saved.end()));
+    auto store = OpenStore();
+    EXPECT_EQ(CountOf(*store, ItemKind::Contact), Turns * Size);
+    uint64_t next = 0;
+    ASSERT_EQ(store->NextOid(next), S_OK);
+    EXPECT_EQ(next, uint64_t(saved.back()) + 1);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <functional>
+#include <set>
 
 #include "com/automation_date.h"
 #include "kernel/unicode_text.h"
@@ -717,6 +718,189 @@ TEST_F(StoreTest, TheDeviceStoreIsNeverOpenedThroughALinkNotEvenOneThatStaysInsi
         }
         for (const char* end : {"", "-wal", "-shm"}) std::filesystem::remove(target.string() + end);
     }
+}
+
+// The oid counter's row as another connection reads it: what was committed.
+int64_t CommittedNextOid(const std::filesystem::path& file) {
+    sqlite3* connection = nullptr;
+    int64_t value = -1;
+    if (sqlite3_open_v2(file.c_str(), &connection, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(connection, "SELECT value FROM counters WHERE name = 'next_oid'", -1, &statement,
+                               nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW) {
+            value = sqlite3_column_int64(statement, 0);
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(connection);
+    return value;
+}
+
+uint64_t NextOidOf(Store& store) {
+    uint64_t next = 0;
+    EXPECT_EQ(store.NextOid(next), S_OK);
+    return next;
+}
+
+// A transaction that gave out oids and was then taken back, at its last
+// insert, by an exception, or by its commit, gives none of them out: the
+// next insert gets the first of them, and the row holds the same.
+TEST_F(StoreTest, ATransactionTakenBackGivesOutNoOid) {
+    auto store = OpenStore();
+    ASSERT_EQ(sqlite3_exec(store->Connection(),
+                           "CREATE TRIGGER refuse BEFORE INSERT ON items WHEN NEW.first_name = 'Refused' BEGIN "
+                           "SELECT RAISE(ABORT, 'refused'); END;"
+                           // Checked only at the commit, which it makes fail.
+                           "CREATE TABLE pairs(oid INTEGER REFERENCES items(oid) DEFERRABLE INITIALLY DEFERRED);"
+                           "CREATE TRIGGER unpaired AFTER INSERT ON items WHEN NEW.first_name = 'Unpaired' BEGIN "
+                           "INSERT INTO pairs VALUES (0); END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(store->Connection());
+    auto contacts = [](std::vector<std::u16string> names) {
+        return [names, next = size_t(0)](ItemRecord& record) mutable {
+            if (next == names.size()) return false;
+            record = Contact(names[next++]);
+            return true;
+        };
+    };
+    struct Thrown {};
+    const struct {
+        const char* what;
+        std::function<HRESULT(Store&)> write;
+    } cases[] = {
+        {"inserts one at a time, the last refused",
+         [&](Store& store) {
+             uint64_t added = 0;
+             return store.InsertEach(contacts({u"One", u"Two", u"Refused"}), &added);
+         }},
+        {"a batch by UID whose producer throws",
+         [](Store& store) {
+             try {
+                 return store.SaveEachByUid(
+                     [](const Store::SaveOne& save) {
+                         for (const char16_t* name : {u"One", u"Two"}) {
+                             ItemRecord record = Contact(name);
+                             record.uid = name;
+                             EXPECT_EQ(save(record), S_OK);
+                         }
+                         throw Thrown();
+                     },
+                     nullptr);
+             } catch (const Thrown&) {
+                 return E_UNEXPECTED;
+             }
+         }},
+        {"a batch whose commit fails",
+         [](Store& store) {
+             std::vector<ItemRecord> records{Contact(u"One"), Contact(u"Unpaired"), Contact(u"Three")};
+             return store.SaveAll(records);
+         }},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.what);
+        ItemRecord earlier = Contact(u"Earlier");
+        ASSERT_EQ(store->Save(earlier), S_OK);
+        const uint64_t next = NextOidOf(*store);
+        EXPECT_TRUE(FAILED(each.write(*store)));
+        EXPECT_EQ(NextOidOf(*store), next);
+        EXPECT_EQ(CommittedNextOid(StoreFile()), int64_t(next));
+        ItemRecord later = Contact(u"Later");
+        ASSERT_EQ(store->Save(later), S_OK);
+        EXPECT_EQ(later.oid, next);
+        EXPECT_EQ(CommittedNextOid(StoreFile()), int64_t(next + 1));
+    }
+}
+
+// Inside a transaction NextOid gives the oid its next insert gets; after
+// it, the oid after its last, which the committed row holds too, and which
+// SetNextOid moves on from.
+TEST_F(StoreTest, NextOidFollowsTheInsertsOfATransactionAndWhatItLeft) {
+    auto store = OpenStore();
+    ItemRecord first = Contact(u"First");
+    ASSERT_EQ(store->Save(first), S_OK);
+    std::vector<uint64_t> seenBefore;
+    std::vector<uint32_t> given;
+    size_t made = 0;
+    uint64_t added = 0;
+    ASSERT_EQ(store->InsertEach(
+                  [&](ItemRecord& record) {
+                      if (made > 0) given.push_back(uint32_t(NextOidOf(*store) - 1));
+                      if (made == 3) return false;
+                      seenBefore.push_back(NextOidOf(*store));
+                      record = Contact(u"Made");
+                      ++made;
+                      return true;
+                  },
+                  &added),
+              S_OK);
+    const std::vector<uint64_t> expected{first.oid + 1u, first.oid + 2u, first.oid + 3u};
+    EXPECT_EQ(seenBefore, expected);
+    EXPECT_EQ(WalkOids(*store, ItemKind::Contact, u"[FirstName] = \"Made\""), given);
+    EXPECT_EQ(NextOidOf(*store), first.oid + 4u);
+    EXPECT_EQ(CommittedNextOid(StoreFile()), int64_t(first.oid + 4));
+
+    size_t replaced = 0;
+    ASSERT_EQ(store->SaveEachByUid(
+                  [&](const Store::SaveOne& save) {
+                      ItemRecord record = Contact(u"By UID");
+                      record.uid = u"by-uid";
+                      EXPECT_EQ(NextOidOf(*store), first.oid + 4u);
+                      EXPECT_EQ(save(record), S_OK);
+                      EXPECT_EQ(record.oid, first.oid + 4u);
+                      EXPECT_EQ(NextOidOf(*store), first.oid + 5u);
+                  },
+                  &replaced),
+              S_OK);
+    EXPECT_EQ(CommittedNextOid(StoreFile()), int64_t(first.oid + 5));
+
+    EXPECT_EQ(store->SetNextOid(first.oid + 4), E_INVALIDARG) << "given out already";
+    ASSERT_EQ(store->SetNextOid(first.oid + 20), S_OK);
+    EXPECT_EQ(NextOidOf(*store), first.oid + 20u);
+    EXPECT_EQ(CommittedNextOid(StoreFile()), int64_t(first.oid + 20));
+    ItemRecord after = Contact(u"After");
+    ASSERT_EQ(store->Save(after), S_OK);
+    EXPECT_EQ(after.oid, first.oid + 20u);
+}
+
+// Two connections to one store taking turns, each with transactions of
+// several inserts, single saves and moves of the counter, never give out
+// one oid twice: each reads the counter its turn begins with.
+TEST_F(StoreTest, TwoStoresTakingTurnsNeverGiveOutOneOidTwice) {
+    std::shared_ptr<Store> stores[] = {OpenStore(), OpenStore()};
+    ASSERT_TRUE(stores[0] && stores[1]);
+    std::vector<uint32_t> given;
+    for (int turn = 0; turn < 8; ++turn) {
+        Store& store = *stores[turn % 2];
+        SCOPED_TRACE(turn);
+        int made = 0;
+        uint64_t added = 0;
+        ASSERT_EQ(store.InsertEach(
+                      [&](ItemRecord& record) {
+                          if (made == 3) return false;
+                          record = Contact(u"Turn", kernel::ToUtf16(std::to_string(turn)));
+                          ++made;
+                          return true;
+                      },
+                      &added),
+                  S_OK);
+        ItemRecord single = Contact(u"Single");
+        ASSERT_EQ(store.Save(single), S_OK);
+        if (turn % 3 == 2) {
+            ASSERT_EQ(store.SetNextOid(NextOidOf(store) + 2), S_OK);
+        }
+        std::vector<ItemRecord> batch{Contact(u"Batch"), Contact(u"Batch")};
+        ASSERT_EQ(store.SaveAll(batch), S_OK);
+        given.push_back(single.oid);
+        for (const ItemRecord& record : batch) given.push_back(record.oid);
+    }
+    const std::vector<uint32_t> walked = WalkOids(*stores[0], ItemKind::Contact, u"[Oid] <> 0");
+    EXPECT_EQ(walked.size(), 8u * 6u);
+    EXPECT_EQ(std::set<uint32_t>(walked.begin(), walked.end()).size(), walked.size());
+    EXPECT_EQ(std::set<uint32_t>(given.begin(), given.end()).size(), given.size());
+    EXPECT_TRUE(std::is_sorted(given.begin(), given.end()));
+    EXPECT_GT(NextOidOf(*stores[1]), walked.back());
 }
 
 }  // namespace
