@@ -1,4 +1,5 @@
 // Invalid areas, WM_PAINT and the windows' drawing contexts.
+#include <algorithm>
 #include <map>
 
 #include "kernel/diagnostics.h"
@@ -62,17 +63,32 @@ int ReleaseDC(HWND handle, HDC context) {
 HDC BeginPaint(HWND handle, LPPAINTSTRUCT paint) {
     Window* window = FindWindowObject(handle);
     if (!window || !paint) return nullptr;
-    Region area = window->invalid;
-    area.Intersect(ClientRectangle(*window));
+    // The invalid area within the client, cut straight into the context's
+    // clip; the window keeps its region's room for the next invalid area.
+    const RECT client = ClientRectangle(*window);
+    std::vector<RECT> clip;
+    clip.reserve(std::max<size_t>(window->invalid.Rectangles().size(), 1));
+    for (const RECT& rectangle : window->invalid.Rectangles()) {
+        const RECT piece = RectIntersection(rectangle, client);
+        if (!RectEmpty(piece)) clip.push_back(piece);
+    }
     bool erase = window->eraseNeeded;
     window->invalid.Clear();
     window->eraseNeeded = false;
     *paint = PAINTSTRUCT{};
-    paint->rcPaint = area.Bounds();
+    paint->rcPaint = RECT{0, 0, 0, 0};
+    if (!clip.empty()) {
+        paint->rcPaint = clip.front();
+        for (const RECT& piece : clip) {
+            paint->rcPaint.left = std::min(paint->rcPaint.left, piece.left);
+            paint->rcPaint.top = std::min(paint->rcPaint.top, piece.top);
+            paint->rcPaint.right = std::max(paint->rcPaint.right, piece.right);
+            paint->rcPaint.bottom = std::max(paint->rcPaint.bottom, piece.bottom);
+        }
+    }
     // An empty update area still gets a context, which draws nothing.
-    std::vector<RECT> clip = area.Rectangles();
     if (clip.empty()) clip.push_back(RECT{0, 0, 0, 0});
-    paint->hdc = ContextFor(*window, clip);
+    paint->hdc = ContextFor(*window, std::move(clip));
     paint->fErase = FALSE;
     if (erase) paint->fErase = Send(handle, WM_ERASEBKGND, reinterpret_cast<WPARAM>(paint->hdc), 0) ? FALSE : TRUE;
     return paint->hdc;
