@@ -1,6 +1,7 @@
 // Invalid areas, WM_PAINT and the windows' drawing contexts.
 #include <algorithm>
-#include <map>
+#include <iterator>
+#include <vector>
 
 #include "kernel/diagnostics.h"
 #include "windows/device_state.h"
@@ -15,21 +16,33 @@ namespace ppc::windows {
 
 namespace {
 // Contexts handed out for windows, so that ReleaseDC and EndPaint find them.
-std::map<HDC, HWND>& WindowContexts() {
-    static auto* contexts = new std::map<HDC, HWND>;
+// A few at a time, each released soon after it was made (a paint's, many
+// times a second): a short list, searched from the newest.
+std::vector<HDC>& WindowContexts() {
+    static auto* contexts = new std::vector<HDC>;
     return *contexts;
+}
+
+std::vector<HDC>::iterator FindWindowContext(HDC context) {
+    std::vector<HDC>& contexts = WindowContexts();
+    auto found = std::find(contexts.rbegin(), contexts.rend(), context);
+    return found == contexts.rend() ? contexts.end() : std::prev(found.base());
 }
 
 HDC ContextFor(Window& window, std::vector<RECT> clip) {
     HDC context = gdi::CreateSurfaceContext(window.surface, POINT{0, 0}, std::move(clip));
-    if (context) WindowContexts()[context] = window.handle;
+    if (context) WindowContexts().push_back(context);
     return context;
 }
 
-void ReleaseContext(HDC context) {
-    WindowContexts().erase(context);
+// False for a context that no window handed out.
+bool ReleaseContext(HDC context) {
+    auto found = FindWindowContext(context);
+    if (found == WindowContexts().end()) return false;
+    WindowContexts().erase(found);
     gdi::DestroySurfaceContext(context);
     MarkScreenDirty();
+    return true;
 }
 }  // namespace
 
@@ -53,12 +66,7 @@ HDC GetDC(HWND handle) {
 
 HDC GetWindowDC(HWND handle) { return GetDC(handle); }
 
-int ReleaseDC(HWND handle, HDC context) {
-    auto found = WindowContexts().find(context);
-    if (found == WindowContexts().end()) return 0;
-    ReleaseContext(context);
-    return 1;
-}
+int ReleaseDC(HWND handle, HDC context) { return ReleaseContext(context) ? 1 : 0; }
 
 HDC BeginPaint(HWND handle, LPPAINTSTRUCT paint) {
     Window* window = FindWindowObject(handle);
@@ -97,7 +105,7 @@ HDC BeginPaint(HWND handle, LPPAINTSTRUCT paint) {
 BOOL EndPaint(HWND handle, const PAINTSTRUCT* paint) {
     if (!paint) return FALSE;
     if (Window* window = FindWindowObject(handle)) window->painted = true;
-    if (WindowContexts().count(paint->hdc)) ReleaseContext(paint->hdc);
+    ReleaseContext(paint->hdc);
     return TRUE;
 }
 

@@ -146,6 +146,32 @@ TEST_F(Painting, AWindowLookedUpIsTheWindowOfItsHandleWhileItLives) {
     EXPECT_EQ(windows::FindWindowObject(nullptr), nullptr);
 }
 
+// ReleaseDC releases each context a window handed out once, in any order,
+// and no other: a memory context, one released already, or none.
+TEST_F(Painting, ReleaseDCReleasesOnlyTheContextsWindowsHandedOut) {
+    HWND main = Make(WS_VISIBLE, nullptr, RECT{0, 26, 240, 320});
+    HDC first = GetDC(main), second = GetDC(main), third = GetDC(main);
+    ASSERT_NE(first, nullptr);
+    HDC memory = CreateCompatibleDC(first);
+    struct Step {
+        const char* name;
+        HDC context;
+        int expected;
+    } steps[] = {
+        {"the second, made after the first", second, 1}, {"the second again", second, 0},
+        {"a memory context", memory, 0},                  {"none", nullptr, 0},
+        {"the first", first, 1},                          {"the third", third, 1},
+        {"the first again", first, 0},
+    };
+    for (const Step& step : steps) EXPECT_EQ(ReleaseDC(main, step.context), step.expected) << step.name;
+    EXPECT_TRUE(DeleteDC(memory)) << "the memory context is still there";
+    PAINTSTRUCT paint;
+    HDC painting = BeginPaint(main, &paint);
+    ASSERT_NE(painting, nullptr);
+    EXPECT_TRUE(EndPaint(main, &paint));
+    EXPECT_EQ(ReleaseDC(main, painting), 0) << "EndPaint released it";
+}
+
 TEST_F(Painting, AChildCoversItsParentAndTheNavigationBarStaysOnTop) {
     HWND main = Make(WS_VISIBLE, nullptr, RECT{0, 0, 240, 320});
     paintColour = Red;
