@@ -57,15 +57,6 @@ void ItemTexts::Read(sqlite3_stmt* statement, std::span<const FieldColumn> field
     }
 }
 
-std::u16string_view ItemTexts::Text(TextField field) const {
-    const uint32_t start = starts_[size_t(field)];
-    const uint32_t end = starts_[size_t(field) + 1];
-    if (start == end) {
-        return {};
-    }
-    return {Characters() + start, end - start};
-}
-
 void ItemTexts::MoveInto(ItemRecord& record) {
     for (int field = 0; field < TextFieldCount; ++field) {
         record.texts[size_t(field)] = Text(TextField(field));
