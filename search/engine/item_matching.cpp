@@ -87,7 +87,8 @@ static void FetchJoined(MatchRequest* run, HRESULT result, BSTR text, WCHAR* joi
     if (count > SEARCH_TEXT_SIZE - 1 - end) count = SEARCH_TEXT_SIZE - 1 - end;
     if (count) memcpy(joined + end, text, count * sizeof(WCHAR));
     joined[end + count] = 0;
-    *length = end + wcslen(joined + end);
+    // An empty field (most are) has nothing to look for a zero in.
+    *length = end + (count ? wcslen(joined + end) : 0);
     if (text) run->application->SysFreeString(text);
 }
 
