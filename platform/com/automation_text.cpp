@@ -94,7 +94,9 @@ BSTR SysAllocStringLen(const OLECHAR* text, UINT length) {
     const uint32_t bytes = length * sizeof(OLECHAR);
     std::memcpy(block, &bytes, sizeof bytes);
     auto* characters = reinterpret_cast<BSTR>(block + sizeof(uint32_t));
-    if (text != nullptr) {
+    // An empty text (most of an item's properties) calls neither.
+    if (length == 0) {
+    } else if (text != nullptr) {
         std::memcpy(characters, text, size_t(length) * sizeof(OLECHAR));
     } else {
         std::memset(characters, 0, size_t(length) * sizeof(OLECHAR));

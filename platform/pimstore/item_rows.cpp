@@ -241,8 +241,10 @@ namespace {
 // Every field of ItemRecord reset, one by one: assigning a new record costs
 // fifteen string moves a row.
 void ResetRecord(ItemRecord& record) {
+    // A walked item's texts stay in its row's block, so these are mostly
+    // empty already: only those that hold something are cleared.
     for (std::u16string& text : record.texts) {
-        text.clear();
+        if (!text.empty()) text.clear();
     }
     record.start.reset();
     record.end.reset();

@@ -25,21 +25,21 @@ void ItemTexts::Read(sqlite3_stmt* statement, std::span<const FieldColumn> field
     std::array<uint32_t, TextFieldCount> lengths;
     longer_.reset();
     holds_ = false;
-    uint32_t total = 0;
-    int next = 0;  // the first field whose start is not set yet
+    // Each field's length (none for those not read), then the starts as
+    // their running sum: a loop of known count rather than one per field.
+    std::array<uint32_t, TextFieldCount> fieldLengths{};
     for (size_t index = 0; index < fields.size(); ++index) {
-        const int field = fields[index].field;
-        while (next <= field) {
-            starts_[size_t(next++)] = total;
-        }
         sqlite3_value* value = sqlite3_column_value(statement, fields[index].column);
         sources[index] = sqlite3_value_text16(value);
         lengths[index] = sources[index] != nullptr ? uint32_t(sqlite3_value_bytes16(value)) / sizeof(char16_t) : 0;
-        total += lengths[index];
+        fieldLengths[size_t(fields[index].field)] = lengths[index];
     }
-    while (next <= TextFieldCount) {
-        starts_[size_t(next++)] = total;
+    uint32_t total = 0;
+    for (size_t field = 0; field < TextFieldCount; ++field) {
+        starts_[field] = total;
+        total += fieldLengths[field];
     }
+    starts_[TextFieldCount] = total;
     if (total == 0) {
         return;
     }
@@ -55,15 +55,6 @@ void ItemTexts::Read(sqlite3_stmt* statement, std::span<const FieldColumn> field
                         lengths[index] * sizeof(char16_t));
         }
     }
-}
-
-std::u16string_view ItemTexts::Text(TextField field) const {
-    const uint32_t start = starts_[size_t(field)];
-    const uint32_t end = starts_[size_t(field) + 1];
-    if (start == end) {
-        return {};
-    }
-    return {Characters() + start, end - start};
 }
 
 void ItemTexts::MoveInto(ItemRecord& record) {

@@ -36,7 +36,15 @@ public:
 
     // False once moved into a record, or when the row held no text at all.
     bool Holds() const { return holds_; }
-    std::u16string_view Text(TextField field) const;
+    // Inline: an object model getter asks for one for every property read.
+    std::u16string_view Text(TextField field) const {
+        const uint32_t start = starts_[size_t(field)];
+        const uint32_t end = starts_[size_t(field) + 1];
+        if (start == end) {
+            return {};
+        }
+        return {Characters() + start, end - start};
+    }
     // Copies every text into `record` and lets the block go.
     void MoveInto(ItemRecord& record);
 

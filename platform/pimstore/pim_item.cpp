@@ -140,14 +140,7 @@ HRESULT PimItem::MakeNext(const std::shared_ptr<Session>& session, ItemWalk& wal
     return S_OK;
 }
 
-HRESULT PimItem::Read(ColumnSet columns) {
-    if (!demand_) {
-        return S_OK;  // read whole
-    }
-    demand_->Ask(columns);
-    if ((read_ & columns) == columns) {
-        return S_OK;
-    }
+HRESULT PimItem::ReadWhole() {
     if (FAILED(readFailure_)) {
         return readFailure_;
     }

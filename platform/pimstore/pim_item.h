@@ -134,7 +134,16 @@ private:
     // Makes sure the record holds `columns`: a walked item asked for a
     // column its walk left out reads its row whole (once; a failed read
     // leaves it as it was, and it then refuses every change and save).
-    HRESULT Read(ColumnSet columns);
+    // Inline, as every getter asks and what it asks for is mostly read.
+    HRESULT Read(ColumnSet columns) {
+        if (!demand_) {
+            return S_OK;  // read whole
+        }
+        demand_->Ask(columns);
+        return (read_ & columns) == columns ? S_OK : ReadWhole();
+    }
+    // Reads the row whole, or gives the failure of the read that did not.
+    HRESULT ReadWhole();
 
     std::atomic<ULONG> references_{1};
     std::shared_ptr<Session> session_;

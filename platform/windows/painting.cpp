@@ -1,5 +1,7 @@
 // Invalid areas, WM_PAINT and the windows' drawing contexts.
-#include <map>
+#include <algorithm>
+#include <iterator>
+#include <vector>
 
 #include "kernel/diagnostics.h"
 #include "windows/device_state.h"
@@ -14,21 +16,33 @@ namespace ppc::windows {
 
 namespace {
 // Contexts handed out for windows, so that ReleaseDC and EndPaint find them.
-std::map<HDC, HWND>& WindowContexts() {
-    static auto* contexts = new std::map<HDC, HWND>;
+// A few at a time, each released soon after it was made (a paint's, many
+// times a second): a short list, searched from the newest.
+std::vector<HDC>& WindowContexts() {
+    static auto* contexts = new std::vector<HDC>;
     return *contexts;
+}
+
+std::vector<HDC>::iterator FindWindowContext(HDC context) {
+    std::vector<HDC>& contexts = WindowContexts();
+    auto found = std::find(contexts.rbegin(), contexts.rend(), context);
+    return found == contexts.rend() ? contexts.end() : std::prev(found.base());
 }
 
 HDC ContextFor(Window& window, std::vector<RECT> clip) {
     HDC context = gdi::CreateSurfaceContext(window.surface, POINT{0, 0}, std::move(clip));
-    if (context) WindowContexts()[context] = window.handle;
+    if (context) WindowContexts().push_back(context);
     return context;
 }
 
-void ReleaseContext(HDC context) {
-    WindowContexts().erase(context);
+// False for a context that no window handed out.
+bool ReleaseContext(HDC context) {
+    auto found = FindWindowContext(context);
+    if (found == WindowContexts().end()) return false;
+    WindowContexts().erase(found);
     gdi::DestroySurfaceContext(context);
     MarkScreenDirty();
+    return true;
 }
 }  // namespace
 
@@ -52,27 +66,37 @@ HDC GetDC(HWND handle) {
 
 HDC GetWindowDC(HWND handle) { return GetDC(handle); }
 
-int ReleaseDC(HWND handle, HDC context) {
-    auto found = WindowContexts().find(context);
-    if (found == WindowContexts().end()) return 0;
-    ReleaseContext(context);
-    return 1;
-}
+int ReleaseDC(HWND handle, HDC context) { return ReleaseContext(context) ? 1 : 0; }
 
 HDC BeginPaint(HWND handle, LPPAINTSTRUCT paint) {
     Window* window = FindWindowObject(handle);
     if (!window || !paint) return nullptr;
-    Region area = window->invalid;
-    area.Intersect(ClientRectangle(*window));
+    // The invalid area within the client, cut straight into the context's
+    // clip; the window keeps its region's room for the next invalid area.
+    const RECT client = ClientRectangle(*window);
+    std::vector<RECT> clip;
+    clip.reserve(std::max<size_t>(window->invalid.Rectangles().size(), 1));
+    for (const RECT& rectangle : window->invalid.Rectangles()) {
+        const RECT piece = RectIntersection(rectangle, client);
+        if (!RectEmpty(piece)) clip.push_back(piece);
+    }
     bool erase = window->eraseNeeded;
     window->invalid.Clear();
     window->eraseNeeded = false;
     *paint = PAINTSTRUCT{};
-    paint->rcPaint = area.Bounds();
+    paint->rcPaint = RECT{0, 0, 0, 0};
+    if (!clip.empty()) {
+        paint->rcPaint = clip.front();
+        for (const RECT& piece : clip) {
+            paint->rcPaint.left = std::min(paint->rcPaint.left, piece.left);
+            paint->rcPaint.top = std::min(paint->rcPaint.top, piece.top);
+            paint->rcPaint.right = std::max(paint->rcPaint.right, piece.right);
+            paint->rcPaint.bottom = std::max(paint->rcPaint.bottom, piece.bottom);
+        }
+    }
     // An empty update area still gets a context, which draws nothing.
-    std::vector<RECT> clip = area.Rectangles();
     if (clip.empty()) clip.push_back(RECT{0, 0, 0, 0});
-    paint->hdc = ContextFor(*window, clip);
+    paint->hdc = ContextFor(*window, std::move(clip));
     paint->fErase = FALSE;
     if (erase) paint->fErase = Send(handle, WM_ERASEBKGND, reinterpret_cast<WPARAM>(paint->hdc), 0) ? FALSE : TRUE;
     return paint->hdc;
@@ -81,7 +105,7 @@ HDC BeginPaint(HWND handle, LPPAINTSTRUCT paint) {
 BOOL EndPaint(HWND handle, const PAINTSTRUCT* paint) {
     if (!paint) return FALSE;
     if (Window* window = FindWindowObject(handle)) window->painted = true;
-    if (WindowContexts().count(paint->hdc)) ReleaseContext(paint->hdc);
+    ReleaseContext(paint->hdc);
     return TRUE;
 }
 

@@ -30,6 +30,10 @@ static void AppendDifference(const RECT& from, const RECT& cut, std::vector<RECT
 
 void Region::Add(const RECT& rectangle) {
     if (RectEmpty(rectangle)) return;
+    if (rectangles_.empty()) {
+        rectangles_.push_back(rectangle);  // nothing to keep it apart from
+        return;
+    }
     // Keep the pieces disjoint: add only what is not covered yet.
     std::vector<RECT> pieces{rectangle};
     for (const RECT& existing : rectangles_) {

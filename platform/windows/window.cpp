@@ -13,6 +13,9 @@ struct WindowTable {
     std::map<uintptr_t, std::unique_ptr<Window>> windows;
     std::vector<HWND> topLevel;
     uint32_t next = 1;
+    // Moves on whenever a window is added or removed: what a thread found
+    // before is looked up again.
+    uint64_t generation = 0;
 };
 // Never destroyed: programs' static objects may still call in while the
 // process exits.
@@ -20,6 +23,14 @@ WindowTable& Table() {
     static WindowTable* table = new WindowTable;
     return *table;
 }
+// The thread's last window found, checked against the table's generation:
+// a program's calls name the same window many times in a row.
+struct LastFound {
+    HWND handle = nullptr;
+    Window* window = nullptr;
+    uint64_t generation = 0;
+};
+thread_local LastFound lastFound;
 }  // namespace
 
 // Handle values carry the process id in their high half, so that a handle
@@ -31,22 +42,30 @@ HWND NewWindowHandle() {
 }
 
 Window* FindWindowObject(HWND handle) {
-    auto& windows = Table().windows;
-    auto found = windows.find(reinterpret_cast<uintptr_t>(handle));
-    if (found == windows.end()) return nullptr;
+    WindowTable& table = Table();
+    if (handle != nullptr && lastFound.handle == handle && lastFound.generation == table.generation) {
+        return lastFound.window;
+    }
+    auto found = table.windows.find(reinterpret_cast<uintptr_t>(handle));
+    if (found == table.windows.end()) return nullptr;
+    lastFound = LastFound{handle, found->second.get(), table.generation};
     return found->second.get();
 }
 
 Window& AddWindow(std::unique_ptr<Window> window) {
     Window& added = *window;
-    Table().windows[reinterpret_cast<uintptr_t>(window->handle)] = std::move(window);
+    WindowTable& table = Table();
+    ++table.generation;
+    table.windows[reinterpret_cast<uintptr_t>(window->handle)] = std::move(window);
     return added;
 }
 
 void RemoveWindow(HWND handle) {
-    auto& topLevel = Table().topLevel;
+    WindowTable& table = Table();
+    ++table.generation;
+    auto& topLevel = table.topLevel;
     topLevel.erase(std::remove(topLevel.begin(), topLevel.end(), handle), topLevel.end());
-    Table().windows.erase(reinterpret_cast<uintptr_t>(handle));
+    table.windows.erase(reinterpret_cast<uintptr_t>(handle));
 }
 
 std::vector<HWND> TopLevelWindows() { return Table().topLevel; }

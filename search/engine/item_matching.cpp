@@ -36,9 +36,11 @@ static void JoinField(WCHAR* joined, size_t* length, LPCWSTR field) {
 
 // "%s %s" cut to 255 characters; the target is neither text. Copied rather
 // than formatted: the same text without parsing a format for every contact.
-static void JoinTexts(WCHAR* target, LPCWSTR first, LPCWSTR second) {
+// Gives the text's length.
+static size_t JoinTexts(WCHAR* target, LPCWSTR first, LPCWSTR second) {
     size_t length = CopyText(target, first);
     JoinField(target, &length, second ? second : TEXT(""));
+    return length;
 }
 
 // Upper-cases both texts in place and tests the candidate against the query.
@@ -57,13 +59,15 @@ static BOOL Matches(MatchRequest* run, WCHAR* candidate) {
 
 // A store text as the run's own copy, at most 255 characters; a missing one
 // is empty. The text knows its length, so it is copied without measuring it;
-// every use of the copy ends at its first zero, as the text does.
-static void FetchText(MatchRequest* run, HRESULT result, BSTR text, WCHAR* target) {
+// every use of the copy ends at its first zero, as the text does. Gives the
+// units copied, the zero that ends the text early included.
+static size_t FetchText(MatchRequest* run, HRESULT result, BSTR text, WCHAR* target) {
     size_t length = SUCCEEDED(result) && text ? SysStringLen(text) : 0;
     if (length > SEARCH_TEXT_SIZE - 1) length = SEARCH_TEXT_SIZE - 1;
     if (length) memcpy(target, text, length * sizeof(WCHAR));
     target[length] = 0;
     if (text) run->application->SysFreeString(text);
+    return length;
 }
 
 #define FETCH(run, item, getter, target)               \
@@ -83,7 +87,8 @@ static void FetchJoined(MatchRequest* run, HRESULT result, BSTR text, WCHAR* joi
     if (count > SEARCH_TEXT_SIZE - 1 - end) count = SEARCH_TEXT_SIZE - 1 - end;
     if (count) memcpy(joined + end, text, count * sizeof(WCHAR));
     joined[end + count] = 0;
-    *length = end + wcslen(joined + end);
+    // An empty field (most are) has nothing to look for a zero in.
+    *length = end + (count ? wcslen(joined + end) : 0);
     if (text) run->application->SysFreeString(text);
 }
 
@@ -158,8 +163,9 @@ static void ExamineContact(MatchWalk* walk, IDispatch* item) {
     WCHAR comparison[SEARCH_TEXT_SIZE];
     FETCH(run, contact, get_FirstName, firstName);
     FETCH(run, contact, get_LastName, lastName);
-    JoinTexts(hit.text, firstName, lastName);
-    CopyText(comparison, hit.text);
+    // The joined text's length is known: copied with its terminator.
+    const size_t joinedLength = JoinTexts(hit.text, firstName, lastName);
+    memcpy(comparison, hit.text, (joinedLength + 1) * sizeof(WCHAR));
     const ContactFieldOptions* options = run->options;
     BOOL matched = run->beginsWith ? ContactMatchesBeginsWith(run, contact, options, firstName, lastName, comparison)
                                    : ContactMatchesContains(run, contact, options, firstName, lastName, comparison);
@@ -174,11 +180,21 @@ static void ExamineContact(MatchWalk* walk, IDispatch* item) {
     contact->Release();
 }
 
-// The subject, or "No Subject" for an empty one, as display and comparison texts.
-static void SubjectTexts(MatchRequest* run, WCHAR* display, WCHAR* comparison) {
-    if (!display[0]) CopyText(display, run->noSubject);
-    CopyText(comparison, display);
+// The subject of `length` units (as FetchText copied it), or "No Subject"
+// for an empty one, as display and comparison texts; the comparison copied
+// by the length known, with its terminator.
+static void SubjectTexts(MatchRequest* run, WCHAR* display, size_t length, WCHAR* comparison) {
+    if (!display[0]) length = CopyText(display, run->noSubject);
+    memcpy(comparison, display, (length + 1) * sizeof(WCHAR));
 }
+
+// The subject fetched into `display` and made display and comparison texts.
+#define FETCH_SUBJECT(run, item, display, comparison)                                 \
+    do {                                                                              \
+        BSTR fetched = NULL;                                                          \
+        HRESULT result = (item)->get_Subject(&fetched);                               \
+        SubjectTexts((run), (display), FetchText((run), result, fetched, (display)), (comparison)); \
+    } while (0)
 
 static void ExamineAppointment(MatchWalk* walk, IDispatch* item) {
     MatchRequest* run = walk->request;
@@ -186,8 +202,7 @@ static void ExamineAppointment(MatchWalk* walk, IDispatch* item) {
     if (FAILED(item->QueryInterface(IID_IAppointment, (void**)&appointment)) || !appointment) return;
     MatchedItem hit;
     WCHAR comparison[SEARCH_TEXT_SIZE];
-    FETCH(run, appointment, get_Subject, hit.text);
-    SubjectTexts(run, hit.text, comparison);
+    FETCH_SUBJECT(run, appointment, hit.text, comparison);
     if (Matches(run, comparison)) {
         long oid = 0;
         appointment->get_Oid(&oid);
@@ -207,8 +222,7 @@ static void ExamineTask(MatchWalk* walk, IDispatch* item) {
     if (FAILED(item->QueryInterface(IID_ITask, (void**)&task)) || !task) return;
     MatchedItem hit;
     WCHAR comparison[SEARCH_TEXT_SIZE];
-    FETCH(run, task, get_Subject, hit.text);
-    SubjectTexts(run, hit.text, comparison);
+    FETCH_SUBJECT(run, task, hit.text, comparison);
     if (Matches(run, comparison)) {
         long oid = 0;
         task->get_Oid(&oid);

@@ -508,6 +508,53 @@ TEST_F(ObjectModel, AWalkedItemTakesNothingFromTheItemReleasedBeforeIt) {
     EXPECT_EQ(due, *records[1].due);
 }
 
+// An item changed during a walk holds its texts in its record; released, its
+// memory makes the next item, whose texts, when its row holds none, are read
+// from that record: each getter gives the next item's own, empty, text.
+TEST_F(ObjectModel, AWalkedItemWithoutTextsGivesNoneOfTheItemChangedBeforeIt) {
+    ItemRecord named = Contact(u"Ann", u"Lee");
+    named.Text(TextField::Email1Address) = u"ann@example.org";
+    named.Text(TextField::MobileTelephoneNumber) = u"555 1234";
+    std::vector<ItemRecord> records{named, Contact(u"", u""), named};
+    {
+        auto store = OpenStore();
+        ASSERT_EQ(store->SaveAll(records), S_OK);
+    }
+    Released<IPOutlookApp> application{Logon()};
+    Released<IPOutlookItemCollection> items;
+    ASSERT_NO_FATAL_FAILURE(ItemsOfFolder(application.object, olFolderContacts, items));
+    BSTR all = SysAllocString(u"[Oid] <> 0");
+    IContact* contact = nullptr;
+    ASSERT_EQ(items->Find(all, reinterpret_cast<IDispatch**>(&contact)), S_OK);
+    SysFreeString(all);
+    struct Getter {
+        const char* name;
+        HRESULT (IContact::*get)(BSTR*);
+        TextField field;
+    } getters[] = {
+        {"first name", &IContact::get_FirstName, TextField::FirstName},
+        {"last name", &IContact::get_LastName, TextField::LastName},
+        {"e-mail", &IContact::get_Email1Address, TextField::Email1Address},
+        {"mobile", &IContact::get_MobileTelephoneNumber, TextField::MobileTelephoneNumber},
+    };
+    for (const ItemRecord& record : records) {
+        ASSERT_NE(contact, nullptr);
+        for (const Getter& getter : getters) {
+            BSTR text = nullptr;
+            EXPECT_EQ((contact->*getter.get)(&text), S_OK);
+            EXPECT_EQ(Text(text), record.Text(getter.field)) << getter.name << " of item " << record.oid;
+        }
+        // A change makes the item hold its whole record, texts included.
+        BSTR title = SysAllocString(u"Engineer");
+        EXPECT_EQ(contact->put_JobTitle(title), S_OK);
+        SysFreeString(title);
+        contact->Release();
+        contact = nullptr;
+        ASSERT_EQ(items->FindNext(reinterpret_cast<IDispatch**>(&contact)), S_OK);
+    }
+    EXPECT_EQ(contact, nullptr);
+}
+
 // A walked item keeps short texts within itself and longer ones in a block
 // of their own: around that length, every text comes back whole, each item's
 // own, whatever the item walked before it held.

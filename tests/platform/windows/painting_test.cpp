@@ -15,11 +15,16 @@ constexpr COLORREF Red = RGB(255, 0, 0);
 constexpr COLORREF Blue = RGB(0, 0, 255);
 
 COLORREF paintColour = Red;
+// What the last WM_PAINT's BeginPaint gave as the area to paint, and how many there were.
+RECT lastPaintArea{};
+int paintCount = 0;
 
 LRESULT CALLBACK FillingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_PAINT) {
         PAINTSTRUCT paint;
         HDC context = BeginPaint(window, &paint);
+        lastPaintArea = paint.rcPaint;
+        ++paintCount;
         RECT client;
         GetClientRect(window, &client);
         HBRUSH brush = CreateSolidBrush(paintColour);
@@ -63,6 +68,108 @@ TEST_F(Painting, OnlyTheInvalidAreaChanges) {
     };
     for (const Probe& probe : probes)
         EXPECT_EQ(screen.At(probe.x, probe.y), probe.expected) << "at " << probe.x << ", " << probe.y;
+}
+
+// The area BeginPaint gives is the invalid area within the client, as its
+// bounds; only the invalid pixels change, and once painted the window is
+// valid again, so the next paint gets only what was invalidated since.
+TEST_F(Painting, APaintGetsTheInvalidAreaWithinTheClientOnce) {
+    struct Case {
+        const char* name;
+        std::vector<RECT> invalidated;
+        RECT expectedArea;
+        std::vector<POINT> painted, untouched;  // client coordinates
+    } cases[] = {
+        {"one rectangle", {{10, 20, 30, 25}}, {10, 20, 30, 25}, {{10, 20}, {29, 24}}, {{9, 20}, {30, 20}, {10, 25}}},
+        {"cut at the client's edge", {{200, 280, 300, 400}}, {200, 280, 240, 294}, {{239, 293}, {200, 280}}, {{199, 280}}},
+        {"two apart", {{0, 0, 5, 5}, {20, 20, 25, 25}}, {0, 0, 25, 25}, {{4, 4}, {20, 24}}, {{10, 10}, {5, 0}, {0, 5}}},
+        {"overlapping", {{0, 0, 10, 10}, {5, 5, 15, 15}}, {0, 0, 15, 15}, {{0, 0}, {9, 9}, {14, 14}}, {{12, 2}, {2, 12}}},
+        {"the same twice", {{40, 40, 50, 50}, {40, 40, 50, 50}}, {40, 40, 50, 50}, {{40, 40}, {49, 49}}, {{50, 50}, {39, 45}}},
+    };
+    HWND main = Make(WS_VISIBLE, nullptr, RECT{0, 26, 240, 320});
+    Pump();
+    windows::Window* object = windows::FindWindowObject(main);
+    ASSERT_NE(object, nullptr);
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        paintColour = Red;
+        InvalidateRect(main, nullptr, FALSE);
+        UpdateWindow(main);
+        paintColour = Blue;
+        paintCount = 0;
+        for (const RECT& area : test.invalidated) InvalidateRect(main, &area, FALSE);
+        UpdateWindow(main);
+        ASSERT_EQ(paintCount, 1);
+        const RECT& area = lastPaintArea;
+        EXPECT_EQ((std::vector<LONG>{area.left, area.top, area.right, area.bottom}),
+                  (std::vector<LONG>{test.expectedArea.left, test.expectedArea.top, test.expectedArea.right,
+                                     test.expectedArea.bottom}));
+        for (POINT point : test.painted) EXPECT_EQ(object->surface->At(point.x, point.y), Blue) << point.x << "," << point.y;
+        for (POINT point : test.untouched) EXPECT_EQ(object->surface->At(point.x, point.y), Red) << point.x << "," << point.y;
+        // Painted, the window is valid: nothing more to paint until the next invalid area.
+        UpdateWindow(main);
+        EXPECT_EQ(paintCount, 1);
+        RECT later{100, 100, 104, 102};
+        InvalidateRect(main, &later, FALSE);
+        UpdateWindow(main);
+        EXPECT_EQ((std::vector<LONG>{area.left, area.top, area.right, area.bottom}), (std::vector<LONG>{100, 100, 104, 102}));
+    }
+    // Made smaller after it was invalidated, the window paints only what is left of its client.
+    InvalidateRect(main, nullptr, FALSE);
+    SetWindowPos(main, nullptr, 0, 0, 100, 50, SWP_NOMOVE | SWP_NOZORDER | SWP_NOREDRAW);
+    paintCount = 0;
+    UpdateWindow(main);
+    ASSERT_EQ(paintCount, 1);
+    EXPECT_EQ((std::vector<LONG>{lastPaintArea.left, lastPaintArea.top, lastPaintArea.right, lastPaintArea.bottom}),
+              (std::vector<LONG>{0, 0, 100, 50}));
+}
+
+// A window's lookup never gives a window that is gone, nor one window for another,
+// however often the same handle was looked up just before.
+TEST_F(Painting, AWindowLookedUpIsTheWindowOfItsHandleWhileItLives) {
+    HWND first = Make(0, nullptr, RECT{0, 26, 240, 320});
+    windows::Window* firstObject = windows::FindWindowObject(first);
+    ASSERT_NE(firstObject, nullptr);
+    EXPECT_EQ(windows::FindWindowObject(first), firstObject);
+    HWND second = Make(0, nullptr, RECT{0, 26, 240, 320});
+    windows::Window* secondObject = windows::FindWindowObject(second);
+    ASSERT_NE(secondObject, nullptr);
+    EXPECT_NE(secondObject, firstObject);
+    EXPECT_EQ(windows::FindWindowObject(first), firstObject);
+    EXPECT_EQ(windows::FindWindowObject(first)->handle, first);
+    DestroyWindow(first);
+    EXPECT_EQ(windows::FindWindowObject(first), nullptr) << "destroyed just after it was looked up";
+    EXPECT_FALSE(IsWindow(first));
+    EXPECT_EQ(windows::FindWindowObject(second), secondObject);
+    DestroyWindow(second);
+    EXPECT_EQ(windows::FindWindowObject(second), nullptr);
+    EXPECT_EQ(windows::FindWindowObject(nullptr), nullptr);
+}
+
+// ReleaseDC releases each context a window handed out once, in any order,
+// and no other: a memory context, one released already, or none.
+TEST_F(Painting, ReleaseDCReleasesOnlyTheContextsWindowsHandedOut) {
+    HWND main = Make(WS_VISIBLE, nullptr, RECT{0, 26, 240, 320});
+    HDC first = GetDC(main), second = GetDC(main), third = GetDC(main);
+    ASSERT_NE(first, nullptr);
+    HDC memory = CreateCompatibleDC(first);
+    struct Step {
+        const char* name;
+        HDC context;
+        int expected;
+    } steps[] = {
+        {"the second, made after the first", second, 1}, {"the second again", second, 0},
+        {"a memory context", memory, 0},                  {"none", nullptr, 0},
+        {"the first", first, 1},                          {"the third", third, 1},
+        {"the first again", first, 0},
+    };
+    for (const Step& step : steps) EXPECT_EQ(ReleaseDC(main, step.context), step.expected) << step.name;
+    EXPECT_TRUE(DeleteDC(memory)) << "the memory context is still there";
+    PAINTSTRUCT paint;
+    HDC painting = BeginPaint(main, &paint);
+    ASSERT_NE(painting, nullptr);
+    EXPECT_TRUE(EndPaint(main, &paint));
+    EXPECT_EQ(ReleaseDC(main, painting), 0) << "EndPaint released it";
 }
 
 TEST_F(Painting, AChildCoversItsParentAndTheNavigationBarStaysOnTop) {

@@ -169,6 +169,8 @@ TEST_F(SearchEngineTest, ContactOptionsAloneAndTogetherInBothModes) {
         {Contacts | Contains, Company, u" emp", {"C3  "}},
         {Contacts | Contains, Home, u"0303", {"C1 Anna Berg"}},
         {Contacts | Contains, Email, u"third", {"C1 Anna Berg"}},
+        // Empty fields add their blank and nothing else; those after them are found.
+        {Contacts | Contains, Home | Email, u"  berit@", {"C2 Berit Anker"}},
         {Contacts | Contains, AllOptions, u"berg 555", {"C1 Anna Berg"}},
         // Case is folded beyond ASCII, both ways.
         {Contacts | Begins, First, u"ÉLO", {"C4 élodie Ström"}},
