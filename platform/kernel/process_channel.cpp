@@ -80,7 +80,7 @@ bool SendToProgram(uint32_t processId, std::string_view message) {
     return sent == ssize_t(message.size());
 }
 
-std::optional<std::string> ReceiveFromProgram(int descriptor, size_t limit) {
+std::optional<std::string> ReceiveFromProgram(int descriptor, size_t limit, bool wait) {
     // A listening thread waits here from its start: a small buffer on the
     // stack spares it the heap, whose first use in a thread makes it an
     // arena of its own.
@@ -99,7 +99,7 @@ std::optional<std::string> ReceiveFromProgram(int descriptor, size_t limit) {
         message.msg_iovlen = 1;
         message.msg_control = control;
         message.msg_controllen = sizeof control;
-        const ssize_t size = ::recvmsg(descriptor, &message, MSG_CMSG_CLOEXEC);
+        const ssize_t size = ::recvmsg(descriptor, &message, MSG_CMSG_CLOEXEC | (wait ? 0 : MSG_DONTWAIT));
         if (size < 0) {
             if (errno == EINTR) continue;
             return std::nullopt;

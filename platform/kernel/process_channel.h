@@ -17,9 +17,9 @@ int ListenForPrograms(std::string& problem);
 // Whether a process of the device listens (its program runs).
 bool ProgramListens(uint32_t processId);
 bool SendToProgram(uint32_t processId, std::string_view message);
-// Waits for the next message from a process of this user, up to `limit`
-// bytes; messages of other users are dropped unread. Nothing when the socket
-// fails.
-std::optional<std::string> ReceiveFromProgram(int descriptor, size_t limit);
+// The next message from a process of this user, up to `limit` bytes; messages
+// of other users are dropped unread. Waits for one unless `wait` is false.
+// Nothing when the socket fails, or when none waits and `wait` is false.
+std::optional<std::string> ReceiveFromProgram(int descriptor, size_t limit, bool wait = true);
 
 }  // namespace ppc::kernel

@@ -144,33 +144,58 @@ bool SendProgramRequest(const ProgramRequest& request) {
                                  std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
+namespace {
+
+int listener = -1;
+std::atomic<bool> listening{false};
+std::once_flag listenerStarted;
+
+// A request as it came, kept for the message loop.
+void Take(const std::string& message) {
+    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(message.data()), message.size());
+    if (std::optional<ProgramRequest> request = DecodeRequest(bytes)) {
+        std::lock_guard guard(requestsLock);
+        requests.emplace_back(std::move(*request));
+        requestsWaiting = true;
+    }
+}
+
+}  // namespace
+
 void StartInstanceListener() {
     std::string problem;
-    int listener = kernel::ListenForPrograms(problem);
+    listener = kernel::ListenForPrograms(problem);
     if (listener < 0) {
         kernel::Warn("cannot listen for other programs on this device (" + problem +
                      "); they will not find this one");
-        return;
     }
-    std::thread([listener] {
-        for (;;) {
-            // Only this user's programs are heard: the socket's name is open to all.
-            std::optional<std::string> message = kernel::ReceiveFromProgram(listener, 128);
-            if (!message || message->empty()) continue;
-            std::optional<ProgramRequest> request = DecodeRequest(
-                std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(message->data()), message->size()));
-            if (!request) continue;
-            {
-                std::lock_guard guard(requestsLock);
-                requests.push_back(*request);
+}
+
+void ListenBeforeWaiting() {
+    // Until a thread of the program first sleeps, its message loop takes the
+    // requests off the socket at each turn; from then on a thread of its own
+    // takes them as they come, so that a sender never waits on a full socket
+    // while the program sleeps or works. A program that starts and ends
+    // without sleeping never makes the thread.
+    if (listener < 0) return;
+    std::call_once(listenerStarted, [] {
+        listening = true;
+        std::thread([] {
+            for (;;) {
+                // Only this user's programs are heard: the socket's name is open to all.
+                std::optional<std::string> message = kernel::ReceiveFromProgram(listener, 128);
+                if (!message || message->empty()) continue;
+                Take(*message);
+                if (auto& display = Device().display) display->Wake();
             }
-            requestsWaiting = true;
-            if (auto& display = Device().display) display->Wake();
-        }
-    }).detach();
+        }).detach();
+    });
 }
 
 void ServeForeignRequests() {
+    if (listener >= 0 && !listening)
+        while (std::optional<std::string> message = kernel::ReceiveFromProgram(listener, 128, false))
+            if (!message->empty()) Take(*message);
     if (!requestsWaiting.exchange(false)) return;
     std::vector<ProgramRequest> pending;
     {

@@ -28,8 +28,11 @@ bool DescribeForeignWindow(HWND window, std::u16string& className, std::u16strin
 // Sends a request to the program that owns its window; false (with the
 // last error) when that window is gone or the program cannot be reached.
 bool SendProgramRequest(const ProgramRequest& request);
-// Starts listening for such requests from other programs.
+// Opens this program to such requests from other programs.
 void StartInstanceListener();
+// Makes sure that requests are taken as they come while the program sleeps
+// (called before any of its threads sleeps waiting for messages).
+void ListenBeforeWaiting();
 // Carries out requests that arrived (called from the message loop).
 void ServeForeignRequests();
 

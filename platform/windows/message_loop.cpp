@@ -52,6 +52,7 @@ bool TakeDueTimer(ThreadQueue& queue, MSG& message, bool remove) {
 
 void PollDisplay(DeviceState& device, int timeout) {
     if (!device.display) return;
+    if (timeout != 0) ListenBeforeWaiting();
     std::vector<display::InputEvent> events;
     {
         // Other threads run while this one waits for the host.
@@ -220,6 +221,7 @@ bool NextMessage(MSG& message, bool remove, bool wait) {
             PollDisplay(device, timeout);
             lastPoll = kernel::MonotonicMilliseconds();
         } else {
+            if (timeout != 0) ListenBeforeWaiting();
             kernel::WaitOnDeviceLock(queue.arrived, timeout);
         }
     }

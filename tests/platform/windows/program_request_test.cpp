@@ -82,6 +82,40 @@ TEST_F(ProgramRequestDeviceTest, PostMessageReachesAnotherProgramsWindow) {
     EXPECT_EQ(WEXITSTATUS(status), 42);
 }
 
+// Many requests one after another all arrive, more than the socket between
+// two programs holds at once: the program that sleeps takes them as they come.
+TEST_F(ProgramRequestDeviceTest, ABurstOfPostedMessagesAllArrive) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        windows::ResetDeviceForTests();
+        windows::StartInstanceListener();
+        HWND window = CreateWindowEx(0, RecordingClass, u"Counting", WS_VISIBLE, 0, 26, 240, 268, nullptr, nullptr,
+                                     nullptr, const_cast<char*>("counting"));
+        int counted = 0;
+        MSG message;
+        while (GetMessage(&message, nullptr, 0, 0) > 0) {
+            if (message.hwnd != window) continue;
+            if (message.message == WM_APP + 5) ++counted;
+            if (message.message == WM_APP + 6) _exit(counted);
+        }
+        _exit(255);
+    }
+    HWND foreign = nullptr;
+    for (int attempt = 0; attempt < 500 && !foreign; ++attempt) {
+        foreign = FindWindow(RecordingClass, u"Counting");
+        if (!foreign) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_NE(foreign, nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the other program is asleep in its loop
+    for (int sent = 0; sent < 100; ++sent) EXPECT_TRUE(PostMessage(foreign, WM_APP + 5, 0, 0)) << sent;
+    EXPECT_TRUE(PostMessage(foreign, WM_APP + 6, 0, 0));
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 100);
+}
+
 // Another program sees a program's windows as they are once it has handled
 // the message that changed them: a new title, and no window at all once it
 // has closed its last one while it runs on.
