@@ -78,5 +78,9 @@ function(ppc_use_static_host_libraries target)
   list(APPEND names libstdc++.a libgcc.a libgcc_eh.a)
   list(REMOVE_DUPLICATES names)
   list(JOIN names ":" hidden)
-  target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc "LINKER:--exclude-libs,${hidden}")
+  # Sections nothing reaches are left out (the archives are built a function
+  # to a section): the kernel maps a program's code in runs of pages around
+  # each one touched, so unused code beside used code costs memory too.
+  target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc "LINKER:--exclude-libs,${hidden}"
+                      "LINKER:--gc-sections")
 endfunction()
