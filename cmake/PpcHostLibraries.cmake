@@ -32,6 +32,9 @@ endif()
 option(PPC_STATIC_HOST_LIBRARIES "Link the host's libraries and C++ runtime statically into the device's programs"
        ${ppc_static_default})
 
+include(CheckLinkerFlag)
+check_linker_flag(CXX "LINKER:-z,pack-relative-relocs" PPC_LINKER_PACKS_RELATIVE_RELOCATIONS)
+
 # Archives of the host libraries that programs link; their names for --exclude-libs.
 set_property(GLOBAL PROPERTY PPC_HOST_ARCHIVE_NAMES "")
 
@@ -83,4 +86,9 @@ function(ppc_use_static_host_libraries target)
   # each one touched, so unused code beside used code costs memory too.
   target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc "LINKER:--exclude-libs,${hidden}"
                       "LINKER:--gc-sections")
+  # The static runtime brings thousands of relative relocations, each 24
+  # bytes read at start; packed, they take a few kB.
+  if(PPC_LINKER_PACKS_RELATIVE_RELOCATIONS)
+    target_link_options(${target} PRIVATE "LINKER:-z,pack-relative-relocs")
+  endif()
 endfunction()
