@@ -32,6 +32,7 @@ endif()
 option(PPC_STATIC_HOST_LIBRARIES "Link the host's libraries and C++ runtime statically into the device's programs"
        ${ppc_static_default})
 
+set(ppc_host_libraries_folder ${CMAKE_CURRENT_LIST_DIR})
 include(CheckLinkerFlag)
 check_linker_flag(CXX "LINKER:-z,pack-relative-relocs" PPC_LINKER_PACKS_RELATIVE_RELOCATIONS)
 
@@ -91,4 +92,9 @@ function(ppc_use_static_host_libraries target)
   if(PPC_LINKER_PACKS_RELATIVE_RELOCATIONS)
     target_link_options(${target} PRIVATE "LINKER:-z,pack-relative-relocs")
   endif()
+  # The code a search runs goes first, together (bench/hot_code_order.sh
+  # writes the list), rather than scattered among code never run.
+  set(order ${ppc_host_libraries_folder}/hot_code.ld)
+  target_link_options(${target} PRIVATE "LINKER:-T,${order}")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${order})
 endfunction()
