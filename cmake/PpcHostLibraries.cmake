@@ -32,6 +32,10 @@ endif()
 option(PPC_STATIC_HOST_LIBRARIES "Link the host's libraries and C++ runtime statically into the device's programs"
        ${ppc_static_default})
 
+set(ppc_host_libraries_folder ${CMAKE_CURRENT_LIST_DIR})
+include(CheckLinkerFlag)
+check_linker_flag(CXX "LINKER:-z,pack-relative-relocs" PPC_LINKER_PACKS_RELATIVE_RELOCATIONS)
+
 # Archives of the host libraries that programs link; their names for --exclude-libs.
 set_property(GLOBAL PROPERTY PPC_HOST_ARCHIVE_NAMES "")
 
@@ -78,5 +82,19 @@ function(ppc_use_static_host_libraries target)
   list(APPEND names libstdc++.a libgcc.a libgcc_eh.a)
   list(REMOVE_DUPLICATES names)
   list(JOIN names ":" hidden)
-  target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc "LINKER:--exclude-libs,${hidden}")
+  # Sections nothing reaches are left out (the archives are built a function
+  # to a section): the kernel maps a program's code in runs of pages around
+  # each one touched, so unused code beside used code costs memory too.
+  target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc "LINKER:--exclude-libs,${hidden}"
+                      "LINKER:--gc-sections")
+  # The static runtime brings thousands of relative relocations, each 24
+  # bytes read at start; packed, they take a few kB.
+  if(PPC_LINKER_PACKS_RELATIVE_RELOCATIONS)
+    target_link_options(${target} PRIVATE "LINKER:-z,pack-relative-relocs")
+  endif()
+  # The code a search runs goes first, together (bench/hot_code_order.sh
+  # writes the list), rather than scattered among code never run.
+  set(order ${ppc_host_libraries_folder}/hot_code.ld)
+  target_link_options(${target} PRIVATE "LINKER:-T,${order}")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${order})
 endfunction()

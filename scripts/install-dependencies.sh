@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   libsdl2-dev libfreetype-dev libpng-dev libsqlite3-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev libical-dev
-  llvm clang
+  llvm clang valgrind
   fonts-wine fonts-dejavu-core fonts-wqy-microhei
   tzdata
   xvfb xdotool libx11-dev

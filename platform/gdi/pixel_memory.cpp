@@ -20,8 +20,8 @@ constexpr size_t RangeBytes = PixelRangeBytes;
 // Blocks start on page boundaries, so that a block's pages are its own.
 constexpr size_t Granule = 4096;
 // Freed memory below this stays with the process: a program that makes and
-// drops a screen-sized bitmap for every line would otherwise clear a large
-// page each time.
+// drops a screen-sized bitmap for every line would otherwise have its pages
+// cleared again each time.
 constexpr size_t KeptBytes = 8 * LargePage;
 
 // Under AddressSanitizer the range stays poisoned but for the pixels handed
@@ -40,7 +40,6 @@ constexpr size_t GuardBytes = 0;
 #endif
 
 size_t RoundUp(size_t value, size_t unit) { return (value + unit - 1) / unit * unit; }
-size_t RoundDown(size_t value, size_t unit) { return value / unit * unit; }
 
 std::atomic<char*> rangeBase{nullptr};
 
@@ -61,8 +60,12 @@ struct Range {
         if (aligned > start) munmap(start, size_t(aligned - start));
         char* end = start + reserved;
         if (end > aligned + RangeBytes) munmap(aligned + RangeBytes, size_t(end - (aligned + RangeBytes)));
-        // Large pages where the kernel gives them; small ones otherwise.
-        madvise(aligned, RangeBytes, MADV_HUGEPAGE);
+        // The range's first large page holds what a program's start writes
+        // (its windows' backing stores, the screen) and takes one fault
+        // where the kernel gives large pages. Beyond it small pages only: a
+        // large page holds its whole 2 MB however little of it a block uses.
+        madvise(aligned, LargePage, MADV_HUGEPAGE);
+        madvise(aligned + LargePage, RangeBytes - LargePage, MADV_NOHUGEPAGE);
         ASAN_POISON_MEMORY_REGION(aligned, RangeBytes);
         base = aligned;
         free.emplace(0, RangeBytes);
@@ -122,10 +125,10 @@ void ReleasePixels(void* memory, size_t bytes) noexcept {
         }
     }
     range.free.emplace(offset, length);
-    // Whole large pages beyond what is kept go back to the kernel.
-    const size_t touched = RoundUp(range.touchedEnd, LargePage);
-    const size_t from = std::max(RoundUp(offset, LargePage), KeptBytes);
-    const size_t to = std::min(RoundDown(offset + length, LargePage), touched);
+    // Pages beyond what is kept go back to the kernel (all small there).
+    const size_t touched = range.touchedEnd;
+    const size_t from = std::max(offset, KeptBytes);
+    const size_t to = std::min(offset + length, touched);
     if (from < to) {
         madvise(range.base + from, to - from, MADV_DONTNEED);
         if (to == touched) range.touchedEnd = from;

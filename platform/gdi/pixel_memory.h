@@ -1,5 +1,5 @@
 // Memory for surfaces' pixels: all but the smallest come from one reserved
-// range that the kernel may back with large pages.
+// range, whose first 2 MB the kernel may back with a large page.
 #pragma once
 
 #include <cstddef>

@@ -199,6 +199,7 @@ void Store::OpenForReading(const std::string& name, const char* vfs, OpenedStore
 
 HRESULT Store::PrepareForReading(const std::string& shown, std::string& error) {
     sqlite3_busy_timeout(connection_, BusyTimeoutMilliseconds);
+    SetCacheKilobytes(connection_, ReadingCacheKilobytes);
     sqlite3_extended_result_codes(connection_, 1);
     const bool schema = HasSchema(connection_);
     const int version = StoredVersion(connection_);
@@ -220,6 +221,7 @@ HRESULT Store::PrepareForReading(const std::string& shown, std::string& error) {
 
 HRESULT Store::Prepare(std::string& error) {
     sqlite3_busy_timeout(connection_, BusyTimeoutMilliseconds);
+    SetCacheKilobytes(connection_, ReadingCacheKilobytes);
     sqlite3_extended_result_codes(connection_, 1);
     // UTF-16 text, as the object model hands it out, for a new file; WAL so
     // that readers never wait for a writer; FULL so that a committed save

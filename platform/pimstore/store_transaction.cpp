@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <string>
+
 #include "pimstore/sqlite_statement.h"
 
 namespace ppc::pimstore {
@@ -13,11 +15,12 @@ class Transaction {
 public:
     explicit Transaction(sqlite3* connection) : connection_(connection) {
         began_ = sqlite3_exec(connection_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (began_ == SQLITE_OK) SetCacheKilobytes(connection_, WritingCacheKilobytes);
     }
     ~Transaction() {
-        if (began_ == SQLITE_OK && !committed_) {
-            sqlite3_exec(connection_, "ROLLBACK", nullptr, nullptr, nullptr);
-        }
+        if (began_ != SQLITE_OK) return;
+        if (!committed_) sqlite3_exec(connection_, "ROLLBACK", nullptr, nullptr, nullptr);
+        SetCacheKilobytes(connection_, ReadingCacheKilobytes);
     }
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -36,6 +39,12 @@ private:
 };
 
 }  // namespace
+
+void SetCacheKilobytes(sqlite3* connection, int kilobytes) {
+    // A negative size counts kB rather than pages.
+    const std::string pragma = "PRAGMA cache_size = -" + std::to_string(kilobytes);
+    sqlite3_exec(connection, pragma.c_str(), nullptr, nullptr, nullptr);
+}
 
 HRESULT InTransaction(sqlite3* connection, const std::function<HRESULT()>& write) {
     Transaction transaction(connection);

@@ -15,4 +15,13 @@ namespace ppc::pimstore {
 // ResultOfSqlite gives them).
 HRESULT InTransaction(sqlite3* connection, const std::function<HRESULT()>& write);
 
+// The most a connection's page cache holds, in kB. A read goes along the
+// file once and gains nothing from more room; a write keeps SQLite's
+// default, or a large transaction spills its pages to the log before it
+// commits and has to read them back. InTransaction sets the writing size for
+// the transaction and the reading size after it.
+constexpr int ReadingCacheKilobytes = 256;
+constexpr int WritingCacheKilobytes = 2000;
+void SetCacheKilobytes(sqlite3* connection, int kilobytes);
+
 }  // namespace ppc::pimstore

@@ -3,7 +3,11 @@
 // kernel is never a block still in use.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "gdi/pixel_memory.h"
@@ -116,6 +120,47 @@ TEST(PixelMemory, MemoryGivenBackSparesTheBlocksInUse) {
     EXPECT_TRUE(Intact(far));
     ReleasePixels(again.memory, again.bytes);
     ReleasePixels(far.memory, far.bytes);
+}
+
+// What /proc/self/smaps says of the mapping that holds `address`: its
+// field `field` in kB, or -1 when there is no such mapping.
+long MappingField(const void* address, const std::string& field) {
+    std::ifstream smaps("/proc/self/smaps");
+    const auto wanted = reinterpret_cast<uintptr_t>(address);
+    bool inside = false;
+    for (std::string line; std::getline(smaps, line);) {
+        unsigned long start = 0, end = 0;
+        if (std::sscanf(line.c_str(), "%lx-%lx ", &start, &end) == 2 && line.find(':') > line.find(' ')) {
+            inside = start <= wanted && wanted < end;
+        } else if (inside && line.compare(0, field.size() + 1, field + ":") == 0) {
+            return std::stol(line.substr(field.size() + 1));
+        }
+    }
+    return -1;
+}
+
+// A block costs the pages it is written on: beyond the one large page that
+// a program's start fills with its windows, no block is held in a 2 MB
+// page, which a block of a few hundred kB would hold whole.
+TEST(PixelMemory, BlocksBeyondTheFirstLargePageAreHeldInSmallPages) {
+    struct Case {
+        const char* name;
+        size_t bytes;
+    } cases[] = {
+        {"a screen", 240 * 320 * 4},
+        {"a large page's worth", 2 * 1024 * 1024},
+        {"a tall canvas", 230 * 3000 * 4},
+        {"a screen again", 240 * 320 * 4},
+    };
+    std::vector<Block> blocks;
+    for (const Case& test : cases) {
+        blocks.push_back({AllocatePixels(test.bytes), test.bytes, 0x5A});
+        ASSERT_TRUE(InPixelRange(blocks.back().memory)) << test.name;
+        Fill(blocks.back());
+        EXPECT_GE(MappingField(blocks.back().memory, "Rss"), long(test.bytes / 1024)) << test.name;
+        EXPECT_LE(MappingField(blocks.back().memory, "AnonHugePages"), 2048) << test.name;
+    }
+    for (const Block& block : blocks) ReleasePixels(block.memory, block.bytes);
 }
 
 // The range is memory of our own, out of AddressSanitizer's sight unless it

@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -12,6 +13,7 @@
 #include "kernel/unicode_text.h"
 #include "older_store_tables.h"
 #include "pimstore/failure_text.h"
+#include "pimstore/store_transaction.h"
 #include "program.h"
 
 namespace ppc::pimstore::testing {
@@ -490,6 +492,61 @@ struct RefusedWrite {
 // Items made one at a time are added in their order with the next oids and
 // new UIDs, all or none: a refused one leaves the store as it was, and the
 // store goes on adding afterwards.
+// The memory of a connection's page cache, in bytes.
+int CacheBytes(Store& store) {
+    int used = 0, highest = 0;
+    sqlite3_db_status(store.Connection(), SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0);
+    return used;
+}
+
+// A walk goes along the file once: over a store many times the reading
+// cache it keeps within it, whether or not a write came first; a write of
+// many items holds its pages until it commits instead of spilling them.
+TEST_F(StoreTest, AWalkKeepsWithinTheReadingCacheAndAWriteHoldsItsPages) {
+    constexpr int Contacts = 3000;
+    const std::u16string company(400, u'c');
+    const int readingBytes = ReadingCacheKilobytes * 1024;
+    {
+        auto store = OpenStore();
+        int mostDuringTheWrite = 0;
+        int next = 0;
+        uint64_t added = 0;
+        ASSERT_EQ(store->InsertEach(
+                      [&](ItemRecord& record) {
+                          if (next == Contacts) return false;
+                          record = Contact(u"first" + kernel::ToUtf16(std::to_string(next++)));
+                          record.Text(TextField::CompanyName) = company;
+                          mostDuringTheWrite = std::max(mostDuringTheWrite, CacheBytes(*store));
+                          return true;
+                      },
+                      &added),
+                  S_OK);
+        EXPECT_GT(mostDuringTheWrite, 2 * readingBytes) << "the write spilled its pages";
+    }
+    struct Case {
+        const char* name;
+        bool writeFirst;
+    } cases[] = {
+        {"a store just opened", false},
+        {"after a write", true},
+    };
+    for (const Case& test : cases) {
+        auto store = OpenStore();
+        if (test.writeFirst) {
+            ItemRecord late = Contact(u"late");
+            ASSERT_EQ(store->Save(late), S_OK) << test.name;
+        }
+        auto walk = store->Walk(ItemKind::Contact, ParseRestriction(ItemKind::Contact, u"[Oid] <> 0").condition);
+        ASSERT_TRUE(walk) << test.name;
+        ItemRecord record;
+        int walked = 0;
+        while (walk->Next(record) == S_OK) ++walked;
+        EXPECT_GE(walked, Contacts) << test.name;
+        // Each page costs its bytes and a little bookkeeping beside them.
+        EXPECT_LE(CacheBytes(*store), readingBytes + readingBytes / 4) << test.name;
+    }
+}
+
 TEST_F(StoreTest, InsertEachAddsItemsInOrderAllOrNone) {
     auto store = OpenStore();
     auto make = [](std::vector<std::u16string> subjects) {
