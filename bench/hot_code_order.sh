@@ -16,6 +16,10 @@ trap 'rm -rf "$work"' EXIT
 
 # vesperon linked as the build links it, with a map of where each input section went.
 link=$(cd "$build" && ninja -t commands search/vesperon | tail -1)
+# The profiled copy is linked without the order: Valgrind takes a program's
+# symbols only within its .text section, and the ordered code lies in one
+# of its own before it, which left the functions run there unnamed.
+link=${link//-Wl,-T,$top\/cmake\/hot_code.ld/}
 (cd "$build" && eval "${link/ -o search\/vesperon / -Wl,-Map=$work/map -o $work/vesperon }")
 
 "$build/tools/pim/pim" --root "$work/device" sample --contacts 1000 --appointments 620 --tasks 380 --seed 1 >/dev/null
