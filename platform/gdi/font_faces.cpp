@@ -12,13 +12,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
+#include <optional>
 #include <mutex>
 #include <set>
 #include <string>
 #include <tuple>
 
+#include "gdi/glyph_cache.h"
+#include "gdi/object_table.h"
 #include "kernel/diagnostics.h"
+#include "kernel/runtime_folder.h"
 
 namespace ppc::gdi {
 
@@ -75,6 +80,8 @@ struct Library {
     FT_Library library = nullptr;
     std::mutex mutex;
     std::map<std::tuple<std::string, LONG, bool, bool>, std::shared_ptr<FontFace>> faces;
+    // Each face's key in the glyph cache, for faces that may be kept there.
+    std::map<const FontFace*, std::string> cacheKeys;
     std::map<std::string, std::shared_ptr<const MappedFontFile>> files;
     std::set<std::string> failed;
 
@@ -220,10 +227,25 @@ void Embolden(Glyph& glyph) {
 
 }  // namespace
 
-FontFace::FontFace(std::unique_ptr<Handles> handles, FontMetrics metrics, bool emboldened, bool oblique)
-    : handles_(std::move(handles)), metrics_(metrics), emboldened_(emboldened), oblique_(oblique) {
+FontFace::FontFace(std::unique_ptr<Handles> handles, std::filesystem::path file, int emPixels, FontMetrics metrics,
+                   bool emboldened, bool oblique)
+    : handles_(std::move(handles)),
+      file_(std::move(file)),
+      emPixels_(emPixels),
+      metrics_(metrics),
+      emboldened_(emboldened),
+      oblique_(oblique) {
     if (metrics_.averageWidth == 0) metrics_.averageWidth = GlyphFor(U'x').advance;
 }
+
+FontFace::FontFace(std::filesystem::path file, int emPixels, FontMetrics metrics, bool emboldened, bool oblique,
+                   std::unordered_map<char32_t, Glyph> glyphs)
+    : file_(std::move(file)),
+      emPixels_(emPixels),
+      metrics_(metrics),
+      emboldened_(emboldened),
+      oblique_(oblique),
+      glyphs_(std::move(glyphs)) {}
 
 FontFace::~FontFace() = default;
 
@@ -237,6 +259,8 @@ Glyph FontFace::HintedGlyphFor(char32_t character) { return LoadGlyph(character,
 
 Glyph FontFace::LoadGlyph(char32_t character, bool unhintedWhereTheSame) {
     Glyph glyph;
+    if (!handles_ && !OpenHandles()) return glyph;
+    renderedSinceKept_ = true;
     FT_Face face = handles_->face;
     FT_UInt index = FT_Get_Char_Index(face, character);
     glyph.present = index != 0;
@@ -269,12 +293,11 @@ Glyph FontFace::LoadGlyph(char32_t character, bool unhintedWhereTheSame) {
     return glyph;
 }
 
-std::shared_ptr<FontFace> OpenFontFace(const std::filesystem::path& file, LONG logicalHeight, bool bold, bool oblique) {
-    Library& library = TheLibrary();
-    std::lock_guard lock(library.mutex);
-    auto key = std::make_tuple(file.string(), logicalHeight, bold, oblique);
-    if (auto known = library.faces.find(key); known != library.faces.end()) return known->second;
+namespace {
 
+// The face of the file made anew, its size set; null (told once) when
+// FreeType cannot read the file. Under the library's lock.
+std::unique_ptr<FontFace::Handles> OpenHandlesOf(Library& library, const std::filesystem::path& file) {
     auto handles = std::make_unique<FontFace::Handles>();
     auto& mapped = library.files[file.string()];
     if (!mapped) mapped = std::make_shared<const MappedFontFile>(file.string());
@@ -286,6 +309,56 @@ std::shared_ptr<FontFace> OpenFontFace(const std::filesystem::path& file, LONG l
             kernel::Warn("font file " + file.string() + " cannot be read by FreeType; text in it cannot be drawn");
         return nullptr;
     }
+    return handles;
+}
+
+// Only a program of the device keeps glyphs: a library used on its own has no
+// runtime folder of its own.
+std::optional<std::string> CacheKeyOf(const std::filesystem::path& file, LONG logicalHeight, bool bold,
+                                      bool oblique) {
+    struct stat status {};
+    if (!kernel::RuntimeFolderOpened() || ::stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    return GlyphCacheKey(file.string(), status, logicalHeight, bold, oblique);
+}
+
+std::optional<CachedFace> ReadCachedFace(const std::string& key) {
+    const std::optional<std::string> bytes = kernel::ReadRuntimeFile(GlyphCacheFileName(key));
+    if (!bytes) return std::nullopt;
+    return DecodeGlyphCache(std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()), key);
+}
+
+}  // namespace
+
+bool FontFace::OpenHandles() {
+    Library& library = TheLibrary();
+    std::lock_guard lock(library.mutex);
+    handles_ = OpenHandlesOf(library, file_);
+    if (!handles_) return false;
+    FT_Set_Pixel_Sizes(handles_->face, 0, FT_UInt(emPixels_));
+    return true;
+}
+
+std::shared_ptr<FontFace> OpenFontFace(const std::filesystem::path& file, LONG logicalHeight, bool bold, bool oblique) {
+    Library& library = TheLibrary();
+    std::lock_guard lock(library.mutex);
+    auto key = std::make_tuple(file.string(), logicalHeight, bold, oblique);
+    if (auto known = library.faces.find(key); known != library.faces.end()) return known->second;
+
+    static std::once_flag keptAtExit;
+    const std::optional<std::string> cacheKey = CacheKeyOf(file, logicalHeight, bold, oblique);
+    if (cacheKey) std::call_once(keptAtExit, [] { std::atexit(KeepRenderedGlyphs); });
+    if (cacheKey) {
+        if (std::optional<CachedFace> cached = ReadCachedFace(*cacheKey)) {
+            auto face = std::make_shared<FontFace>(file, cached->emPixels, cached->metrics, cached->emboldened, oblique,
+                                                   std::move(cached->glyphs));
+            library.faces.emplace(key, face);
+            library.cacheKeys.emplace(face.get(), *cacheKey);
+            return face;
+        }
+    }
+    std::unique_ptr<FontFace::Handles> handles = OpenHandlesOf(library, file);
+    if (!handles) return nullptr;
     int em = 0;
     FontMetrics metrics = Measure(handles->face, logicalHeight, &em);
     FT_Set_Pixel_Sizes(handles->face, 0, FT_UInt(em));
@@ -294,9 +367,32 @@ std::shared_ptr<FontFace> OpenFontFace(const std::filesystem::path& file, LONG l
         metrics.averageWidth += metrics.averageWidth > 0 ? 1 : 0;
         metrics.maxWidth += 1;
     }
-    auto face = std::make_shared<FontFace>(std::move(handles), metrics, emboldened, oblique);
+    auto face = std::make_shared<FontFace>(std::move(handles), file, em, metrics, emboldened, oblique);
     library.faces.emplace(key, face);
+    if (cacheKey) library.cacheKeys.emplace(face.get(), *cacheKey);
     return face;
+}
+
+void KeepRenderedGlyphs() {
+    // Glyphs are rendered under the drawing lock: a thread still drawing as
+    // the program ends finishes its call first.
+    const DrawingLock drawing;
+    Library& library = TheLibrary();
+    std::lock_guard lock(library.mutex);
+    for (const auto& [description, face] : library.faces) {
+        const auto cacheKey = library.cacheKeys.find(face.get());
+        if (cacheKey == library.cacheKeys.end() || !face->RenderedSinceKept()) continue;
+        CachedFace kept;
+        kept.key = cacheKey->second;
+        kept.metrics = face->Metrics();
+        kept.emPixels = face->EmPixels();
+        kept.emboldened = face->Emboldened();
+        kept.glyphs = face->Glyphs();
+        if (kept.glyphs.size() > MostCachedGlyphs) continue;
+        const std::string bytes = EncodeGlyphCache(kept);
+        if (bytes.size() <= LargestGlyphCacheFile && kernel::ReplaceRuntimeFile(GlyphCacheFileName(kept.key), bytes))
+            face->Kept();
+    }
 }
 
 }  // namespace ppc::gdi

@@ -42,7 +42,12 @@ struct Glyph {
 class FontFace {
 public:
     struct Handles;
-    FontFace(std::unique_ptr<Handles> handles, FontMetrics metrics, bool emboldened, bool oblique);
+    FontFace(std::unique_ptr<Handles> handles, std::filesystem::path file, int emPixels, FontMetrics metrics,
+             bool emboldened, bool oblique);
+    // A face whose metrics and glyphs so far come from the glyph cache: the
+    // font file is opened only for a glyph the cache does not hold.
+    FontFace(std::filesystem::path file, int emPixels, FontMetrics metrics, bool emboldened, bool oblique,
+             std::unordered_map<char32_t, Glyph> glyphs);
     ~FontFace();
     FontFace(const FontFace&) = delete;
     FontFace& operator=(const FontFace&) = delete;
@@ -54,10 +59,22 @@ public:
     // must give.
     Glyph HintedGlyphFor(char32_t character);
 
+    // For the glyph cache: whether glyphs were rendered since the face was
+    // made or last kept, and what to keep of it.
+    bool RenderedSinceKept() const { return renderedSinceKept_; }
+    void Kept() { renderedSinceKept_ = false; }
+    int EmPixels() const { return emPixels_; }
+    bool Emboldened() const { return emboldened_; }
+    const std::unordered_map<char32_t, Glyph>& Glyphs() const { return glyphs_; }
+
 private:
     Glyph LoadGlyph(char32_t character, bool unhintedWhereTheSame);
+    bool OpenHandles();
 
     std::unique_ptr<Handles> handles_;
+    std::filesystem::path file_;
+    int emPixels_ = 0;
+    bool renderedSinceKept_ = false;
     FontMetrics metrics_;
     bool emboldened_;
     bool oblique_;
@@ -71,6 +88,10 @@ private:
 // right, and a pixel further on. Faces are cached per (file, height, bold,
 // leaning) for the life of the process. Null when the file cannot be used
 // (reported once).
+// Faces are taken from the glyph cache in the runtime folder when it holds
+// them, and what was rendered anew is kept there as the program ends.
 std::shared_ptr<FontFace> OpenFontFace(const std::filesystem::path& file, LONG logicalHeight, bool bold, bool oblique);
+// Writes the cache of every face that rendered glyphs since it was kept.
+void KeepRenderedGlyphs();
 
 }  // namespace ppc::gdi

@@ -168,6 +168,12 @@ const std::filesystem::path& RuntimeFolder() {
     return state.path;
 }
 
+bool RuntimeFolderOpened() {
+    FolderState& state = State();
+    std::lock_guard lock(state.mutex);
+    return state.ready;
+}
+
 bool ReplaceRuntimeFile(std::string_view name, std::string_view bytes) {
     if (!IsPlainName(name)) return false;
     const int folder = FolderDescriptor();

@@ -22,6 +22,11 @@ uint64_t DeviceRootHash();
 // program stops with a message that says what is wrong and how to mend it.
 const std::filesystem::path& RuntimeFolder();
 
+// Whether this process has checked and opened its runtime folder: the
+// device's programs do as they start; a library used on its own (a test, a
+// host tool) has none until it asks for one.
+bool RuntimeFolderOpened();
+
 // Why `folder` cannot serve as the private runtime folder, or nothing when it
 // can (closing a folder that others may read). Creates it when missing.
 std::optional<std::string> CheckPrivateFolder(const std::filesystem::path& folder);

@@ -19,6 +19,10 @@ DeviceFolder::DeviceFolder() {
     std::filesystem::create_directories(base);
     root = base / "device";
     trace = base / "trace.txt";
+    // Sticky and open to all, as /tmp is: a test's program run as another
+    // user makes its own private folder there.
+    std::filesystem::create_directory(RuntimeBase());
+    std::filesystem::permissions(RuntimeBase(), std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
 }
 
 DeviceFolder::~DeviceFolder() {
@@ -27,10 +31,12 @@ DeviceFolder::~DeviceFolder() {
 }
 
 Variables DeviceFolder::Environment(const std::string& script) const {
+    // The device's runtime folder (window lists, glyphs) goes with it.
     Variables environment{{"PPC_ROOT", root.string()},
-                                     {"PPC_DISPLAY", "headless"},
-                                     {"PPC_CLOCK", TestClock},
-                                     {"PPC_TRACE", trace.string()}};
+                          {"PPC_DISPLAY", "headless"},
+                          {"PPC_CLOCK", TestClock},
+                          {"PPC_TRACE", trace.string()},
+                          {"XDG_RUNTIME_DIR", RuntimeBase().string()}};
     if (!script.empty()) environment["PPC_SCRIPT"] = ScriptFile(script).string();
     return environment;
 }

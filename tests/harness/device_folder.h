@@ -21,6 +21,8 @@ public:
     std::filesystem::path trace;
     // A file beside the device (screenshots, scripts, errors), not in it.
     std::filesystem::path Path(const std::string& name) const { return root.parent_path() / name; }
+    // The folder holding the device's runtime folders (one per user), beside the device.
+    std::filesystem::path RuntimeBase() const { return Path("runtime"); }
     // What a program of this device needs; with a script, the script too.
     Variables Environment(const std::string& script = {}) const;
     // Writes the script into a file of its own and returns its path.

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "program.h"
 #include "screenshots.h"
@@ -31,6 +33,52 @@ gdi::Surface Snap(const DeviceFolder& device, const std::string& name, const std
     ProgramRun run = RunProgram(Program, {}, device.Environment(before + "snap " + shot.string() + "\n"));
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     return ReadScreenshot(shot);
+}
+
+// The glyph files in the device's runtime folder.
+std::vector<std::filesystem::path> GlyphFiles(const DeviceFolder& device) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& folder : std::filesystem::directory_iterator(device.RuntimeBase()))
+        for (const auto& file : std::filesystem::directory_iterator(folder.path()))
+            if (file.path().filename().string().rfind("glyphs-", 0) == 0) files.push_back(file.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// A start draws its text from the glyphs the last program kept, pixel for
+// pixel as it rendered them; kept glyphs that are damaged are rendered again
+// and kept anew.
+TEST(Vesperon, TextFromKeptGlyphsIsTheTextRenderedAnew) {
+    DeviceFolder device;
+    const gdi::Surface rendered = Snap(device, "rendered.png");
+    const std::vector<std::filesystem::path> kept = GlyphFiles(device);
+    ASSERT_FALSE(kept.empty()) << "the first start keeps its glyphs";
+    const gdi::Surface fromKept = Snap(device, "kept.png");
+    EXPECT_EQ(fromKept.pixels, rendered.pixels) << "drawn from the kept glyphs";
+    if (fromKept.pixels != rendered.pixels) KeepOnFailure(device.Path("kept.png"), "text-from-kept-glyphs");
+
+    std::vector<std::string> whole;
+    for (const auto& file : kept) whole.push_back(ReadWholeFile(file));
+    struct Damage {
+        const char* what;
+        std::function<std::string(const std::string&)> made;
+    };
+    const Damage damages[] = {
+        {"cut in half", [](const std::string& bytes) { return bytes.substr(0, bytes.size() / 2); }},
+        {"ink other than 0 and 1", [](std::string bytes) {
+             std::replace(bytes.end() - std::min<ptrdiff_t>(40, ptrdiff_t(bytes.size())), bytes.end(), '\1', '\7');
+             return bytes;
+         }},
+        {"empty", [](const std::string&) { return std::string(); }},
+    };
+    for (const Damage& damage : damages) {
+        for (size_t index = 0; index < kept.size(); ++index) std::ofstream(kept[index]) << damage.made(whole[index]);
+        const gdi::Surface again = Snap(device, "damaged.png");
+        EXPECT_EQ(again.pixels, rendered.pixels) << damage.what;
+        if (again.pixels != rendered.pixels) KeepOnFailure(device.Path("damaged.png"), "text-from-damaged-glyphs");
+        for (size_t index = 0; index < kept.size(); ++index)
+            EXPECT_EQ(ReadWholeFile(kept[index]), whole[index]) << damage.what << ": kept anew";
+    }
 }
 
 TEST(Vesperon, BannerRowTwentySevenAndTheFrameBelowIt) {
