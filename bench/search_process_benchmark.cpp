@@ -97,9 +97,27 @@ const fs::path& SampleDevice(int items) {
     return devices.emplace(items, made.ok ? root : fs::path()).first->second;
 }
 
+// The devices' runtime folders (window lists, kept glyphs) in memory, as a
+// session's runtime folder is, and gone at the end.
+const fs::path& RuntimeBase() {
+    static const fs::path base = [] {
+        fs::path folder = fs::path("/dev/shm").concat("/search-process-bench-" + std::to_string(getpid()));
+        std::error_code error;
+        if (!fs::create_directory(folder, error)) folder = fs::temp_directory_path() / folder.filename();
+        fs::create_directories(folder, error);
+        fs::permissions(folder, fs::perms::owner_all, error);
+        std::atexit([] {
+            std::error_code ignored;
+            fs::remove_all(RuntimeBase(), ignored);
+        });
+        return folder;
+    }();
+    return base;
+}
+
 std::vector<std::string> DeviceVariables(const fs::path& root, const fs::path& script) {
     return {"PPC_ROOT=" + root.string(), "PPC_DISPLAY=headless", "PPC_SCRIPT=" + script.string(), "PPC_TRACE=",
-            "PPC_SCRIPTS="};
+            "PPC_SCRIPTS=", "XDG_RUNTIME_DIR=" + RuntimeBase().string()};
 }
 
 // The query box, the query typed, the search button; the script's end
