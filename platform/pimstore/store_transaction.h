@@ -20,7 +20,7 @@ HRESULT InTransaction(sqlite3* connection, const std::function<HRESULT()>& write
 // default, or a large transaction spills its pages to the log before it
 // commits and has to read them back. InTransaction sets the writing size for
 // the transaction and the reading size after it.
-constexpr int ReadingCacheKilobytes = 256;
+constexpr int ReadingCacheKilobytes = 128;
 constexpr int WritingCacheKilobytes = 2000;
 void SetCacheKilobytes(sqlite3* connection, int kilobytes);
 
