@@ -23,10 +23,15 @@ link=${link//-Wl,-T,$top\/cmake\/hot_code.ld/}
 (cd "$build" && eval "${link/ -o search\/vesperon / -Wl,-Map=$work/map -o $work/vesperon }")
 
 "$build/tools/pim/pim" --root "$work/device" sample --contacts 1000 --appointments 620 --tasks 380 --seed 1 >/dev/null
+# Each search is profiled as a user's device runs it, with the glyphs an
+# earlier run kept: the code that renders them anew runs once per face.
+mkdir -m 700 "$work/runtime"
 for query in "555 1234" e; do
   printf 'tap 122 69\ntype %s\ntap 204 69\n' "$query" >"$work/search.script"
   PPC_ROOT=$work/device PPC_DISPLAY=headless PPC_SCRIPT=$work/search.script PPC_TRACE= PPC_SCRIPTS= \
-    valgrind --tool=callgrind --callgrind-out-file="$work/run.${query// /}" --compress-strings=no --demangle=no "$work/vesperon" \
+    XDG_RUNTIME_DIR=$work/runtime "$work/vesperon" >/dev/null 2>&1
+  PPC_ROOT=$work/device PPC_DISPLAY=headless PPC_SCRIPT=$work/search.script PPC_TRACE= PPC_SCRIPTS= \
+    XDG_RUNTIME_DIR=$work/runtime valgrind --tool=callgrind --callgrind-out-file="$work/run.${query// /}" --compress-strings=no --demangle=no "$work/vesperon" \
     >/dev/null 2>&1
 done
 nm --defined-only "$work/vesperon" >"$work/symbols"

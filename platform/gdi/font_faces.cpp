@@ -85,8 +85,17 @@ struct Library {
     std::map<std::string, std::shared_ptr<const MappedFontFile>> files;
     std::set<std::string> failed;
 
-    Library() {
-        if (FT_Init_FreeType(&library) != 0) library = nullptr;
+    bool started = false;
+
+    // FreeType is started for the first face that needs a font file: a
+    // program whose faces all come from kept glyphs never starts it (its
+    // modules' start touches code all over the program).
+    FT_Library Started() {
+        if (!started) {
+            started = true;
+            if (FT_Init_FreeType(&library) != 0) library = nullptr;
+        }
+        return library;
     }
     ~Library() {
         faces.clear();
@@ -302,7 +311,7 @@ std::unique_ptr<FontFace::Handles> OpenHandlesOf(Library& library, const std::fi
     auto& mapped = library.files[file.string()];
     if (!mapped) mapped = std::make_shared<const MappedFontFile>(file.string());
     handles->file = mapped;
-    if (!library.library || !mapped->bytes() ||
+    if (!library.Started() || !mapped->bytes() ||
         FT_New_Memory_Face(library.library, mapped->bytes(), mapped->size(), 0, &handles->face) != 0 ||
         !FT_IS_SCALABLE(handles->face)) {
         if (library.failed.insert(file.string()).second)
