@@ -122,7 +122,9 @@ void CreateInputPanel() {
 bool InputPanelUp() { return State().inputPanelUp; }
 
 void SetInputPanel(bool up) {
-    CreateInputPanel();
+    // A panel lowered before it was ever raised needs no window yet: most
+    // programs lower it as they start, and its backing store is 77 kB.
+    if (up) CreateInputPanel();
     bool changed = State().inputPanelUp != up;
     State().inputPanelUp = up;
     if (HWND panel = State().inputPanel) {
