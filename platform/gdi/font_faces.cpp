@@ -391,15 +391,11 @@ void KeepRenderedGlyphs() {
     for (const auto& [description, face] : library.faces) {
         const auto cacheKey = library.cacheKeys.find(face.get());
         if (cacheKey == library.cacheKeys.end() || !face->RenderedSinceKept()) continue;
-        CachedFace kept;
-        kept.key = cacheKey->second;
-        kept.metrics = face->Metrics();
-        kept.emPixels = face->EmPixels();
-        kept.emboldened = face->Emboldened();
-        kept.glyphs = face->Glyphs();
-        if (kept.glyphs.size() > MostCachedGlyphs) continue;
-        const std::string bytes = EncodeGlyphCache(kept);
-        if (bytes.size() <= LargestGlyphCacheFile && kernel::ReplaceRuntimeFile(GlyphCacheFileName(kept.key), bytes))
+        if (face->Glyphs().size() > MostCachedGlyphs) continue;
+        const std::string bytes = EncodeGlyphCache(cacheKey->second, face->Metrics(), face->EmPixels(),
+                                                   face->Emboldened(), face->Glyphs());
+        if (bytes.size() <= LargestGlyphCacheFile &&
+            kernel::ReplaceRuntimeFile(GlyphCacheFileName(cacheKey->second), bytes))
             face->Kept();
     }
 }

@@ -37,6 +37,8 @@ struct Glyph {
     int advance = 0;  // whole pixels, hinted
     bool present = false;  // the face has this character (else this is its missing-glyph box)
     std::vector<uint8_t> ink;  // width x rows, 1 = drawn
+
+    friend bool operator==(const Glyph&, const Glyph&) = default;
 };
 
 class FontFace {

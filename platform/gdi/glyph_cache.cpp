@@ -52,12 +52,13 @@ private:
     size_t position_ = 0;
 };
 
-void MetricFields(const FontMetrics& metrics, int32_t (&fields)[11]) {
-    fields[0] = metrics.height, fields[1] = metrics.ascent, fields[2] = metrics.descent;
-    fields[3] = metrics.internalLeading, fields[4] = metrics.externalLeading, fields[5] = metrics.averageWidth;
-    fields[6] = metrics.maxWidth, fields[7] = metrics.underlineOffset, fields[8] = metrics.underlineThickness;
-    fields[9] = metrics.strikeOutOffset, fields[10] = metrics.strikeOutThickness;
-}
+// The metrics the file holds, in its order.
+constexpr int FontMetrics::*MetricMembers[] = {
+    &FontMetrics::height,          &FontMetrics::ascent,          &FontMetrics::descent,
+    &FontMetrics::internalLeading, &FontMetrics::externalLeading, &FontMetrics::averageWidth,
+    &FontMetrics::maxWidth,        &FontMetrics::underlineOffset, &FontMetrics::underlineThickness,
+    &FontMetrics::strikeOutOffset, &FontMetrics::strikeOutThickness,
+};
 
 }  // namespace
 
@@ -81,24 +82,23 @@ std::string GlyphCacheFileName(const std::string& key) {
     return name;
 }
 
-std::string EncodeGlyphCache(const CachedFace& face) {
+std::string EncodeGlyphCache(const std::string& key, const FontMetrics& metrics, int emPixels, bool emboldened,
+                             const std::unordered_map<char32_t, Glyph>& glyphs) {
     Writer out;
     out.Bytes(Magic, sizeof Magic);
     out.Count(FormatVersion);
-    out.Count(uint32_t(face.key.size()));
-    out.Bytes(face.key.data(), face.key.size());
-    int32_t fields[11];
-    MetricFields(face.metrics, fields);
-    for (int32_t field : fields) out.Number(field);
-    out.Count(face.metrics.firstCharacter);
-    out.Count(face.metrics.lastCharacter);
-    out.Number(face.emPixels);
-    out.Count(face.emboldened ? 1 : 0);
-    out.Count(uint32_t(face.glyphs.size()));
+    out.Count(uint32_t(key.size()));
+    out.Bytes(key.data(), key.size());
+    for (const auto member : MetricMembers) out.Number(metrics.*member);
+    out.Count(metrics.firstCharacter);
+    out.Count(metrics.lastCharacter);
+    out.Number(emPixels);
+    out.Count(emboldened ? 1 : 0);
+    out.Count(uint32_t(glyphs.size()));
     // In the order of the characters: the same glyphs make the same file.
     std::vector<const std::pair<const char32_t, Glyph>*> ordered;
-    ordered.reserve(face.glyphs.size());
-    for (const auto& entry : face.glyphs) ordered.push_back(&entry);
+    ordered.reserve(glyphs.size());
+    for (const auto& entry : glyphs) ordered.push_back(&entry);
     std::sort(ordered.begin(), ordered.end(), [](auto* one, auto* other) { return one->first < other->first; });
     for (const auto* entry : ordered) {
         const char32_t character = entry->first;
@@ -128,14 +128,12 @@ std::optional<CachedFace> DecodeGlyphCache(std::span<const uint8_t> bytes, const
     if (storedKey.size() != keySize || std::memcmp(storedKey.data(), key.data(), keySize) != 0) return std::nullopt;
     CachedFace face;
     face.key = key;
-    int32_t fields[11];
-    for (int32_t& field : fields)
-        if (!in.Number(field)) return std::nullopt;
     FontMetrics& metrics = face.metrics;
-    metrics.height = fields[0], metrics.ascent = fields[1], metrics.descent = fields[2];
-    metrics.internalLeading = fields[3], metrics.externalLeading = fields[4], metrics.averageWidth = fields[5];
-    metrics.maxWidth = fields[6], metrics.underlineOffset = fields[7], metrics.underlineThickness = fields[8];
-    metrics.strikeOutOffset = fields[9], metrics.strikeOutThickness = fields[10];
+    for (const auto member : MetricMembers) {
+        int32_t value = 0;
+        if (!in.Number(value)) return std::nullopt;
+        metrics.*member = value;
+    }
     uint32_t first = 0, last = 0, emboldened = 0, count = 0;
     int32_t em = 0;
     if (!in.Count(first) || !in.Count(last) || first > 0xFFFF || last > 0xFFFF || !in.Number(em) || em <= 0 ||

@@ -33,7 +33,11 @@ std::string GlyphCacheKey(const std::string& path, const struct stat& file, LONG
 // The runtime file's name for a key.
 std::string GlyphCacheFileName(const std::string& key);
 
-std::string EncodeGlyphCache(const CachedFace& face);
+std::string EncodeGlyphCache(const std::string& key, const FontMetrics& metrics, int emPixels, bool emboldened,
+                             const std::unordered_map<char32_t, Glyph>& glyphs);
+inline std::string EncodeGlyphCache(const CachedFace& face) {
+    return EncodeGlyphCache(face.key, face.metrics, face.emPixels, face.emboldened, face.glyphs);
+}
 // The face the bytes hold, or nothing when they are not a whole, well-formed
 // cache of `key`.
 std::optional<CachedFace> DecodeGlyphCache(std::span<const uint8_t> bytes, const std::string& key);

@@ -83,7 +83,7 @@ const gdi::Surface& ComposeLayer(std::vector<display::LayerPart>& parts) {
 
 const gdi::Surface& ComposeScreen() {
     static gdi::Surface* screen = new gdi::Surface(display::ScreenWidth, display::ScreenHeight);
-    std::fill(screen->pixels.begin(), screen->pixels.end(), DesktopColour);
+    screen->Fill(DesktopColour);
     RECT whole{0, 0, display::ScreenWidth, display::ScreenHeight};
     for (HWND topLevel : TopLevelWindows()) ComposeTree(*screen, topLevel, POINT{0, 0}, whole);
     DrawShellBars(*screen);

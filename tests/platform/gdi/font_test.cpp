@@ -336,13 +336,7 @@ TEST_F(FontTest, EveryGlyphIsWhatHintingGives) {
                         SCOPED_TRACE(file.filename().string() + " height " + std::to_string(height) +
                                      (bold ? " bold" : "") + (oblique ? " oblique" : "") + " U+" +
                                      std::to_string(unsigned(character)));
-                        EXPECT_EQ(kept.advance, hinted.advance);
-                        EXPECT_EQ(kept.present, hinted.present);
-                        EXPECT_EQ(kept.left, hinted.left);
-                        EXPECT_EQ(kept.top, hinted.top);
-                        EXPECT_EQ(kept.width, hinted.width);
-                        EXPECT_EQ(kept.rows, hinted.rows);
-                        EXPECT_EQ(kept.ink, hinted.ink);
+                        EXPECT_EQ(kept, hinted);
                         ++compared;
                         if (HasFailure()) return;
                     }

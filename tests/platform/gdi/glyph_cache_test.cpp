@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "gdi/glyph_cache.h"
+#include "pictures.h"
 
 namespace ppc::gdi::testing {
 namespace {
@@ -43,16 +44,7 @@ TEST(GlyphCache, WhatIsWrittenIsReadBackWhole) {
     EXPECT_EQ(read->emPixels, 11);
     EXPECT_TRUE(read->emboldened);
     ASSERT_EQ(read->glyphs.size(), 3u);
-    for (const auto& [character, glyph] : face.glyphs) {
-        const Glyph& back = read->glyphs.at(character);
-        EXPECT_EQ(back.left, glyph.left);
-        EXPECT_EQ(back.top, glyph.top);
-        EXPECT_EQ(back.width, glyph.width);
-        EXPECT_EQ(back.rows, glyph.rows);
-        EXPECT_EQ(back.advance, glyph.advance);
-        EXPECT_EQ(back.present, glyph.present);
-        EXPECT_EQ(back.ink, glyph.ink);
-    }
+    EXPECT_EQ(read->glyphs, face.glyphs);
 }
 
 TEST(GlyphCache, AFileThatIsNotWholeOrNotOfTheFaceIsNotTaken) {

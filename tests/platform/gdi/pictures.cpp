@@ -4,6 +4,20 @@
 #include <fstream>
 #include <sstream>
 
+namespace ppc::gdi {
+
+void PrintTo(const Glyph& glyph, std::ostream* out) {
+    *out << (glyph.present ? "" : "missing ") << glyph.width << "x" << glyph.rows << " at (" << glyph.left << ", "
+         << glyph.top << "), advance " << glyph.advance;
+    for (int row = 0; row < glyph.rows; ++row) {
+        *out << "\n  ";
+        for (int column = 0; column < glyph.width; ++column)
+            *out << (glyph.ink.at(size_t(row) * size_t(glyph.width) + size_t(column)) ? '#' : '.');
+    }
+}
+
+}  // namespace ppc::gdi
+
 namespace ppc::gdi::testing {
 
 MemoryCanvas::MemoryCanvas(int width, int height, COLORREF fill) {

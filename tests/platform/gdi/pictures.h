@@ -10,7 +10,16 @@
 #include <vector>
 
 #include "ce/gdi.h"
+#include "gdi/font_faces.h"
 #include "gdi/surface.h"
+
+namespace ppc::gdi {
+
+// How a failed check shows a glyph: its place, size and advance, and its ink
+// row by row.
+void PrintTo(const Glyph& glyph, std::ostream* out);
+
+}  // namespace ppc::gdi
 
 namespace ppc::gdi::testing {
 

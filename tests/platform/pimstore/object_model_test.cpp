@@ -33,17 +33,22 @@ void ItemsOfFolder(IPOutlookApp* application, int folderNumber, Released<IPOutlo
     ASSERT_EQ(folder->get_Items(items.Out()), S_OK);
 }
 
+// Find with its restriction given as plain text: the first item walked.
+HRESULT FindFirst(IPOutlookItemCollection* items, const char16_t* restriction, IDispatch** first) {
+    BSTR text = SysAllocString(restriction);
+    const HRESULT result = items->Find(text, first);
+    SysFreeString(text);
+    return result;
+}
+
 std::vector<long> Walk(IPOutlookApp* application, int folderNumber, const char16_t* restriction) {
     Released<IFolder> folder;
     EXPECT_EQ(application->GetDefaultFolder(folderNumber, folder.Out()), S_OK);
     Released<IPOutlookItemCollection> items;
     EXPECT_EQ(folder->get_Items(items.Out()), S_OK);
     std::vector<long> oids;
-    BSTR text = SysAllocString(restriction);
     IAppointment* item = nullptr;  // any kind: get_Oid sits where each kind's interface has it
-    HRESULT result = items->Find(text, reinterpret_cast<IDispatch**>(&item));
-    SysFreeString(text);
-    EXPECT_EQ(result, S_OK);
+    EXPECT_EQ(FindFirst(items.object, restriction, reinterpret_cast<IDispatch**>(&item)), S_OK);
     while (item != nullptr) {
         IItem* generic = nullptr;
         EXPECT_EQ(reinterpret_cast<IUnknown*>(item)->QueryInterface(IID_IItem, reinterpret_cast<void**>(&generic)), S_OK);
@@ -233,10 +238,8 @@ TEST_F(ObjectModel, WalkedItemsGiveTheirRowsTextsAndSaveThemWhole) {
     ASSERT_EQ(application->GetDefaultFolder(olFolderContacts, folder.Out()), S_OK);
     Released<IPOutlookItemCollection> items;
     ASSERT_EQ(folder->get_Items(items.Out()), S_OK);
-    BSTR all = SysAllocString(u"[Oid] <> 0");
     Released<IContact> first, second;
-    ASSERT_EQ(items->Find(all, first.Dispatch()), S_OK);
-    SysFreeString(all);
+    ASSERT_EQ(FindFirst(items.object, u"[Oid] <> 0", first.Dispatch()), S_OK);
     ASSERT_NE(first.object, nullptr);
     ASSERT_EQ(items->FindNext(second.Dispatch()), S_OK);
     ASSERT_NE(second.object, nullptr);
@@ -266,10 +269,8 @@ TEST_F(ObjectModel, WalkedItemsGiveTheirRowsTextsAndSaveThemWhole) {
 
     Released<IPOutlookItemCollection> appointments;
     ASSERT_NO_FATAL_FAILURE(ItemsOfFolder(application.object, olFolderCalendar, appointments));
-    BSTR any = SysAllocString(u"[Oid] <> 0");
     Released<IAppointment> walked;
-    ASSERT_EQ(appointments->Find(any, walked.Dispatch()), S_OK);
-    SysFreeString(any);
+    ASSERT_EQ(FindFirst(appointments.object, u"[Oid] <> 0", walked.Dispatch()), S_OK);
     ASSERT_NE(walked.object, nullptr);
     BSTR subject = nullptr, location = nullptr;
     EXPECT_EQ(walked->get_Subject(&subject), S_OK);
@@ -310,10 +311,8 @@ void WalkSaveAndAsk(Store& store, IPOutlookApp* application, const LazyWalkCase<
     ASSERT_EQ(application->GetDefaultFolder(test.folderNumber, folder.Out()), S_OK);
     Released<IPOutlookItemCollection> items;
     ASSERT_EQ(folder->get_Items(items.Out()), S_OK);
-    BSTR all = SysAllocString(u"[Oid] <> 0 OR [Oid] = 0");
     Released<Interface> untouched, changed, asked;
-    ASSERT_EQ(items->Find(all, untouched.Dispatch()), S_OK);
-    SysFreeString(all);
+    ASSERT_EQ(FindFirst(items.object, u"[Oid] <> 0 OR [Oid] = 0", untouched.Dispatch()), S_OK);
     ASSERT_NE(untouched.object, nullptr);
     Released<IItem> generic;
     ASSERT_EQ(untouched->QueryInterface(IID_IItem, reinterpret_cast<void**>(generic.Out())), S_OK);
@@ -435,10 +434,8 @@ TEST_F(ObjectModel, ItemsAfterTheFirstReadWhatTheyAreAskedForFromTheWalksOwnRow)
     Released<IPOutlookApp> application{Logon()};
     Released<IPOutlookItemCollection> items;
     ASSERT_NO_FATAL_FAILURE(ItemsOfFolder(application.object, olFolderCalendar, items));
-    BSTR restriction = SysAllocString(u"[Oid] <> 0");
     Released<IAppointment> item;
-    ASSERT_EQ(items->Find(restriction, item.Dispatch()), S_OK);
-    SysFreeString(restriction);
+    ASSERT_EQ(FindFirst(items.object, u"[Oid] <> 0", item.Dispatch()), S_OK);
     for (const ItemRecord& record : records) {
         ASSERT_NE(item.object, nullptr);
         BSTR text = nullptr;
@@ -481,10 +478,8 @@ TEST_F(ObjectModel, AWalkedItemTakesNothingFromTheItemReleasedBeforeIt) {
     Released<IPOutlookApp> application{Logon()};
     Released<IPOutlookItemCollection> items;
     ASSERT_NO_FATAL_FAILURE(ItemsOfFolder(application.object, olFolderTasks, items));
-    BSTR restriction = SysAllocString(u"[Oid] <> 0 OR [Oid] = 0");
     Released<ITask> first, second, third;
-    ASSERT_EQ(items->Find(restriction, first.Dispatch()), S_OK);
-    SysFreeString(restriction);
+    ASSERT_EQ(FindFirst(items.object, u"[Oid] <> 0 OR [Oid] = 0", first.Dispatch()), S_OK);
     ASSERT_NE(first.object, nullptr);
     EXPECT_EQ(first->put_DueDate(1e9), E_INVALIDARG);  // refused: the first is neither saved nor shown now
     EXPECT_EQ(first->Save(), E_POOM_DATERANGE);
@@ -523,10 +518,8 @@ TEST_F(ObjectModel, AWalkedItemWithoutTextsGivesNoneOfTheItemChangedBeforeIt) {
     Released<IPOutlookApp> application{Logon()};
     Released<IPOutlookItemCollection> items;
     ASSERT_NO_FATAL_FAILURE(ItemsOfFolder(application.object, olFolderContacts, items));
-    BSTR all = SysAllocString(u"[Oid] <> 0");
     IContact* contact = nullptr;
-    ASSERT_EQ(items->Find(all, reinterpret_cast<IDispatch**>(&contact)), S_OK);
-    SysFreeString(all);
+    ASSERT_EQ(FindFirst(items.object, u"[Oid] <> 0", reinterpret_cast<IDispatch**>(&contact)), S_OK);
     struct Getter {
         const char* name;
         HRESULT (IContact::*get)(BSTR*);
@@ -575,10 +568,8 @@ TEST_F(ObjectModel, WalkedItemsGiveTextsOfEveryLengthWhole) {
     Released<IPOutlookApp> application{Logon()};
     Released<IPOutlookItemCollection> items;
     ASSERT_NO_FATAL_FAILURE(ItemsOfFolder(application.object, olFolderContacts, items));
-    BSTR all = SysAllocString(u"[Oid] <> 0");
     IContact* contact = nullptr;
-    ASSERT_EQ(items->Find(all, reinterpret_cast<IDispatch**>(&contact)), S_OK);
-    SysFreeString(all);
+    ASSERT_EQ(FindFirst(items.object, u"[Oid] <> 0", reinterpret_cast<IDispatch**>(&contact)), S_OK);
     for (const ItemRecord& record : records) {
         ASSERT_NE(contact, nullptr);
         BSTR first = nullptr, last = nullptr, email = nullptr;

@@ -51,103 +51,90 @@ TEST(ProgramRequestTest, TravelsWholeAndOnlyAsAKnownKindOfPlainNumbers) {
 
 class ProgramRequestDeviceTest : public RecordingDeviceTest {};
 
+// A second program on the same device, forked: it shows its own screen,
+// listens for other programs, makes a window titled `title`, lets `prepare`
+// change it, and hands `handle` each message for that window until its loop
+// ends (exit code 255 then, unless `handle` ended it first).
+template <typename Prepare, typename Handle>
+pid_t StartOtherProgram(const char16_t* title, Prepare prepare, Handle handle) {
+    const pid_t child = fork();
+    if (child != 0) return child;
+    windows::ResetDeviceForTests();
+    windows::StartInstanceListener();
+    HWND window = CreateWindowEx(0, RecordingClass, title, WS_VISIBLE, 0, 26, 240, 268, nullptr, nullptr, nullptr,
+                                 const_cast<char*>("other"));
+    prepare(window);
+    MSG message;
+    while (GetMessage(&message, nullptr, 0, 0) > 0)
+        if (message.hwnd == window) handle(window, message);
+    _exit(255);
+}
+
+// Whether another program's window titled `title` comes to be listed (or,
+// with `shown` false, no longer is) within five seconds.
+bool AwaitForeignWindow(const char16_t* title, bool shown = true) {
+    for (int attempt = 0; attempt < 500; ++attempt) {
+        if ((FindWindow(RecordingClass, title) != nullptr) == shown) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+int ExitCodeOf(pid_t child) {
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
 // A second program on the same device waits for a posted message and ends
 // with its wParam as exit code.
 TEST_F(ProgramRequestDeviceTest, PostMessageReachesAnotherProgramsWindow) {
-    const pid_t child = fork();
+    const pid_t child = StartOtherProgram(u"Listening", [](HWND) {}, [](HWND, const MSG& message) {
+        if (message.message == WM_APP + 3) _exit(int(message.wParam));
+    });
     ASSERT_GE(child, 0);
-    if (child == 0) {
-        // The child shows its own screen and listens for other programs.
-        windows::ResetDeviceForTests();
-        windows::StartInstanceListener();
-        HWND window = CreateWindowEx(0, RecordingClass, u"Listening", WS_VISIBLE, 0, 26, 240, 268, nullptr, nullptr,
-                                     nullptr, const_cast<char*>("listening"));
-        MSG message;
-        while (GetMessage(&message, nullptr, 0, 0) > 0)
-            if (message.hwnd == window && message.message == WM_APP + 3) _exit(int(message.wParam));
-        _exit(99);
-    }
-    HWND foreign = nullptr;
-    for (int attempt = 0; attempt < 500 && !foreign; ++attempt) {
-        foreign = FindWindow(RecordingClass, u"Listening");
-        if (!foreign) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_NE(foreign, nullptr) << "the other program's window is listed";
+    ASSERT_TRUE(AwaitForeignWindow(u"Listening")) << "the other program's window is listed";
+    const HWND foreign = FindWindow(RecordingClass, u"Listening");
     EXPECT_FALSE(PostMessage(foreign, WM_SETTEXT, 0, 0)) << "a pointer does not cross";
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
     EXPECT_TRUE(PostMessage(foreign, WM_APP + 3, 42, 0));
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 42);
+    EXPECT_EQ(ExitCodeOf(child), 42);
 }
 
 // Many requests one after another all arrive, more than the socket between
 // two programs holds at once: the program that sleeps takes them as they come.
 TEST_F(ProgramRequestDeviceTest, ABurstOfPostedMessagesAllArrive) {
-    const pid_t child = fork();
+    int counted = 0;  // the other program's own copy
+    const pid_t child = StartOtherProgram(u"Counting", [](HWND) {}, [&counted](HWND, const MSG& message) {
+        if (message.message == WM_APP + 5) ++counted;
+        if (message.message == WM_APP + 6) _exit(counted);
+    });
     ASSERT_GE(child, 0);
-    if (child == 0) {
-        windows::ResetDeviceForTests();
-        windows::StartInstanceListener();
-        HWND window = CreateWindowEx(0, RecordingClass, u"Counting", WS_VISIBLE, 0, 26, 240, 268, nullptr, nullptr,
-                                     nullptr, const_cast<char*>("counting"));
-        int counted = 0;
-        MSG message;
-        while (GetMessage(&message, nullptr, 0, 0) > 0) {
-            if (message.hwnd != window) continue;
-            if (message.message == WM_APP + 5) ++counted;
-            if (message.message == WM_APP + 6) _exit(counted);
-        }
-        _exit(255);
-    }
-    HWND foreign = nullptr;
-    for (int attempt = 0; attempt < 500 && !foreign; ++attempt) {
-        foreign = FindWindow(RecordingClass, u"Counting");
-        if (!foreign) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_NE(foreign, nullptr);
+    ASSERT_TRUE(AwaitForeignWindow(u"Counting"));
+    const HWND foreign = FindWindow(RecordingClass, u"Counting");
     std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the other program is asleep in its loop
     for (int sent = 0; sent < 100; ++sent) EXPECT_TRUE(PostMessage(foreign, WM_APP + 5, 0, 0)) << sent;
     EXPECT_TRUE(PostMessage(foreign, WM_APP + 6, 0, 0));
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 100);
+    EXPECT_EQ(ExitCodeOf(child), 100);
 }
 
 // Another program sees a program's windows as they are once it has handled
 // the message that changed them: a new title, and no window at all once it
 // has closed its last one while it runs on.
 TEST_F(ProgramRequestDeviceTest, AnotherProgramSeesTheWindowsAsTheLastMessageLeftThem) {
-    const pid_t child = fork();
+    const pid_t child = StartOtherProgram(
+        u"First", [](HWND window) { SetWindowText(window, u"Renamed"); },
+        [](HWND window, const MSG& message) {
+            if (message.message == WM_APP + 4) DestroyWindow(window);
+        });
     ASSERT_GE(child, 0);
-    if (child == 0) {
-        windows::ResetDeviceForTests();
-        windows::StartInstanceListener();
-        HWND window = CreateWindowEx(0, RecordingClass, u"First", WS_VISIBLE, 0, 26, 240, 268, nullptr, nullptr,
-                                     nullptr, const_cast<char*>("first"));
-        SetWindowText(window, u"Renamed");
-        MSG message;
-        while (GetMessage(&message, nullptr, 0, 0) > 0)
-            if (message.hwnd == window && message.message == WM_APP + 4) DestroyWindow(window);
-        _exit(0);
-    }
-    auto awaited = [](const char16_t* title, bool shown) {
-        for (int attempt = 0; attempt < 500; ++attempt) {
-            if ((FindWindow(RecordingClass, title) != nullptr) == shown) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
-    };
-    EXPECT_TRUE(awaited(u"Renamed", true)) << "the window under its new title";
+    EXPECT_TRUE(AwaitForeignWindow(u"Renamed")) << "the window under its new title";
     EXPECT_EQ(FindWindow(RecordingClass, u"First"), nullptr) << "not under its first one";
     const HWND foreign = FindWindow(RecordingClass, u"Renamed");
     EXPECT_TRUE(foreign && PostMessage(foreign, WM_APP + 4, 0, 0));
-    EXPECT_TRUE(awaited(u"Renamed", false)) << "gone once closed";
+    EXPECT_TRUE(AwaitForeignWindow(u"Renamed", false)) << "gone once closed";
     ::kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ExitCodeOf(child);
 }
 
 }  // namespace
